@@ -1,0 +1,14 @@
+// File and folder dialogs behind an interface; an empty result means the user cancelled.
+#pragma once
+
+#include <QString>
+
+class FileDialogService
+{
+public:
+    virtual ~FileDialogService() = default;
+    // filter: Qt name filter such as "Sicherungsprofile (*.kvx)".
+    virtual QString getOpenFileName(const QString &title, const QString &folder, const QString &filter) = 0;
+    virtual QString getSaveFileName(const QString &title, const QString &suggestedPath, const QString &filter) = 0;
+    virtual QString getExistingFolder(const QString &title, const QString &folder) = 0;
+};

@@ -1,0 +1,18 @@
+// Crash-safe replacement of a whole file: temporary file in the same folder, checked writes, fsync, rename.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+namespace AtomicFile {
+
+// Replaces `path` with `data`. On failure the old file is left as it was, the
+// temporary file is removed, false is returned and `errorText` (if given)
+// holds the system's reason. New files get mode 0644 filtered by the umask;
+// an existing file keeps its permission bits.
+bool write(const QString &path, const QByteArray &data, QString *errorText = nullptr);
+
+// fsync of a folder, so that renames into it survive a power loss.
+bool syncFolder(const QString &folderPath);
+
+} // namespace AtomicFile
