@@ -1,0 +1,17 @@
+#include "Clock.h"
+
+DateTime SystemClock::now() const
+{
+    return DateTime::fromQDateTime(QDateTime::currentDateTime());
+}
+
+qint64 SystemClock::currentMSecsSinceEpoch() const
+{
+    return QDateTime::currentMSecsSinceEpoch();
+}
+
+const Clock &SystemClock::instance()
+{
+    static const SystemClock clock;
+    return clock;
+}

@@ -1,0 +1,226 @@
+#include "TtbxIniFile.h"
+
+#include "AppError.h"
+#include "AtomicFile.h"
+#include "IniDocument.h"
+#include "LocaleFormat.h"
+
+#include <QFile>
+
+namespace {
+
+QByteArray nameBytes(const QString &name)
+{
+    return name.toUtf8();
+}
+
+// Line breaks and NUL would split or cut the key line: they are stored as blanks.
+QByteArray valueBytes(const QString &value)
+{
+    QByteArray bytes = value.toUtf8();
+    for (char &c : bytes)
+        if (c == '\r' || c == '\n' || c == '\0')
+            c = ' ';
+    return bytes;
+}
+
+// The stored bytes as text: cut at 2047 bytes (and at a NUL), invalid UTF-8 as U+FFFD.
+QString decodeValue(QByteArray bytes)
+{
+    const qsizetype nul = bytes.indexOf('\0');
+    if (nul >= 0)
+        bytes.truncate(nul);
+    bytes.truncate(TtbxIniFile::MaxValueBytes);
+    return QString::fromUtf8(bytes);
+}
+
+QByteArray readFileBytes(const QString &fileName)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray();
+    return file.readAll();
+}
+
+} // namespace
+
+TtbxIniFile::TtbxIniFile(const QString &fileName)
+    : m_fileName(fileName)
+{
+}
+
+TtbxIniFile::~TtbxIniFile() = default;
+
+void TtbxIniFile::load() const
+{
+    if (m_loaded)
+        return;
+    m_document = std::make_unique<IniDocument>(IniDocument::parse(readFileBytes(m_fileName)));
+    m_loaded = true;
+}
+
+QString TtbxIniFile::ReadString(const QString &section, const QString &key, const QString &defaultValue) const
+{
+    load();
+    QByteArray value;
+    if (!m_document->value(nameBytes(section), nameBytes(key), value))
+        return decodeValue(defaultValue.toUtf8());
+    return decodeValue(value);
+}
+
+void TtbxIniFile::WriteString(const QString &section, const QString &key, const QString &value)
+{
+    if (m_updateDepth == 0)
+        m_loaded = false; // a single write starts from the file as it is now
+    load();
+    m_document->setValue(nameBytes(section), nameBytes(key), valueBytes(value));
+    m_dirty = true;
+    if (m_updateDepth == 0)
+        commit();
+}
+
+int TtbxIniFile::ReadInteger(const QString &section, const QString &key, int defaultValue) const
+{
+    const QString text = ReadString(section, key, QString()).trimmed();
+    if (text.isEmpty())
+        return defaultValue;
+    bool ok = false;
+    int value = 0;
+    if (text.startsWith(QLatin1String("0x"), Qt::CaseInsensitive))
+        value = int(text.mid(2).toUInt(&ok, 16));
+    else
+        value = text.toInt(&ok, 10);
+    return ok ? value : defaultValue;
+}
+
+void TtbxIniFile::WriteInteger(const QString &section, const QString &key, int value)
+{
+    WriteString(section, key, QString::number(value));
+}
+
+bool TtbxIniFile::ReadBool(const QString &section, const QString &key, bool defaultValue) const
+{
+    return ReadInteger(section, key, defaultValue ? 1 : 0) != 0;
+}
+
+void TtbxIniFile::WriteBool(const QString &section, const QString &key, bool value)
+{
+    WriteString(section, key, value ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+DateTime TtbxIniFile::ReadDateTime(const QString &section, const QString &key, DateTime defaultValue) const
+{
+    DateTime value = defaultValue;
+    const QString text = ReadString(section, key, QString());
+    if (text.isEmpty() || !LocaleFormat::user().parseDateTime(text, value))
+        return defaultValue;
+    return value;
+}
+
+void TtbxIniFile::WriteDateTime(const QString &section, const QString &key, DateTime value)
+{
+    WriteString(section, key, LocaleFormat::user().formatDateTime(value));
+}
+
+QDate TtbxIniFile::ReadDate(const QString &section, const QString &key, QDate defaultValue) const
+{
+    QDate value = defaultValue;
+    const QString text = ReadString(section, key, QString());
+    if (text.isEmpty() || !LocaleFormat::user().parseDate(text, value))
+        return defaultValue;
+    return value;
+}
+
+void TtbxIniFile::WriteDate(const QString &section, const QString &key, QDate value)
+{
+    WriteString(section, key, LocaleFormat::user().formatShortDate(value));
+}
+
+bool TtbxIniFile::SectionExists(const QString &section) const
+{
+    load();
+    return m_document->hasSection(nameBytes(section));
+}
+
+bool TtbxIniFile::ValueExists(const QString &section, const QString &key) const
+{
+    load();
+    QByteArray ignored;
+    return m_document->value(nameBytes(section), nameBytes(key), ignored);
+}
+
+QStringList TtbxIniFile::ReadSection(const QString &section) const
+{
+    load();
+    QStringList result;
+    for (const QByteArray &key : m_document->keys(nameBytes(section)))
+        result << QString::fromUtf8(key);
+    return result;
+}
+
+QStringList TtbxIniFile::ReadSections() const
+{
+    load();
+    QStringList result;
+    for (const QByteArray &name : m_document->sections())
+        result << QString::fromUtf8(name);
+    return result;
+}
+
+void TtbxIniFile::EraseSection(const QString &section)
+{
+    if (m_updateDepth == 0)
+        m_loaded = false;
+    load();
+    m_document->eraseSection(nameBytes(section));
+    m_dirty = true;
+    if (m_updateDepth == 0)
+        commit();
+}
+
+void TtbxIniFile::DeleteKey(const QString &section, const QString &key)
+{
+    if (m_updateDepth == 0)
+        m_loaded = false;
+    load();
+    m_document->deleteKey(nameBytes(section), nameBytes(key));
+    m_dirty = true;
+    if (m_updateDepth == 0)
+        commit();
+}
+
+void TtbxIniFile::beginUpdate()
+{
+    if (m_updateDepth++ == 0) {
+        m_loaded = false;
+        load();
+        m_dirty = false;
+    }
+}
+
+void TtbxIniFile::endUpdate()
+{
+    if (m_updateDepth == 0)
+        return;
+    if (--m_updateDepth == 0 && m_dirty)
+        commit();
+}
+
+void TtbxIniFile::commit()
+{
+    m_dirty = false;
+    if (!AtomicFile::write(m_fileName, m_document->serialize())) {
+        m_loaded = false; // the file keeps its old content; so does what we read next
+        throw IniFileError(QStringLiteral("In %1 kann nicht geschrieben werden").arg(m_fileName));
+    }
+}
+
+QString TtbxIniFile::ReadRawString(const QString &fileName, const QString &section, const QString &key,
+                                   const QString &defaultValue)
+{
+    const IniDocument document = IniDocument::parse(readFileBytes(fileName));
+    QByteArray value;
+    if (!document.value(nameBytes(section), nameBytes(key), value))
+        return defaultValue;
+    return QString::fromLocal8Bit(value);
+}
