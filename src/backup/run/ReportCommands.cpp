@@ -1,0 +1,39 @@
+#include "ReportCommands.h"
+
+#include "BackupReport.h"
+#include "ClipboardService.h"
+#include "FileDialogService.h"
+#include "MessageService.h"
+#include "ReportFile.h"
+
+#include <QFileInfo>
+
+ReportCommands::ReportCommands(const BackupReport &report, FileDialogService &dialogs, ClipboardService &clipboard,
+                               MessageService &messages)
+    : m_report(report), m_dialogs(dialogs), m_clipboard(clipboard), m_messages(messages)
+{
+}
+
+QString ReportCommands::ActSaveBerichtExecute()
+{
+    QString path = m_dialogs.getSaveFileName(QStringLiteral("Protokoll speichern"), QString(),
+                                             QStringLiteral("Textdateien (*.txt);;Alle Dateien (*)"));
+    if (path.isEmpty())
+        return {};
+    if (QFileInfo(path).suffix().isEmpty())
+        path += QStringLiteral(".LOG");
+    ReportFile::write(path, m_report.BuildReportText());
+    return path;
+}
+
+void ReportCommands::ActCopyBerichtExecute()
+{
+    m_clipboard.setText(m_report.BuildReportText());
+    MessageRequest request;
+    request.heading = QStringLiteral("Protokoll kopiert");
+    request.text = QStringLiteral("Das Sicherungsprotokoll wurde in die Zwischenablage kopiert und kann nun zum "
+                                  "Ausdruck oder zur Weiterverarbeitung in eine andere Anwendung eingefügt werden.");
+    request.kind = MessageKind::Information;
+    request.buttons = MessageButton::Ok;
+    m_messages.show(request);
+}

@@ -1,0 +1,53 @@
+#include "ReportFile.h"
+
+#include "AppError.h"
+#include "AtomicFile.h"
+#include "BackupProfile.h"
+
+
+namespace ReportFile {
+
+QString fileName(const QString &folder, DateTime now)
+{
+    QString path = folder;
+    if (!path.isEmpty() && !path.endsWith(QLatin1Char('/')))
+        path += QLatin1Char('/');
+    const QDate date = now.date();
+    const QTime time = now.time();
+    return path + QStringLiteral("Sicherung %1-%2-%3 %4-%5.TXT")
+                      .arg(date.year(), 4, 10, QLatin1Char('0'))
+                      .arg(date.month(), 2, 10, QLatin1Char('0'))
+                      .arg(date.day(), 2, 10, QLatin1Char('0'))
+                      .arg(time.hour(), 2, 10, QLatin1Char('0'))
+                      .arg(time.minute(), 2, 10, QLatin1Char('0'));
+}
+
+QString folder(const BackupProfile &profile, const QString &runDestination)
+{
+    if (profile.RadProtDstPath || profile.CbxProtPath.isEmpty())
+        return runDestination;
+    return profile.CbxProtPath;
+}
+
+QByteArray encode(const QString &text)
+{
+    QByteArray data;
+    data.reserve(2 + text.size() * 2);
+    data.append(char(0xFF));
+    data.append(char(0xFE));
+    for (QChar c : text) {
+        const char16_t unit = c.unicode();
+        data.append(char(unit & 0xFF));
+        data.append(char(unit >> 8));
+    }
+    return data;
+}
+
+void write(const QString &path, const QString &text)
+{
+    QString reason;
+    if (!AtomicFile::write(path, encode(text), &reason))
+        throw AppError(QStringLiteral("Datei \"%1\" kann nicht erstellt werden. %2").arg(path, reason));
+}
+
+} // namespace ReportFile
