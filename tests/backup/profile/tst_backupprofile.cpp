@@ -1,0 +1,304 @@
+// Tests of the profile data object: entry lines, Start and New values, option rules.
+#include "BackupProfile.h"
+
+#include <QTest>
+
+class TestBackupProfile final : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void entryFromLine_data();
+    void entryFromLine();
+    void entryLineRoundTrip_data();
+    void entryLineRoundTrip();
+    void includesSubfolders_data();
+    void includesSubfolders();
+
+    void startValues();
+    void newResetsOptionsButKeepsDateSuffixesAndFolder();
+    void newFromStartValues();
+
+    void radioGroup_data();
+    void radioGroup();
+
+    void lastXDays_data();
+    void lastXDays();
+};
+
+void TestBackupProfile::entryFromLine_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QStringList>("values"); // Pfad, Auswahl, Ausnahme, Untervz., Bemerkung
+
+    QTest::newRow("all five") << u"/home/anna/Daten/|*.*|*.tmp;*.bak|Ja|Wichtig"_qs
+                              << QStringList{u"/home/anna/Daten/"_qs, u"*.*"_qs, u"*.tmp;*.bak"_qs, u"Ja"_qs, u"Wichtig"_qs};
+    QTest::newRow("empty exclusion and remark") << u"/daten/|*.*||Ja|"_qs
+                                                << QStringList{u"/daten/"_qs, u"*.*"_qs, {}, u"Ja"_qs, {}};
+    QTest::newRow("no separator: path only") << u"/home/anna"_qs
+                                             << QStringList{u"/home/anna"_qs, {}, {}, {}, {}};
+    QTest::newRow("two fields") << u"/a/|*.doc"_qs << QStringList{u"/a/"_qs, u"*.doc"_qs, {}, {}, {}};
+    QTest::newRow("extra fields dropped") << u"/a/|*.*||Nein|Bem|überzählig|noch"_qs
+                                          << QStringList{u"/a/"_qs, u"*.*"_qs, {}, u"Nein"_qs, u"Bem"_qs};
+    QTest::newRow("empty line") << QString() << QStringList{{}, {}, {}, {}, {}};
+    QTest::newRow("only separators") << u"||||"_qs << QStringList{{}, {}, {}, {}, {}};
+    QTest::newRow("umlauts and blanks kept") << u"/Fotos Ärger/ | *.jpg |  | ja | Größe "_qs
+                                             << QStringList{u"/Fotos Ärger/ "_qs, u" *.jpg "_qs, u"  "_qs, u" ja "_qs, u" Größe "_qs};
+}
+
+void TestBackupProfile::entryFromLine()
+{
+    QFETCH(QString, line);
+    QFETCH(QStringList, values);
+
+    const BackupEntry entry = BackupEntry::fromLine(line);
+    QCOMPARE(entry.Pfad, values.at(0));
+    QCOMPARE(entry.Auswahl, values.at(1));
+    QCOMPARE(entry.Ausnahme, values.at(2));
+    QCOMPARE(entry.Untervz, values.at(3));
+    QCOMPARE(entry.Bemerkung, values.at(4));
+}
+
+void TestBackupProfile::entryLineRoundTrip_data()
+{
+    QTest::addColumn<BackupEntry>("entry");
+    QTest::addColumn<QString>("line");
+
+    QTest::newRow("folder with everything") << BackupEntry{u"/home/anna/"_qs, u"*.*"_qs, {}, u"Ja"_qs, {}}
+                                            << u"/home/anna/|*.*||Ja|"_qs;
+    QTest::newRow("all values") << BackupEntry{u"/srv/Büro/"_qs, u"*.doc;*.xls"_qs, u"~*"_qs, u"Nein"_qs, u"Kunden"_qs}
+                                << u"/srv/Büro/|*.doc;*.xls|~*|Nein|Kunden"_qs;
+    QTest::newRow("all empty") << BackupEntry{} << u"||||"_qs;
+}
+
+void TestBackupProfile::entryLineRoundTrip()
+{
+    QFETCH(BackupEntry, entry);
+    QFETCH(QString, line);
+
+    QCOMPARE(entry.toLine(), line);
+    QCOMPARE(BackupEntry::fromLine(line), entry);
+}
+
+void TestBackupProfile::includesSubfolders_data()
+{
+    QTest::addColumn<QString>("untervz");
+    QTest::addColumn<bool>("expected");
+
+    QTest::newRow("Ja") << u"Ja"_qs << true;
+    QTest::newRow("ja") << u"ja"_qs << true;
+    QTest::newRow("JA") << u"JA"_qs << true;
+    QTest::newRow("jA") << u"jA"_qs << true;
+    QTest::newRow("Nein") << u"Nein"_qs << false;
+    QTest::newRow("empty") << QString() << false;
+    QTest::newRow("yes") << u"yes"_qs << false;
+    QTest::newRow("J") << u"J"_qs << false;
+    QTest::newRow("Jaa") << u"Jaa"_qs << false;
+    QTest::newRow("with blank") << u"Ja "_qs << false;
+}
+
+void TestBackupProfile::includesSubfolders()
+{
+    QFETCH(QString, untervz);
+    QFETCH(bool, expected);
+
+    BackupEntry entry;
+    entry.Untervz = untervz;
+    QCOMPARE(entry.includesSubfolders(), expected);
+}
+
+void TestBackupProfile::startValues()
+{
+    const QDate today(2024, 5, 17);
+    const BackupProfile p = BackupProfile::startValues(today);
+
+    QVERIFY(p.entries.isEmpty());
+    QVERIFY(p.EdtIgnore.isEmpty());
+    QVERIFY(p.EdtIgnoreFolders.isEmpty());
+    QCOMPARE(p.BackupDir, QString());
+    QCOMPARE(p.ChkDate, false);
+    QCOMPARE(p.ChkDateTime, false);
+    QCOMPARE(p.ChkDeleteDestination, false);
+    QCOMPARE(p.ChkCopyFullPathName, true);
+    QCOMPARE(p.ChkIncludeSysFiles, false);
+    QCOMPARE(p.ChkIncludeHiddenFiles, false);
+    QCOMPARE(p.ChkArchiveOnly, false);
+    QCOMPARE(p.ChkResetArchive, false);
+    QCOMPARE(p.ChkFromDate, false);
+    QCOMPARE(p.EdtFromDate, today);
+    QCOMPARE(p.ChkToDate, false);
+    QCOMPARE(p.EdtToDate, today);
+    QCOMPARE(p.ChkLastXDays, false);
+    QCOMPARE(p.EdtLastXDays, QString());
+    QCOMPARE(p.ChkCreateEmptyDirs, false);
+    QCOMPARE(p.ChkProtForCopiedFiles, true);
+    QCOMPARE(p.CbxShowProt, int(rcAlways));
+    QCOMPARE(p.CbxSaveProt, int(rcNever));
+    QCOMPARE(p.CbxOpenProt, int(rcNever));
+    QCOMPARE(p.RadProtDstPath, true);
+    QCOMPARE(p.RadProtUserPath, false);
+    QCOMPARE(p.CbxProtPath, QString());
+    QCOMPARE(p.ChkShutdown, false);
+    QCOMPARE(p.LblLastDate, u"keine"_qs);
+    QCOMPARE(p.LblCount, u"0"_qs);
+    QCOMPARE(p.LastVisibleFolder, QString());
+}
+
+// A profile with every field away from both its Start and its New value.
+static BackupProfile busyProfile()
+{
+    BackupProfile p;
+    p.entries = {BackupEntry{u"/a/"_qs, u"*.*"_qs, {}, u"Ja"_qs, {}}};
+    p.EdtIgnore = {u"*.bak"_qs};
+    p.EdtIgnoreFolders = {u"cache"_qs};
+    p.BackupDir = u"/media/anna/Stick/"_qs;
+    p.ChkDate = true;
+    p.ChkDateTime = true;
+    p.ChkDeleteDestination = true;
+    p.ChkCopyFullPathName = false;
+    p.ChkIncludeSysFiles = false;
+    p.ChkIncludeHiddenFiles = false;
+    p.ChkArchiveOnly = true;
+    p.ChkResetArchive = true;
+    p.ChkFromDate = true;
+    p.EdtFromDate = QDate(2020, 1, 2);
+    p.ChkToDate = true;
+    p.EdtToDate = QDate(2021, 3, 4);
+    p.ChkLastXDays = true;
+    p.EdtLastXDays = u"14"_qs;
+    p.ChkCreateEmptyDirs = false;
+    p.ChkProtForCopiedFiles = true;
+    p.CbxShowProt = rcOnErrors;
+    p.CbxSaveProt = rcOnErrors;
+    p.CbxOpenProt = rcAlways;
+    p.RadProtDstPath = false;
+    p.RadProtUserPath = true;
+    p.CbxProtPath = u"/home/anna/Berichte"_qs;
+    p.ChkShutdown = true;
+    p.LblLastDate = u"17.05.2024 08:05:33"_qs;
+    p.LblCount = u"42"_qs;
+    p.LastVisibleFolder = u"/home/anna/Bilder"_qs;
+    return p;
+}
+
+void TestBackupProfile::newResetsOptionsButKeepsDateSuffixesAndFolder()
+{
+    const QDate today(2024, 5, 17);
+    BackupProfile p = busyProfile();
+    p.resetToNew(today);
+
+    // Kept from before New.
+    QCOMPARE(p.ChkDate, true);
+    QCOMPARE(p.ChkDateTime, true);
+    QCOMPARE(p.LastVisibleFolder, u"/home/anna/Bilder"_qs);
+
+    QVERIFY(p.entries.isEmpty());
+    QVERIFY(p.EdtIgnore.isEmpty());
+    QVERIFY(p.EdtIgnoreFolders.isEmpty());
+    QCOMPARE(p.BackupDir, QString());
+    QCOMPARE(p.ChkDeleteDestination, false);
+    QCOMPARE(p.ChkCopyFullPathName, true);
+    QCOMPARE(p.ChkIncludeSysFiles, true);
+    QCOMPARE(p.ChkIncludeHiddenFiles, true);
+    QCOMPARE(p.ChkArchiveOnly, false);
+    QCOMPARE(p.ChkResetArchive, false);
+    QCOMPARE(p.ChkFromDate, false);
+    QCOMPARE(p.EdtFromDate, today);
+    QCOMPARE(p.ChkToDate, false);
+    QCOMPARE(p.EdtToDate, today);
+    QCOMPARE(p.ChkLastXDays, false);
+    QCOMPARE(p.EdtLastXDays, QString());
+    QCOMPARE(p.ChkCreateEmptyDirs, true);
+    QCOMPARE(p.ChkProtForCopiedFiles, false);
+    QCOMPARE(p.CbxShowProt, int(rcAlways));
+    QCOMPARE(p.CbxSaveProt, int(rcNever));
+    QCOMPARE(p.CbxOpenProt, int(rcNever));
+    QCOMPARE(p.RadProtDstPath, true);
+    QCOMPARE(p.RadProtUserPath, false);
+    QCOMPARE(p.CbxProtPath, QString());
+    QCOMPARE(p.ChkShutdown, false);
+    QCOMPARE(p.LblLastDate, u"keine"_qs);
+    QCOMPARE(p.LblCount, u"0"_qs);
+}
+
+void TestBackupProfile::newFromStartValues()
+{
+    // The date-suffix flags keep "off" as well, not only "on".
+    BackupProfile p = BackupProfile::startValues(QDate(2024, 1, 1));
+    p.LastVisibleFolder.clear();
+    p.resetToNew(QDate(2024, 1, 2));
+    QCOMPARE(p.ChkDate, false);
+    QCOMPARE(p.ChkDateTime, false);
+    QCOMPARE(p.LastVisibleFolder, QString());
+    QCOMPARE(p.EdtFromDate, QDate(2024, 1, 2));
+    QCOMPARE(p.ChkIncludeSysFiles, true);
+}
+
+void TestBackupProfile::radioGroup_data()
+{
+    QTest::addColumn<bool>("dstBefore");
+    QTest::addColumn<bool>("userBefore");
+    QTest::addColumn<QString>("button");   // "dst" or "user"
+    QTest::addColumn<bool>("on");
+    QTest::addColumn<bool>("dstAfter");
+    QTest::addColumn<bool>("userAfter");
+
+    QTest::newRow("user on clears dst") << true << false << u"user"_qs << true << false << true;
+    QTest::newRow("dst on clears user") << false << true << u"dst"_qs << true << true << false;
+    QTest::newRow("dst off leaves user off") << true << false << u"dst"_qs << false << false << false;
+    QTest::newRow("user off leaves dst on") << true << false << u"user"_qs << false << true << false;
+    QTest::newRow("user off leaves dst off") << false << true << u"user"_qs << false << false << false;
+    QTest::newRow("dst on again") << true << false << u"dst"_qs << true << true << false;
+}
+
+void TestBackupProfile::radioGroup()
+{
+    QFETCH(bool, dstBefore);
+    QFETCH(bool, userBefore);
+    QFETCH(QString, button);
+    QFETCH(bool, on);
+    QFETCH(bool, dstAfter);
+    QFETCH(bool, userAfter);
+
+    BackupProfile p;
+    p.RadProtDstPath = dstBefore;
+    p.RadProtUserPath = userBefore;
+    if (button == u"dst"_qs)
+        p.setRadProtDstPath(on);
+    else
+        p.setRadProtUserPath(on);
+    QCOMPARE(p.RadProtDstPath, dstAfter);
+    QCOMPARE(p.RadProtUserPath, userAfter);
+}
+
+void TestBackupProfile::lastXDays_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("days");
+
+    QTest::newRow("empty") << QString() << 1;
+    QTest::newRow("7") << u"7"_qs << 7;
+    QTest::newRow("365") << u"365"_qs << 365;
+    QTest::newRow("leading zeros") << u"007"_qs << 7;
+    QTest::newRow("zero") << u"0"_qs << 0;
+    QTest::newRow("letters") << u"abc"_qs << 1;
+    QTest::newRow("digits then letters") << u"3x"_qs << 1;
+    QTest::newRow("negative") << u"-5"_qs << 1;
+    QTest::newRow("plus sign") << u"+5"_qs << 1;
+    QTest::newRow("blank inside") << u"1 0"_qs << 1;
+    QTest::newRow("overflow") << u"99999999999"_qs << 1;
+    QTest::newRow("arabic-indic digits") << u"\u0663"_qs << 1;
+}
+
+void TestBackupProfile::lastXDays()
+{
+    QFETCH(QString, text);
+    QFETCH(int, days);
+
+    BackupProfile p;
+    p.EdtLastXDays = text;
+    QCOMPARE(p.lastXDays(), days);
+}
+
+QTEST_GUILESS_MAIN(TestBackupProfile)
+#include "tst_backupprofile.moc"
