@@ -1,0 +1,199 @@
+#include "NextExecCalculator.h"
+
+#include "AppError.h"
+#include "TTask.h"
+#include "WallClockMsecs.h"
+
+#include <algorithm>
+
+namespace {
+
+using Ms = WallClockMsecs;
+
+// Weekday bits 0 (Monday) to 6 (Sunday).
+constexpr int AllWeekdayBits = 0x7F;
+
+// Counts below 1 can only come from a hand-edited store; a step of zero or
+// a negative step would never leave the past, so they count as 1.
+int atLeastOne(int count)
+{
+    return std::max(count, 1);
+}
+
+int dayOfWeek(qint64 day)
+{
+    return Ms::toDate(day).dayOfWeek();
+}
+
+// Calendar month stepping: December plus one month is January of the next year.
+struct YearMonth
+{
+    int year;
+    int month;
+
+    void next()
+    {
+        if (++month > 12) {
+            month = 1;
+            ++year;
+        }
+    }
+    int daysInMonth() const { return QDate(year, month, 1).daysInMonth(); }
+    qint64 day(int dayOfMonth) const { return Ms::fromDate(QDate(year, month, dayOfMonth)); }
+    // The n-th (1..4) given weekday (1 = Monday) of the month.
+    qint64 nthWeekday(int n, int weekday) const
+    {
+        const int firstWeekday = QDate(year, month, 1).dayOfWeek();
+        const int firstDay = 1 + (weekday - firstWeekday + 7) % 7;
+        return day(firstDay + 7 * (n - 1));
+    }
+};
+
+} // namespace
+
+NextExecCalculator::NextExecCalculator(const TTask &task, const Clock &clock)
+    : m_task(task), m_clock(clock)
+{
+}
+
+DateTime NextExecCalculator::CalcNextExec() const
+{
+    const DateTime stored = m_task.NextExec();
+    DateTime r = NextExecAfter(stored.value() > 0 ? stored : m_clock.now());
+    while (r.value() > 0 && Ms::fromDateTime(r) < nowMsecs()) {
+        if (m_task.ExecItv() == eiMinutely) {
+            // Many equal steps at once: the same result as stepping one by
+            // one, without millions of steps after a long downtime.
+            const qint64 from = Ms::fromDateTime(r);
+            const qint64 step = minutelyStep();
+            const qint64 steps = (nowMsecs() - from + step - 1) / step;
+            r = Ms::toDateTime(from + std::max<qint64>(steps, 1) * step);
+        } else {
+            r = NextExecAfter(r);
+        }
+    }
+    return r;
+}
+
+DateTime NextExecCalculator::NextExecAfter(DateTime x) const
+{
+    const qint64 reference = Ms::fromDateTime(x);
+    if (m_task.ExecItv() == eiMinutely)
+        return Ms::toDateTime(reference + minutelyStep());
+
+    const qint64 day = Ms::dayOf(reference);
+    const bool late = day * Ms::PerDay + startTimeOfDay() < nowMsecs();
+    qint64 runDay = 0;
+    switch (m_task.ExecItv()) {
+    case eiDaily:
+        runDay = dailyDay(day, late);
+        break;
+    case eiWeekly:
+        runDay = weeklyDay(day, late);
+        break;
+    case eiMonthly:
+        runDay = monthlyDay(day, late);
+        break;
+    case eiOnce: {
+        const qint64 start = Ms::fromDateTime(m_task.StartDate());
+        return start > nowMsecs() ? Ms::toDateTime(start) : DateTime();
+    }
+    case eiMinutely:
+    case eiLogin:
+    case eiLogoff:
+        return DateTime();
+    }
+    return Ms::toDateTime(runDay * Ms::PerDay + startTimeOfDay());
+}
+
+bool NextExecCalculator::IsExecDay(QDate day) const
+{
+    // A value without any weekday bit cannot come from the editor; it counts
+    // as "every day" so that the weekly search always ends.
+    const int days = m_task.DaysOfWeek() & AllWeekdayBits;
+    if (days == 0)
+        return true;
+    return (days & (1 << (day.dayOfWeek() - 1))) != 0;
+}
+
+qint64 NextExecCalculator::nowMsecs() const
+{
+    return Ms::fromDateTime(m_clock.now());
+}
+
+qint64 NextExecCalculator::startTimeOfDay() const
+{
+    return Ms::timeOfDay(Ms::fromDateTime(m_task.StartDate()));
+}
+
+qint64 NextExecCalculator::minutelyStep() const
+{
+    return qint64(atLeastOne(m_task.ItvCount())) * Ms::PerMinute;
+}
+
+qint64 NextExecCalculator::dailyDay(qint64 day, bool late) const
+{
+    return late ? day + atLeastOne(m_task.ItvCount()) : day;
+}
+
+qint64 NextExecCalculator::weeklyDay(qint64 day, bool late) const
+{
+    const qint64 weeks = atLeastOne(m_task.ItvCount());
+    if (late)
+        ++day;
+    qint64 weekEnd = day + (7 - dayOfWeek(day));
+    if (dayOfWeek(day) == 1) {
+        // Entering a new week skips the weeks between run weeks.
+        day += 7 * (weeks - 1);
+        weekEnd += 7 * (weeks - 1);
+    }
+    while (!IsExecDay(Ms::toDate(day))) {
+        if (day == weekEnd)
+            day = day - (dayOfWeek(day) - 1) + 7 * weeks;
+        else
+            ++day;
+    }
+    return day;
+}
+
+qint64 NextExecCalculator::monthlyDay(qint64 day, bool late) const
+{
+    const QDate date = Ms::toDate(day);
+    YearMonth month{date.year(), date.month()};
+    const bool lastDayOfMonth = date.day() == date.daysInMonth();
+    const int count = m_task.ItvCount();
+
+    if (count == -1) {
+        if (lastDayOfMonth && late)
+            month.next();
+        return month.day(month.daysInMonth());
+    }
+    if (count > 0) {
+        if ((date.day() >= count || lastDayOfMonth) && late)
+            month.next();
+        return month.day(std::min(count, month.daysInMonth()));
+    }
+
+    checkMonthlyWeekday();
+    if (late)
+        month.next();
+    if (m_task.WeekCount() == 5) {
+        // The last given weekday: one week before the first of the next month.
+        month.next();
+        return month.nthWeekday(1, m_task.DayOfWeek()) - 7;
+    }
+    return month.nthWeekday(m_task.WeekCount(), m_task.DayOfWeek());
+}
+
+void NextExecCalculator::checkMonthlyWeekday() const
+{
+    const int weekCount = m_task.WeekCount();
+    const int weekday = m_task.DayOfWeek();
+    if (weekCount < 1 || weekCount > 5 || weekday < 1 || weekday > 7) {
+        throw AppError(QStringLiteral("Ungültiges Datum: Die Aufgabe \"%1\" hat einen ungültigen "
+                                      "monatlichen Zeitplan (Woche %2, Wochentag %3).")
+                           .arg(m_task.Name())
+                           .arg(weekCount)
+                           .arg(weekday));
+    }
+}

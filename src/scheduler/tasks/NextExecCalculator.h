@@ -1,0 +1,41 @@
+// The next-run rules of a task's schedule, computed on local wall-clock day counts.
+#pragma once
+
+#include "Clock.h"
+#include "DateTime.h"
+
+#include <QDate>
+
+class TTask;
+
+// Reads the schedule of one task and "now" from the clock at every
+// comparison. Wall-clock days are never converted to instants here, so a
+// run time inside the spring daylight-saving gap is an ordinary value.
+class NextExecCalculator final
+{
+public:
+    NextExecCalculator(const TTask &task, const Clock &clock);
+
+    // The task's next run: one schedule step from its NextExec (or from now
+    // when it has none), then further steps while the result lies in the
+    // past; 0 when there is no further run. Throws AppError for a monthly
+    // weekday variant with WeekCount outside 1..5 or DayOfWeek outside 1..7.
+    DateTime CalcNextExec() const;
+    // The next candidate run after the reference `x`, possibly still in the
+    // past; 0 when the schedule has no further run.
+    DateTime NextExecAfter(DateTime x) const;
+    // Whether `day` is a run day of a weekly task.
+    bool IsExecDay(QDate day) const;
+
+private:
+    qint64 nowMsecs() const;
+    qint64 startTimeOfDay() const;
+    qint64 minutelyStep() const;
+    qint64 dailyDay(qint64 day, bool late) const;
+    qint64 weeklyDay(qint64 day, bool late) const;
+    qint64 monthlyDay(qint64 day, bool late) const;
+    void checkMonthlyWeekday() const;
+
+    const TTask &m_task;
+    const Clock &m_clock;
+};

@@ -1,0 +1,132 @@
+#include "ScheduleTexts.h"
+
+#include "TTask.h"
+#include "WallClockMsecs.h"
+
+namespace {
+
+using Ms = WallClockMsecs;
+
+QString ordinal(int weekCount)
+{
+    switch (weekCount) {
+    case 1: return QStringLiteral("ersten");
+    case 2: return QStringLiteral("zweiten");
+    case 3: return QStringLiteral("dritten");
+    case 4: return QStringLiteral("vierten");
+    case 5: return QStringLiteral("letzten");
+    default: return QString();
+    }
+}
+
+QString twoDigits(qint64 value)
+{
+    return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0'));
+}
+
+} // namespace
+
+ScheduleTexts::ScheduleTexts(const LocaleFormat &format)
+    : m_format(format)
+{
+}
+
+QString ScheduleTexts::Plan(const TTask &task) const
+{
+    if (!task.Active())
+        return QStringLiteral("Deaktiviert");
+    const int count = task.ItvCount();
+    const QString at = QStringLiteral(" um ") + formatTime(task.StartTime());
+    switch (task.ExecItv()) {
+    case eiMinutely:
+        return QStringLiteral("Alle %1 Minute(n)").arg(count);
+    case eiDaily:
+        if (count == 1)
+            return QStringLiteral("Jeden Tag") + at;
+        return QStringLiteral("Alle %1 Tage").arg(count) + at;
+    case eiWeekly:
+        return weeklyPlan(task) + at;
+    case eiMonthly:
+        return monthlyPlan(task) + at;
+    case eiOnce:
+        return QStringLiteral("Am ") + formatDate(task.StartDate()) + at;
+    case eiLogin:
+        if (count > 0)
+            return QStringLiteral("Bei der Anmeldung, Verzögerung: %1s").arg(count);
+        return QStringLiteral("Bei der Anmeldung");
+    case eiLogoff:
+        return QStringLiteral("Bei der Abmeldung");
+    }
+    return QString();
+}
+
+QString ScheduleTexts::NextExecText(const TTask &task) const
+{
+    if (!task.Active())
+        return QStringLiteral("Deaktiviert");
+    if (task.ExecItv() == eiLogin)
+        return QStringLiteral("Bei der Anmeldung");
+    if (task.ExecItv() == eiLogoff)
+        return QStringLiteral("Bei der Abmeldung");
+    if (!task.NextExec().isNull())
+        return formatDateTime(task.NextExec());
+    return QStringLiteral("Nie");
+}
+
+QString ScheduleTexts::LastExecText(const TTask &task) const
+{
+    if (!task.LastExec().isNull())
+        return formatDateTime(task.LastExec());
+    return QStringLiteral("Nie");
+}
+
+QString ScheduleTexts::formatTime(DateTime value) const
+{
+    const qint64 minuteOfDay = Ms::timeOfDay(Ms::fromDateTime(value)) / Ms::PerMinute;
+    return twoDigits(minuteOfDay / 60) + m_format.timeSeparator() + twoDigits(minuteOfDay % 60);
+}
+
+QString ScheduleTexts::formatDate(DateTime value) const
+{
+    const QDate date = Ms::toDate(Ms::dayOf(Ms::fromDateTime(value)));
+    return QStringLiteral("%1.%2.%3")
+        .arg(twoDigits(date.day()), twoDigits(date.month()))
+        .arg(date.year(), 4, 10, QLatin1Char('0'));
+}
+
+QString ScheduleTexts::formatDateTime(DateTime value) const
+{
+    return formatDate(value) + QLatin1Char(' ') + formatTime(value);
+}
+
+QString ScheduleTexts::weeklyPlan(const TTask &task) const
+{
+    const QString lead = task.ItvCount() == 1 ? QStringLiteral("Wöchentlich jeden ")
+                                              : QStringLiteral("Jede %1. Woche ").arg(task.ItvCount());
+    return lead + weekdayList(task.DaysOfWeek());
+}
+
+QString ScheduleTexts::monthlyPlan(const TTask &task) const
+{
+    const int count = task.ItvCount();
+    if (count == -1)
+        return QStringLiteral("Am letzten Tag jedes Monats");
+    if (count > 0)
+        return QStringLiteral("Am %1. Tag jeden Monats").arg(count);
+    const int weekday = task.DayOfWeek();
+    const QString dayName = weekday >= 1 && weekday <= 7 ? m_format.shortDayName(weekday) : QString();
+    return QStringLiteral("Jeden Monat am %1 %2").arg(ordinal(task.WeekCount()), dayName);
+}
+
+QString ScheduleTexts::weekdayList(int daysOfWeek) const
+{
+    QString list;
+    for (int bit = 0; bit < 7; ++bit) {
+        if ((daysOfWeek & (1 << bit)) == 0)
+            continue;
+        if (!list.isEmpty())
+            list += QStringLiteral(", ");
+        list += m_format.shortDayName(bit + 1) + QLatin1Char('.');
+    }
+    return list;
+}

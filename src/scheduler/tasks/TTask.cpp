@@ -1,0 +1,96 @@
+#include "TTask.h"
+
+#include "LocalTimeGap.h"
+#include "LocaleFormat.h"
+#include "NextExecCalculator.h"
+#include "ScheduleTexts.h"
+#include "WallClockMsecs.h"
+
+namespace {
+
+using Ms = WallClockMsecs;
+
+} // namespace
+
+TTask::TTask(const Clock &clock)
+    : m_clock(&clock), FStartDate(clock.now())
+{
+}
+
+TTask::~TTask() = default;
+
+void TTask::SetStartDate(DateTime value)
+{
+    const qint64 timeOfDay = Ms::timeOfDay(Ms::fromDateTime(FStartDate));
+    FStartDate = Ms::toDateTime(Ms::dayOf(Ms::fromDateTime(value)) * Ms::PerDay + timeOfDay);
+}
+
+void TTask::SetStartTime(DateTime value)
+{
+    const qint64 day = Ms::dayOf(Ms::fromDateTime(FStartDate));
+    const qint64 minutes = Ms::timeOfDay(Ms::fromDateTime(value)) / Ms::PerMinute;
+    FStartDate = Ms::toDateTime(day * Ms::PerDay + minutes * Ms::PerMinute);
+}
+
+void TTask::CopySettingsFrom(const TTask &other)
+{
+    FName = other.FName;
+    FCmd = other.FCmd;
+    FParams = other.FParams;
+    FWorkDir = other.FWorkDir;
+    FRemark = other.FRemark;
+    FActive = other.FActive;
+    FConfirmExecution = other.FConfirmExecution;
+    FConfirmExecutionText = other.FConfirmExecutionText;
+    FExecItv = other.FExecItv;
+    FItvCount = other.FItvCount;
+    FDaysOfWeek = other.FDaysOfWeek;
+    FWeekCount = other.FWeekCount;
+    FDayOfWeek = other.FDayOfWeek;
+    FStartDate = other.FStartDate;
+    FExecDelayed = other.FExecDelayed;
+}
+
+void TTask::Reset()
+{
+    FNextExec = DateTime();
+    CalcNextExec();
+}
+
+void TTask::CalcNextExec()
+{
+    FNextExec = NextExecCalculator(*this, *m_clock).CalcNextExec();
+}
+
+bool TTask::IsDueAt(DateTime now) const
+{
+    if (!FActive || !(FNextExec.value() > 0))
+        return false;
+    const qint64 minuteStart = Ms::fromDateTime(now) / Ms::PerMinute * Ms::PerMinute;
+    return Ms::fromDateTime(LocalTimeGap::firstExistingMinute(FNextExec)) <= minuteStart;
+}
+
+QString TTask::Plan() const
+{
+    return ScheduleTexts(LocaleFormat::user()).Plan(*this);
+}
+
+QString TTask::NextExecText() const
+{
+    return ScheduleTexts(LocaleFormat::user()).NextExecText(*this);
+}
+
+QString TTask::LastExecText() const
+{
+    return ScheduleTexts(LocaleFormat::user()).LastExecText(*this);
+}
+
+void TTask::SetDelayTimer(std::unique_ptr<QTimer> timer)
+{
+    FTimer = std::move(timer);
+}
+
+std::unique_ptr<QTimer> TTask::TakeDelayTimer()
+{
+    return std::move(FTimer);
+}
