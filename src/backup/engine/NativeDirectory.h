@@ -1,0 +1,37 @@
+// One folder listing by readdir, names sorted bytewise, with fstatat on demand (one stat per entry).
+#pragma once
+
+#include <QByteArray>
+
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+// Opening does not follow a final symbolic link unless asked to, so a link to
+// a folder inside a tree is never entered. The folder stays open while the
+// object lives so that statEntry() resolves names relative to it.
+class NativeDirectory final
+{
+public:
+    struct Entry
+    {
+        std::string name;
+        unsigned char type; // DT_* from readdir, DT_UNKNOWN when the file system does not say
+    };
+
+    NativeDirectory(const QByteArray &path, bool followFinalLink);
+    ~NativeDirectory();
+    NativeDirectory(const NativeDirectory &) = delete;
+    NativeDirectory &operator=(const NativeDirectory &) = delete;
+
+    bool isOpen() const { return m_fd >= 0; }
+    const std::vector<Entry> &entries() const { return m_entries; }
+    // lstat of one entry; false when it vanished.
+    bool statEntry(const Entry &entry, struct stat &status) const;
+    // DT_DIR, DT_REG, DT_LNK, ... resolving DT_UNKNOWN by a stat.
+    unsigned char typeOf(const Entry &entry) const;
+
+private:
+    int m_fd = -1;
+    std::vector<Entry> m_entries;
+};
