@@ -1,0 +1,183 @@
+#include "DestinationDrive.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdlib>
+
+namespace {
+
+// Mount tables escape blanks, tabs, newlines and backslashes as \ooo.
+QString decodeMountField(const QByteArray &field)
+{
+    QByteArray decoded;
+    decoded.reserve(field.size());
+    for (qsizetype i = 0; i < field.size(); ++i) {
+        const char c = field.at(i);
+        if (c == '\\' && i + 3 < field.size()) {
+            const QByteArray octal = field.mid(i + 1, 3);
+            bool ok = false;
+            const int value = octal.toInt(&ok, 8);
+            if (ok && octal.size() == 3 && value < 256) {
+                decoded.append(char(value));
+                i += 3;
+                continue;
+            }
+        }
+        decoded.append(c);
+    }
+    return QString::fromUtf8(decoded);
+}
+
+QList<QByteArray> fieldsOf(const QByteArray &line)
+{
+    return line.simplified().split(' ');
+}
+
+QStringList pathComponents(const QString &path)
+{
+    return path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+}
+
+bool isPrefixFolder(const QString &folder, const QString &path)
+{
+    if (folder == QLatin1String("/"))
+        return true;
+    return path == folder || path.startsWith(folder + QLatin1Char('/'));
+}
+
+// The path with symbolic links of its existing part resolved, so that a link
+// pointing onto an external disk is judged by where the data would go.
+QString resolvedPath(const QString &cleanAbsolute)
+{
+    QString existing = cleanAbsolute;
+    QString rest;
+    while (existing != QLatin1String("/") && !QFileInfo::exists(existing)) {
+        const qsizetype slash = existing.lastIndexOf(QLatin1Char('/'));
+        rest = existing.mid(slash) + rest;
+        existing = slash == 0 ? QStringLiteral("/") : existing.left(slash);
+    }
+    char buffer[PATH_MAX];
+    if (!::realpath(QFile::encodeName(existing).constData(), buffer))
+        return cleanAbsolute;
+    return QDir::cleanPath(QFile::decodeName(buffer) + rest);
+}
+
+// /media/USER/NAME, /run/media/USER/NAME or /mnt/NAME that holds `path`.
+// A disk mounted directly as /media/NAME (as some automounters do) counts
+// when that folder is a mount point now.
+QString removableMediaFolder(const QString &path, const QStringList &mounted)
+{
+    const QStringList parts = pathComponents(path);
+    const auto join = [&parts](int count) { return QLatin1Char('/') + parts.mid(0, count).join(QLatin1Char('/')); };
+    const auto below = [&](int baseDepth) -> QString {
+        if (parts.size() > baseDepth && mounted.contains(join(baseDepth + 1)))
+            return join(baseDepth + 1);
+        if (parts.size() > baseDepth + 1)
+            return join(baseDepth + 2);
+        return {};
+    };
+    if (parts.value(0) == QLatin1String("media"))
+        return below(1);
+    if (parts.value(0) == QLatin1String("run") && parts.value(1) == QLatin1String("media"))
+        return below(2);
+    if (parts.value(0) == QLatin1String("mnt") && parts.size() >= 2)
+        return join(2);
+    return {};
+}
+
+bool canEnter(const QString &folder)
+{
+    const QByteArray native = QFile::encodeName(folder);
+    struct stat info;
+    return ::stat(native.constData(), &info) == 0 && S_ISDIR(info.st_mode) && ::access(native.constData(), X_OK) == 0;
+}
+
+} // namespace
+
+QString DriveTestResult::text() const
+{
+    return QStringLiteral("Das Ziellaufwerk %1 ist nicht vorhanden.").arg(drive);
+}
+
+MessageRequest DriveTestResult::message() const
+{
+    MessageRequest request;
+    request.heading = QStringLiteral("Ziellaufwerk nicht vorhanden");
+    request.text = text();
+    request.kind = MessageKind::Error;
+    request.buttons = MessageButton::Ok;
+    return request;
+}
+
+DestinationDrive::DestinationDrive(QString mountInfoPath, QString fstabPath)
+    : m_mountInfoPath(std::move(mountInfoPath)), m_fstabPath(std::move(fstabPath))
+{
+}
+
+QStringList DestinationDrive::readMountInfo(const QString &path)
+{
+    // "36 35 98:0 /root /mnt/point options - type source options": field 5.
+    QStringList points;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return points;
+    const QList<QByteArray> lines = file.readAll().split('\n');
+    for (const QByteArray &line : lines) {
+        const QList<QByteArray> fields = fieldsOf(line);
+        if (fields.size() >= 5)
+            points.append(decodeMountField(fields.at(4)));
+    }
+    return points;
+}
+
+QStringList DestinationDrive::readFstab(const QString &path)
+{
+    // "device mountpoint type options dump pass"; swap and "none" are no folders.
+    QStringList points;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return points;
+    const QList<QByteArray> lines = file.readAll().split('\n');
+    for (const QByteArray &line : lines) {
+        const QByteArray trimmed = line.trimmed();
+        if (trimmed.isEmpty() || trimmed.startsWith('#'))
+            continue;
+        const QList<QByteArray> fields = fieldsOf(trimmed);
+        if (fields.size() < 2 || !fields.at(1).startsWith('/'))
+            continue;
+        if (fields.size() >= 3 && fields.at(2) == "swap")
+            continue;
+        points.append(QDir::cleanPath(decodeMountField(fields.at(1))));
+    }
+    return points;
+}
+
+QString DestinationDrive::driveOf(const QString &destination) const
+{
+    if (!destination.startsWith(QLatin1Char('/')))
+        return {};
+    const QString path = resolvedPath(QDir::cleanPath(destination));
+    QString drive = removableMediaFolder(path, readMountInfo(m_mountInfoPath));
+    if (drive.isEmpty())
+        drive = QStringLiteral("/");
+    for (const QString &point : readFstab(m_fstabPath)) {
+        if (isPrefixFolder(point, path) && pathComponents(point).size() > pathComponents(drive).size())
+            drive = point;
+    }
+    return drive;
+}
+
+DriveTestResult DestinationDrive::test(const QString &destination) const
+{
+    DriveTestResult result;
+    result.drive = driveOf(destination);
+    result.ok = !result.drive.isEmpty() && readMountInfo(m_mountInfoPath).contains(result.drive)
+        && canEnter(result.drive);
+    return result;
+}
