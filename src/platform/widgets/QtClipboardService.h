@@ -1,0 +1,11 @@
+// Clipboard text of the desktop session (QClipboard).
+#pragma once
+
+#include "ClipboardService.h"
+
+class QtClipboardService final : public ClipboardService
+{
+public:
+    QString text() const override;
+    void setText(const QString &text) override;
+};

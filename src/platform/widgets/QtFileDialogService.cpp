@@ -1,0 +1,27 @@
+#include "QtFileDialogService.h"
+
+#include <QApplication>
+#include <QFileDialog>
+
+QtFileDialogService::QtFileDialogService(QWidget *parent) : m_parent(parent) {}
+
+QWidget *QtFileDialogService::parentWindow() const
+{
+    return m_parent ? m_parent : QApplication::activeWindow();
+}
+
+QString QtFileDialogService::getOpenFileName(const QString &title, const QString &folder, const QString &filter)
+{
+    return QFileDialog::getOpenFileName(parentWindow(), title, folder, filter);
+}
+
+QString QtFileDialogService::getSaveFileName(const QString &title, const QString &suggestedPath,
+                                             const QString &filter)
+{
+    return QFileDialog::getSaveFileName(parentWindow(), title, suggestedPath, filter);
+}
+
+QString QtFileDialogService::getExistingFolder(const QString &title, const QString &folder)
+{
+    return QFileDialog::getExistingDirectory(parentWindow(), title, folder);
+}

@@ -1,0 +1,23 @@
+// File and folder dialogs on screen (QFileDialog); an empty result means the user cancelled.
+#pragma once
+
+#include "FileDialogService.h"
+
+class QWidget;
+
+class QtFileDialogService final : public FileDialogService
+{
+public:
+    // `parent`: the window the dialogs are modal to (none: the active window).
+    explicit QtFileDialogService(QWidget *parent = nullptr);
+
+    QString getOpenFileName(const QString &title, const QString &folder, const QString &filter) override;
+    // Asks before overwriting an existing file.
+    QString getSaveFileName(const QString &title, const QString &suggestedPath, const QString &filter) override;
+    QString getExistingFolder(const QString &title, const QString &folder) override;
+
+private:
+    QWidget *parentWindow() const;
+
+    QWidget *m_parent;
+};

@@ -1,0 +1,88 @@
+#include "FormPlacement.h"
+
+#include "TtbxIniFile.h"
+
+#include <algorithm>
+
+namespace {
+
+int exclusiveRight(const QRect &rect) { return rect.x() + rect.width(); }
+int exclusiveBottom(const QRect &rect) { return rect.y() + rect.height(); }
+
+const QString KeyLeft = QStringLiteral("Left");
+const QString KeyTop = QStringLiteral("Top");
+const QString KeyWidth = QStringLiteral("Width");
+const QString KeyHeight = QStringLiteral("Height");
+const QString KeyWindowState = QStringLiteral("WindowState");
+
+} // namespace
+
+DesktopEdges usableDesktop(const QList<MonitorArea> &monitors)
+{
+    DesktopEdges edges;
+    // The test uses the full bounds, the value taken is the work area's: a
+    // panel on the outer edge of the outermost monitor is kept clear.
+    for (const MonitorArea &monitor : monitors) {
+        if (monitor.bounds.x() < edges.left)
+            edges.left = monitor.workArea.x();
+        if (exclusiveRight(monitor.bounds) > edges.right)
+            edges.right = exclusiveRight(monitor.workArea);
+        if (monitor.bounds.y() < edges.top)
+            edges.top = monitor.workArea.y();
+        if (exclusiveBottom(monitor.bounds) > edges.bottom)
+            edges.bottom = exclusiveBottom(monitor.workArea);
+    }
+    return edges;
+}
+
+FormPlacement clampFormPlacement(const FormPlacement &current, const FormPlacement &stored, bool resizable,
+                                 const QList<MonitorArea> &monitors)
+{
+    const DesktopEdges desktop = usableDesktop(monitors);
+    FormPlacement result = current;
+    result.left = stored.left;
+    result.top = stored.top;
+    if (resizable) {
+        result.width = stored.width;
+        result.height = stored.height;
+    }
+    result.left = std::max(result.left, desktop.left);
+    result.top = std::max(result.top, desktop.top);
+    if (result.left + result.width > desktop.right) {
+        result.left = desktop.right - current.width;
+        result.width = current.width;
+    }
+    if (result.top + result.height > desktop.bottom) {
+        result.top = desktop.bottom - current.height;
+        result.height = current.height;
+    }
+    // Never come back minimized; a value that is no state at all is ignored too.
+    if (stored.windowState == fwsNormal || stored.windowState == fwsMaximized)
+        result.windowState = stored.windowState;
+    return result;
+}
+
+FormPlacement readFormPlacement(const TtbxIniFile &ini, const QString &section, const FormPlacement &current,
+                                bool resizable, const QList<MonitorArea> &monitors)
+{
+    FormPlacement stored;
+    stored.left = ini.ReadInteger(section, KeyLeft, 0);
+    stored.top = ini.ReadInteger(section, KeyTop, 0);
+    stored.width = ini.ReadInteger(section, KeyWidth, current.width);
+    stored.height = ini.ReadInteger(section, KeyHeight, current.height);
+    stored.windowState = ini.ReadInteger(section, KeyWindowState, current.windowState);
+    return clampFormPlacement(current, stored, resizable, monitors);
+}
+
+void writeFormPlacement(TtbxIniFile &ini, const QString &section, const FormPlacement &placement)
+{
+    ini.beginUpdate();
+    ini.WriteInteger(section, KeyWindowState, placement.windowState);
+    if (placement.windowState == fwsNormal) {
+        ini.WriteInteger(section, KeyLeft, placement.left);
+        ini.WriteInteger(section, KeyTop, placement.top);
+        ini.WriteInteger(section, KeyWidth, placement.width);
+        ini.WriteInteger(section, KeyHeight, placement.height);
+    }
+    ini.endUpdate();
+}

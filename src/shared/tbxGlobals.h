@@ -1,0 +1,52 @@
+// Small helpers both programs share: settings-file location, version texts, debug log, path and field texts.
+#pragma once
+
+#include <QChar>
+#include <QString>
+
+// Severity of a debug-log line; stored in one byte like the programs' other enums.
+enum TLogLevel : quint8 {
+    llVerbose = 0,
+    llInformation = 1,
+    llWarning = 2,
+    llError = 3,
+    llCriticalError = 4
+};
+
+// The user's application-data folder (CSIDL_APPDATA): $XDG_CONFIG_HOME, else ~/.config.
+inline constexpr int CSIDL_APPDATA = 26;
+
+// Where a settings file is kept: the default path, unless a "Pfad.ini" beside
+// the executable names another folder (section "Pfad", key "Ini"; a value
+// starting with "*" is relative to the executable's folder). The folder is not
+// created here.
+QString GetDataFilePath(const QString &defaultPath);
+// The same with the executable's folder given, so tests can place a "Pfad.ini".
+QString GetDataFilePath(const QString &defaultPath, const QString &executableFolder);
+
+// The folder of a shell special folder number, without trailing "/"; empty
+// for a number this system does not know. Only CSIDL_APPDATA is known.
+QString GetSpecialFolderPath(int csidl);
+
+// "ProductName" (the application name the program sets at start) or
+// "ProductVersion" (the version of the build); "Undefiniert" otherwise.
+QString GetVersionInfoValue(const QString &key);
+
+// One line "<executable file name> <tag> <text>" to stderr and to syslog (the
+// journal). A level outside the enum gives an empty tag. Never fails visibly.
+void WriteDebugLog(TLogLevel level, const QString &text);
+// The line WriteDebugLog sends, without line end.
+QString FormatDebugLogLine(TLogLevel level, const QString &text);
+// "[VERBOSE]" … "[CRITICAL ERROR]"; empty for an unknown level.
+QString LogLevelTag(TLogLevel level);
+
+// Appends "/" unless the text is empty or already ends with one.
+QString AppendBackslash(const QString &text);
+
+// Field `fieldNumber` (1-based) of `text` split at `separator`; empty for
+// field 0, a negative number, or a field past the last separator.
+QString GetDelimitedField(const QString &text, QChar separator, int fieldNumber);
+
+// The folder and the file name (with extension) of the running executable.
+QString ExecutableFolder();
+QString ExecutableFileName();

@@ -1,0 +1,19 @@
+#include "BusyCursor.h"
+
+#include <QCursor>
+#include <QGuiApplication>
+
+// The cursor is a setting, not a stack: busy twice and default once ends busy.
+void SetBusyCursor()
+{
+    if (QGuiApplication::overrideCursor())
+        QGuiApplication::changeOverrideCursor(QCursor(Qt::WaitCursor));
+    else
+        QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+}
+
+void SetDefaultCursor()
+{
+    while (QGuiApplication::overrideCursor())
+        QGuiApplication::restoreOverrideCursor();
+}

@@ -1,0 +1,43 @@
+#include "FakeFileDialogService.h"
+
+#include <QTest>
+
+QString FakeFileDialogService::getOpenFileName(const QString &title, const QString &folder, const QString &filter)
+{
+    return answer({Open, title, folder, filter});
+}
+
+QString FakeFileDialogService::getSaveFileName(const QString &title, const QString &suggestedPath,
+                                               const QString &filter)
+{
+    return answer({Save, title, suggestedPath, filter});
+}
+
+QString FakeFileDialogService::getExistingFolder(const QString &title, const QString &folder)
+{
+    return answer({Folder, title, folder, QString()});
+}
+
+void FakeFileDialogService::setNextResult(const QString &path)
+{
+    m_results.enqueue(path);
+}
+
+void FakeFileDialogService::setUnscriptedResult(const QString &path)
+{
+    m_allowUnscripted = true;
+    m_unscriptedResult = path;
+}
+
+QString FakeFileDialogService::answer(Call call)
+{
+    m_calls.append(call);
+    if (!m_results.isEmpty())
+        return m_results.dequeue();
+    if (!m_allowUnscripted) {
+        const QByteArray message = "unexpected file dialog: \"" + call.title.toUtf8() + '"';
+        QTest::qFail(message.constData(), __FILE__, __LINE__);
+        return {};
+    }
+    return m_unscriptedResult;
+}

@@ -1,0 +1,50 @@
+// Test double of FileDialogService: returns scripted paths and records every dialog that was opened.
+#pragma once
+
+#include "FileDialogService.h"
+
+#include <QList>
+#include <QQueue>
+
+// Usage:
+//   FakeFileDialogService dialogs;
+//   dialogs.setNextResult(dir.filePath("Woche.kvx"));  // first dialog picks this
+//   dialogs.setNextResult(QString());                   // second dialog is cancelled
+//   ...
+//   QCOMPARE(dialogs.calls().at(0).kind, FakeFileDialogService::Save);
+//
+// Dialogs take results from one queue in order, whatever their kind. A dialog
+// beyond the script is a test failure (QTest::qFail) and is cancelled, unless
+// setUnscriptedResult() allows it.
+class FakeFileDialogService final : public FileDialogService
+{
+public:
+    enum Kind { Open, Save, Folder };
+    struct Call
+    {
+        Kind kind = Open;
+        QString title;
+        QString folder;  // starting folder, or the suggested path of Save
+        QString filter;  // empty for Folder
+    };
+
+    QString getOpenFileName(const QString &title, const QString &folder, const QString &filter) override;
+    QString getSaveFileName(const QString &title, const QString &suggestedPath, const QString &filter) override;
+    QString getExistingFolder(const QString &title, const QString &folder) override;
+
+    // Appends a result to the script; an empty text means "cancelled".
+    void setNextResult(const QString &path);
+    // Accept dialogs beyond the script and answer them with `path`.
+    void setUnscriptedResult(const QString &path);
+
+    const QList<Call> &calls() const { return m_calls; }
+    int pendingResults() const { return static_cast<int>(m_results.size()); }
+
+private:
+    QString answer(Call call);
+
+    QQueue<QString> m_results;
+    QList<Call> m_calls;
+    bool m_allowUnscripted = false;
+    QString m_unscriptedResult;
+};
