@@ -1,0 +1,253 @@
+#include "RegistryStore.h"
+
+#include "AtomicFile.h"
+#include "RegistryStoreError.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLockFile>
+#include <QStandardPaths>
+
+namespace {
+
+constexpr int LockTimeoutMs = 10000;
+const QString FormatName = QStringLiteral("Tembrix registry store");
+constexpr int FormatVersion = 1;
+
+QString typeName(RegistryStoreValue::Type type)
+{
+    switch (type) {
+    case RegistryStoreValue::Type::String: return QStringLiteral("string");
+    case RegistryStoreValue::Type::DWord: return QStringLiteral("dword");
+    case RegistryStoreValue::Type::Binary: return QStringLiteral("binary");
+    }
+    return {};
+}
+
+QJsonObject valueToJson(const QString &name, const RegistryStoreValue &value)
+{
+    QJsonObject object;
+    object.insert(QStringLiteral("name"), name);
+    object.insert(QStringLiteral("type"), typeName(value.type()));
+    switch (value.type()) {
+    case RegistryStoreValue::Type::String:
+        object.insert(QStringLiteral("data"), value.text());
+        break;
+    case RegistryStoreValue::Type::DWord:
+        object.insert(QStringLiteral("data"), static_cast<qint64>(value.number()));
+        break;
+    case RegistryStoreValue::Type::Binary:
+        object.insert(QStringLiteral("data"), QString::fromLatin1(value.bytes().toHex()));
+        break;
+    }
+    return object;
+}
+
+QJsonObject keyToJson(const RegistryStoreKey &key)
+{
+    QJsonArray values;
+    for (const auto &[name, value] : key.values())
+        values.append(valueToJson(name, value));
+    QJsonArray keys;
+    for (const auto &child : key.children())
+        keys.append(keyToJson(*child));
+    QJsonObject object;
+    object.insert(QStringLiteral("name"), key.name());
+    object.insert(QStringLiteral("values"), values);
+    object.insert(QStringLiteral("keys"), keys);
+    return object;
+}
+
+bool parseValue(const QJsonObject &object, RegistryStoreKey &key, QString *errorText)
+{
+    const QString name = object.value(QStringLiteral("name")).toString();
+    const QString type = object.value(QStringLiteral("type")).toString();
+    const QJsonValue data = object.value(QStringLiteral("data"));
+    if (!object.value(QStringLiteral("name")).isString()) {
+        *errorText = QStringLiteral("Wert ohne Namen in Schlüssel \"%1\"").arg(key.name());
+        return false;
+    }
+    if (type == QLatin1String("string") && data.isString()) {
+        key.setValue(name, RegistryStoreValue::fromString(data.toString()));
+        return true;
+    }
+    if (type == QLatin1String("dword") && data.isDouble()) {
+        const double number = data.toDouble();
+        if (number >= 0 && number <= 4294967295.0 && number == static_cast<double>(static_cast<qint64>(number))) {
+            key.setValue(name, RegistryStoreValue::fromDWord(static_cast<quint32>(number)));
+            return true;
+        }
+    }
+    if (type == QLatin1String("binary") && data.isString()) {
+        const QByteArray hex = data.toString().toLatin1();
+        const QByteArray bytes = QByteArray::fromHex(hex);
+        if (hex.size() % 2 == 0 && bytes.toHex() == hex.toLower()) {
+            key.setValue(name, RegistryStoreValue::fromBinary(bytes));
+            return true;
+        }
+    }
+    *errorText = QStringLiteral("Ungültiger Wert \"%1\" in Schlüssel \"%2\"").arg(name, key.name());
+    return false;
+}
+
+bool parseKey(const QJsonObject &object, RegistryStoreKey &key, QString *errorText)
+{
+    const QJsonValue values = object.value(QStringLiteral("values"));
+    const QJsonValue keys = object.value(QStringLiteral("keys"));
+    if (!values.isArray() || !keys.isArray()) {
+        *errorText = QStringLiteral("Schlüssel \"%1\" ist unvollständig").arg(key.name());
+        return false;
+    }
+    for (const QJsonValue &value : values.toArray()) {
+        if (!value.isObject() || !parseValue(value.toObject(), key, errorText))
+            return false;
+    }
+    for (const QJsonValue &child : keys.toArray()) {
+        const QJsonValue childName = child.toObject().value(QStringLiteral("name"));
+        if (!child.isObject() || !childName.isString() || childName.toString().isEmpty()) {
+            *errorText = QStringLiteral("Unterschlüssel ohne Namen in \"%1\"").arg(key.name());
+            return false;
+        }
+        if (!parseKey(child.toObject(), key.ensureChild(childName.toString()), errorText))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+RegistryStore::RegistryStore(const QString &filePath)
+    : m_filePath(filePath)
+    , m_root(std::make_unique<RegistryStoreKey>(QString::fromLatin1(RootName)))
+{
+    reload();
+}
+
+RegistryStore::~RegistryStore() = default;
+
+QString RegistryStore::defaultFilePath()
+{
+    const QString config = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    return config + QStringLiteral("/Tembrix/registry.json");
+}
+
+void RegistryStore::reload()
+{
+    QFile file(m_filePath);
+    if (!file.exists()) {
+        m_root = std::make_unique<RegistryStoreKey>(QString::fromLatin1(RootName));
+        return;
+    }
+    if (!file.open(QIODevice::ReadOnly))
+        throw RegistryStoreError(QStringLiteral("%1 kann nicht gelesen werden: %2").arg(m_filePath, file.errorString()));
+    QString errorText;
+    auto root = parseJson(file.readAll(), &errorText);
+    if (!root)
+        throw RegistryStoreError(QStringLiteral("Die Datei %1 ist beschädigt: %2").arg(m_filePath, errorText));
+    m_root = std::move(root);
+}
+
+void RegistryStore::save()
+{
+    const QString folder = QFileInfo(m_filePath).absolutePath();
+    QString errorText;
+    if (!QDir().mkpath(folder))
+        errorText = QStringLiteral("Der Ordner %1 kann nicht angelegt werden").arg(folder);
+    else if (AtomicFile::write(m_filePath, toJson(), &errorText))
+        return;
+    throw RegistryStoreError(QStringLiteral("In %1 kann nicht geschrieben werden: %2").arg(m_filePath, errorText));
+}
+
+void RegistryStore::lock()
+{
+    if (isLocked())
+        return;
+    const QString folder = QFileInfo(m_filePath).absolutePath();
+    QDir().mkpath(folder);
+    auto lockFile = std::make_unique<QLockFile>(m_filePath + QStringLiteral(".lock"));
+    if (!lockFile->tryLock(LockTimeoutMs))
+        throw RegistryStoreError(QStringLiteral("Die Datei %1 ist von einem anderen Programm gesperrt").arg(m_filePath));
+    m_lock = std::move(lockFile);
+}
+
+void RegistryStore::unlock()
+{
+    m_lock.reset();
+}
+
+bool RegistryStore::isLocked() const
+{
+    return m_lock != nullptr;
+}
+
+QStringList RegistryStore::splitKeyPath(const QString &keyPath)
+{
+    return keyPath.split(QLatin1Char('\\'), Qt::SkipEmptyParts);
+}
+
+bool RegistryStore::keyExists(const QString &keyPath) const
+{
+    return findKey(keyPath) != nullptr;
+}
+
+RegistryStoreKey *RegistryStore::findKey(const QString &keyPath) const
+{
+    RegistryStoreKey *key = m_root.get();
+    for (const QString &name : splitKeyPath(keyPath)) {
+        key = key->child(name);
+        if (!key)
+            return nullptr;
+    }
+    return key;
+}
+
+RegistryStoreKey &RegistryStore::ensureKey(const QString &keyPath)
+{
+    RegistryStoreKey *key = m_root.get();
+    for (const QString &name : splitKeyPath(keyPath))
+        key = &key->ensureChild(name);
+    return *key;
+}
+
+bool RegistryStore::deleteKey(const QString &keyPath)
+{
+    QStringList names = splitKeyPath(keyPath);
+    if (names.isEmpty())
+        return false;
+    const QString last = names.takeLast();
+    RegistryStoreKey *parent = findKey(names.join(QLatin1Char('\\')));
+    return parent && parent->removeChild(last);
+}
+
+QByteArray RegistryStore::toJson() const
+{
+    QJsonObject document;
+    document.insert(QStringLiteral("format"), FormatName);
+    document.insert(QStringLiteral("version"), FormatVersion);
+    document.insert(QString::fromLatin1(RootName), keyToJson(*m_root));
+    return QJsonDocument(document).toJson(QJsonDocument::Indented);
+}
+
+std::unique_ptr<RegistryStoreKey> RegistryStore::parseJson(const QByteArray &json, QString *errorText)
+{
+    QJsonParseError parseError;
+    const QJsonDocument document = QJsonDocument::fromJson(json, &parseError);
+    if (document.isNull()) {
+        *errorText = parseError.errorString();
+        return nullptr;
+    }
+    const QJsonObject object = document.object();
+    if (object.value(QStringLiteral("format")).toString() != FormatName
+        || object.value(QStringLiteral("version")).toInt() != FormatVersion) {
+        *errorText = QStringLiteral("unbekanntes Format");
+        return nullptr;
+    }
+    auto root = std::make_unique<RegistryStoreKey>(QString::fromLatin1(RootName));
+    if (!parseKey(object.value(QString::fromLatin1(RootName)).toObject(), *root, errorText))
+        return nullptr;
+    return root;
+}

@@ -1,0 +1,99 @@
+#include "RegistryStoreKey.h"
+
+#include <algorithm>
+
+namespace {
+
+bool sameName(const QString &a, const QString &b)
+{
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+} // namespace
+
+RegistryStoreKey::RegistryStoreKey(const QString &name)
+    : m_name(name)
+{
+}
+
+RegistryStoreKey::~RegistryStoreKey() = default;
+
+const RegistryStoreValue *RegistryStoreKey::value(const QString &name) const
+{
+    for (const auto &entry : m_values) {
+        if (sameName(entry.first, name))
+            return &entry.second;
+    }
+    return nullptr;
+}
+
+void RegistryStoreKey::setValue(const QString &name, const RegistryStoreValue &value)
+{
+    for (auto &entry : m_values) {
+        if (sameName(entry.first, name)) {
+            entry.second = value;
+            return;
+        }
+    }
+    m_values.emplace_back(name, value);
+}
+
+bool RegistryStoreKey::removeValue(const QString &name)
+{
+    const auto it = std::find_if(m_values.begin(), m_values.end(),
+                                 [&](const auto &entry) { return sameName(entry.first, name); });
+    if (it == m_values.end())
+        return false;
+    m_values.erase(it);
+    return true;
+}
+
+void RegistryStoreKey::clearValues()
+{
+    m_values.clear();
+}
+
+QStringList RegistryStoreKey::valueNames() const
+{
+    QStringList names;
+    for (const auto &entry : m_values)
+        names << entry.first;
+    return names;
+}
+
+RegistryStoreKey *RegistryStoreKey::child(const QString &name) const
+{
+    for (const auto &key : m_children) {
+        if (sameName(key->name(), name))
+            return key.get();
+    }
+    return nullptr;
+}
+
+RegistryStoreKey &RegistryStoreKey::ensureChild(const QString &name)
+{
+    if (RegistryStoreKey *existing = child(name))
+        return *existing;
+    const auto position = std::find_if(m_children.begin(), m_children.end(), [&](const auto &key) {
+        return key->name().compare(name, Qt::CaseInsensitive) > 0;
+    });
+    return **m_children.insert(position, std::make_unique<RegistryStoreKey>(name));
+}
+
+bool RegistryStoreKey::removeChild(const QString &name)
+{
+    const auto it = std::find_if(m_children.begin(), m_children.end(),
+                                 [&](const auto &key) { return sameName(key->name(), name); });
+    if (it == m_children.end())
+        return false;
+    m_children.erase(it);
+    return true;
+}
+
+QStringList RegistryStoreKey::childNames() const
+{
+    QStringList names;
+    for (const auto &key : m_children)
+        names << key->name();
+    return names;
+}
