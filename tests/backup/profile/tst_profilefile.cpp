@@ -1,0 +1,914 @@
+// Tests of loading, saving and updating profile files on real files.
+#include "AppError.h"
+#include "ProfileFile.h"
+#include "RecordingMessageService.h"
+#include "TempTree.h"
+#include "TtbxIniFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTest>
+
+namespace {
+
+const QDate Today(2024, 5, 17);
+
+QString flag(bool on)
+{
+    return on ? u"1"_qs : u"0"_qs;
+}
+
+// Every field of a profile as "name=value" lines, so one QCOMPARE shows
+// exactly which values differ.
+QStringList describe(const BackupProfile &p)
+{
+    QStringList d;
+    d << u"BackupDir="_qs + p.BackupDir
+      << u"ChkDate="_qs + flag(p.ChkDate)
+      << u"ChkDateTime="_qs + flag(p.ChkDateTime)
+      << u"ChkDeleteDestination="_qs + flag(p.ChkDeleteDestination)
+      << u"ChkCopyFullPathName="_qs + flag(p.ChkCopyFullPathName)
+      << u"ChkIncludeSysFiles="_qs + flag(p.ChkIncludeSysFiles)
+      << u"ChkIncludeHiddenFiles="_qs + flag(p.ChkIncludeHiddenFiles)
+      << u"CbxShowProt="_qs + QString::number(p.CbxShowProt)
+      << u"CbxSaveProt="_qs + QString::number(p.CbxSaveProt)
+      << u"CbxOpenProt="_qs + QString::number(p.CbxOpenProt)
+      << u"ChkProtForCopiedFiles="_qs + flag(p.ChkProtForCopiedFiles)
+      << u"RadProtDstPath="_qs + flag(p.RadProtDstPath)
+      << u"RadProtUserPath="_qs + flag(p.RadProtUserPath)
+      << u"CbxProtPath="_qs + p.CbxProtPath
+      << u"ChkArchiveOnly="_qs + flag(p.ChkArchiveOnly)
+      << u"ChkResetArchive="_qs + flag(p.ChkResetArchive)
+      << u"ChkFromDate="_qs + flag(p.ChkFromDate)
+      << u"ChkToDate="_qs + flag(p.ChkToDate)
+      << u"EdtFromDate="_qs + p.EdtFromDate.toString(Qt::ISODate)
+      << u"EdtToDate="_qs + p.EdtToDate.toString(Qt::ISODate)
+      << u"ChkLastXDays="_qs + flag(p.ChkLastXDays)
+      << u"EdtLastXDays="_qs + p.EdtLastXDays
+      << u"LastVisibleFolder="_qs + p.LastVisibleFolder
+      << u"ChkShutdown="_qs + flag(p.ChkShutdown)
+      << u"ChkCreateEmptyDirs="_qs + flag(p.ChkCreateEmptyDirs)
+      << u"LblLastDate="_qs + p.LblLastDate
+      << u"LblCount="_qs + p.LblCount;
+    for (qsizetype i = 0; i < p.entries.size(); ++i)
+        d << u"Backup.%1="_qs.arg(i) + p.entries.at(i).toLine();
+    for (qsizetype i = 0; i < p.EdtIgnore.size(); ++i)
+        d << u"Ignore.%1="_qs.arg(i) + p.EdtIgnore.at(i);
+    for (qsizetype i = 0; i < p.EdtIgnoreFolders.size(); ++i)
+        d << u"IgnoreFolders.%1="_qs.arg(i) + p.EdtIgnoreFolders.at(i);
+    return d;
+}
+
+// A profile whose options are all away from their Start and New values.
+BackupProfile busyProfile()
+{
+    BackupProfile p = BackupProfile::startValues(Today);
+    p.entries = {BackupEntry{u"/home/anna/Daten/"_qs, u"*.*"_qs, {}, u"Ja"_qs, {}},
+                 BackupEntry{u"/srv/Büro/"_qs, u"*.doc;*.xls"_qs, u"~*"_qs, u"Nein"_qs, u"Kunden = wichtig"_qs}};
+    p.EdtIgnore = {u"*.bak"_qs, u"*.tmp"_qs};
+    p.EdtIgnoreFolders = {u"cache"_qs};
+    p.BackupDir = u"/media/anna/Stick/"_qs;
+    p.ChkDate = true;
+    p.ChkDeleteDestination = true;
+    p.ChkCopyFullPathName = false;
+    p.ChkIncludeSysFiles = true;
+    p.ChkArchiveOnly = true;
+    p.ChkFromDate = true;
+    p.EdtFromDate = QDate(2020, 1, 2);
+    p.EdtLastXDays = u"14"_qs;
+    p.ChkCreateEmptyDirs = true;
+    p.CbxShowProt = rcOnErrors;
+    p.CbxSaveProt = rcAlways;
+    p.setRadProtUserPath(true);
+    p.CbxProtPath = u"/home/anna/Berichte"_qs;
+    p.LblLastDate = u"17.05.2024 08:05:33"_qs;
+    p.LblCount = u"42"_qs;
+    p.LastVisibleFolder = u"/home/anna/Bilder"_qs;
+    return p;
+}
+
+// Every flag and choice flipped from busyProfile(), for tests that must see
+// whether a value came from the file or stayed from before.
+BackupProfile otherBusyProfile()
+{
+    BackupProfile p = busyProfile();
+    p.BackupDir = u"/mnt/alt/"_qs;
+    p.ChkDate = false;
+    p.ChkDateTime = true;
+    p.ChkDeleteDestination = false;
+    p.ChkCopyFullPathName = true;
+    p.ChkIncludeSysFiles = false;
+    p.ChkIncludeHiddenFiles = true;
+    p.ChkArchiveOnly = false;
+    p.ChkResetArchive = true;
+    p.ChkFromDate = true;
+    p.ChkToDate = true;
+    p.EdtFromDate = QDate(2019, 9, 9);
+    p.EdtToDate = QDate(2019, 10, 10);
+    p.ChkLastXDays = true;
+    p.EdtLastXDays = u"3"_qs;
+    p.ChkCreateEmptyDirs = false;
+    p.ChkProtForCopiedFiles = false;
+    p.CbxShowProt = rcNever;
+    p.CbxSaveProt = rcOnErrors;
+    p.CbxOpenProt = rcOnErrors;
+    p.setRadProtDstPath(true);
+    p.CbxProtPath = u"/var/tmp"_qs;
+    p.ChkShutdown = true;
+    p.LblLastDate = u"01.01.2001 01:01:01"_qs;
+    p.LblCount = u"7"_qs;
+    p.LastVisibleFolder = u"/opt"_qs;
+    p.entries.clear();
+    p.EdtIgnore.clear();
+    p.EdtIgnoreFolders.clear();
+    return p;
+}
+
+BackupProfile newProfile()
+{
+    BackupProfile p = BackupProfile::startValues(Today);
+    p.resetToNew(Today);
+    return p;
+}
+
+BackupProfile profileByName(const QString &name)
+{
+    if (name == u"start"_qs)
+        return BackupProfile::startValues(Today);
+    if (name == u"new"_qs)
+        return newProfile();
+    return otherBusyProfile();
+}
+
+// A byte literal with embedded NUL bytes, taken whole.
+template<qsizetype N>
+QByteArray rawBytes(const char (&text)[N])
+{
+    return QByteArray(text, N - 1);
+}
+
+QByteArray readBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+class TestProfileFile final : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void newFileHasFixedKeyOrder();
+    void saveThenLoadRestoresEveryField_data();
+    void saveThenLoadRestoresEveryField();
+    void missingFileShowsErrorAndChangesNothing_data();
+    void missingFileShowsErrorAndChangesNothing();
+    void loadReportsWindowTexts_data();
+    void loadReportsWindowTexts();
+
+    void missingKeysKeepCurrentValues_data();
+    void missingKeysKeepCurrentValues();
+    void storedValues_data();
+    void storedValues();
+    void saveChoiceAndLegacyKey_data();
+    void saveChoiceAndLegacyKey();
+    void radioGroupOnLoad_data();
+    void radioGroupOnLoad();
+    void lists_data();
+    void lists();
+
+    void saveUpdatesExistingFileInPlace();
+    void emptyListsRemoveTheirSections();
+    void lineBreaksInValuesCannotAddKeys();
+
+    void writeStatisticsChangesOnlyInfoKeys_data();
+    void writeStatisticsChangesOnlyInfoKeys();
+    void writeStatisticsWithoutProfileNameWritesNothing();
+
+    void failedWriteKeepsOldFile_data();
+    void failedWriteKeepsOldFile();
+    void fullDiskKeepsOldFile();
+
+    void badInputLoadsAndLaterSaveKeepsData_data();
+    void badInputLoadsAndLaterSaveKeepsData();
+    void hundredThousandEntries();
+
+private:
+    QString write(const QString &name, const QByteArray &contents);
+
+    std::unique_ptr<TempTree> m_tree;
+    std::unique_ptr<RecordingMessageService> m_messages;
+    std::unique_ptr<ProfileFile> m_file;
+    QString m_mountPoint;
+};
+
+void TestProfileFile::init()
+{
+    m_tree = std::make_unique<TempTree>();
+    QVERIFY(m_tree->isValid());
+    m_messages = std::make_unique<RecordingMessageService>();
+    m_file = std::make_unique<ProfileFile>(*m_messages, u"Sarvento"_qs);
+}
+
+void TestProfileFile::cleanup()
+{
+    if (!m_mountPoint.isEmpty()) {
+        QProcess::execute(u"umount"_qs, {m_mountPoint});
+        m_mountPoint.clear();
+    }
+    m_file.reset();
+    m_messages.reset();
+    m_tree.reset();
+}
+
+QString TestProfileFile::write(const QString &name, const QByteArray &contents)
+{
+    return m_tree->writeFile(name, contents);
+}
+
+void TestProfileFile::newFileHasFixedKeyOrder()
+{
+    const QString path = m_tree->filePath(u"Woche.kvx"_qs);
+    const ProfileLoadResult result = m_file->SaveProfile(path, busyProfile());
+
+    QCOMPARE(readBytes(path),
+             QByteArray("[Options]\n"
+                        "BackupDir=/media/anna/Stick/\n"
+                        "ChkDate=1\n"
+                        "ChkDateTime=0\n"
+                        "ChkDeleteDestination=1\n"
+                        "ChkCopyFullPathName=0\n"
+                        "ChkIncludeSysFiles=1\n"
+                        "ChkIncludeHiddenFiles=0\n"
+                        "CbxShowProt=2\n"
+                        "CbxSaveProt=1\n"
+                        "CbxOpenProt=0\n"
+                        "ChkProtForCopiedFiles=1\n"
+                        "RadProtDstPath=0\n"
+                        "RadProtUserPath=1\n"
+                        "CbxProtPath=/home/anna/Berichte\n"
+                        "ChkArchiveOnly=1\n"
+                        "ChkResetArchive=0\n"
+                        "ChkFromDate=1\n"
+                        "ChkToDate=0\n"
+                        "EdtFromDate=02.01.2020\n"
+                        "EdtToDate=17.05.2024\n"
+                        "ChkLastXDays=0\n"
+                        "EdtLastXDays=14\n"
+                        "LastVisibleFolder=/home/anna/Bilder\n"
+                        "ChkShutdown=0\n"
+                        "ChkCreateEmptyDirs=1\n"
+                        "[Info]\n"
+                        "LblLastDate=17.05.2024 08:05:33\n"
+                        "LblCount=42\n"
+                        "[Backup]\n"
+                        "0=/home/anna/Daten/|*.*||Ja|\n"
+                        "1=/srv/B\xc3\xbcro/|*.doc;*.xls|~*|Nein|Kunden = wichtig\n"
+                        "[Ignore]\n"
+                        "0=*.bak\n"
+                        "1=*.tmp\n"
+                        "[IgnoreFolders]\n"
+                        "0=cache\n"));
+    QCOMPARE(result.caption, u"Sarvento - Woche.kvx"_qs);
+    QCOMPARE(result.statusText, u"Profil: "_qs + path);
+    QCOMPARE(result.profileName, path);
+    QVERIFY(m_messages->requests().isEmpty());
+}
+
+void TestProfileFile::saveThenLoadRestoresEveryField_data()
+{
+    QTest::addColumn<QString>("saved");
+    QTest::addColumn<QString>("loadedInto");
+
+    QTest::newRow("busy into start values") << u"busy"_qs << u"start"_qs;
+    QTest::newRow("busy into new values") << u"busy"_qs << u"new"_qs;
+    QTest::newRow("busy into other profile") << u"busy"_qs << u"other"_qs;
+    QTest::newRow("start values into busy") << u"start"_qs << u"other"_qs;
+    QTest::newRow("new values into busy") << u"new"_qs << u"other"_qs;
+}
+
+void TestProfileFile::saveThenLoadRestoresEveryField()
+{
+    QFETCH(QString, saved);
+    QFETCH(QString, loadedInto);
+
+    BackupProfile original = saved == u"busy"_qs ? busyProfile() : profileByName(saved);
+    // An explorer folder is always known when saving from the window.
+    if (original.LastVisibleFolder.isEmpty())
+        original.LastVisibleFolder = u"/home"_qs;
+    const QString path = m_tree->filePath(u"p.kvx"_qs);
+    m_file->SaveProfile(path, original);
+
+    BackupProfile loaded = profileByName(loadedInto);
+    loaded.entries.clear();
+    loaded.EdtIgnore.clear();
+    loaded.EdtIgnoreFolders.clear();
+    const ProfileLoadResult result = m_file->LoadProfile(path, loaded);
+    QVERIFY(result.loaded);
+    QCOMPARE(describe(loaded), describe(original));
+    QVERIFY(m_messages->requests().isEmpty());
+}
+
+void TestProfileFile::missingFileShowsErrorAndChangesNothing_data()
+{
+    QTest::addColumn<QString>("relativePath");
+    QTest::newRow("no such file") << u"fehlt.kvx"_qs;
+    QTest::newRow("no such folder") << u"weg/fehlt.kvx"_qs;
+    QTest::newRow("a folder") << u"Ordner.kvx"_qs;
+}
+
+void TestProfileFile::missingFileShowsErrorAndChangesNothing()
+{
+    QFETCH(QString, relativePath);
+    m_tree->makeFolder(u"Ordner.kvx"_qs);
+    const QString path = m_tree->filePath(relativePath);
+
+    BackupProfile profile = busyProfile();
+    const QStringList before = describe(profile);
+    m_messages->setNextAnswer(MessageButton::Ok);
+    const ProfileLoadResult result = m_file->LoadProfile(path, profile);
+
+    QVERIFY(!result.loaded);
+    QVERIFY(result.profileName.isEmpty());
+    QVERIFY(result.caption.isEmpty());
+    QCOMPARE(describe(profile), before);
+    QCOMPARE(m_messages->requests().size(), 1);
+    const MessageRequest box = m_messages->last();
+    QCOMPARE(box.heading, u"Profildatei nicht vorhanden"_qs);
+    QCOMPARE(box.text, u"Die Profildatei \""_qs + path + u"\" konnte nicht gefunden werden."_qs);
+    QCOMPARE(box.kind, MessageKind::Error);
+    QCOMPARE(box.buttons, MessageButtons(MessageButton::Ok));
+    // Nothing was created on the way.
+    QCOMPARE(QFileInfo(path).isFile(), false);
+}
+
+void TestProfileFile::loadReportsWindowTexts_data()
+{
+    QTest::addColumn<QByteArray>("contents");
+    QTest::addColumn<QString>("explorerFolder");
+    QTest::addColumn<QString>("lastVisibleFolder");
+
+    QTest::newRow("folder stored") << QByteArray("[Options]\nLastVisibleFolder=/home/anna/Musik\n")
+                                   << u"/home/anna/Musik"_qs << u"/home/anna/Musik"_qs;
+    QTest::newRow("folder empty") << QByteArray("[Options]\nLastVisibleFolder=\n")
+                                  << QString() << u"/opt"_qs;
+    QTest::newRow("folder missing") << QByteArray("[Options]\nBackupDir=/x/\n") << QString() << u"/opt"_qs;
+}
+
+void TestProfileFile::loadReportsWindowTexts()
+{
+    QFETCH(QByteArray, contents);
+    QFETCH(QString, explorerFolder);
+    QFETCH(QString, lastVisibleFolder);
+
+    const QString path = write(u"Mein Profil.v2.kvx"_qs, contents);
+    BackupProfile profile = otherBusyProfile(); // explorer at "/opt"
+    const ProfileLoadResult result = m_file->LoadProfile(path, profile);
+
+    QVERIFY(result.loaded);
+    QCOMPARE(result.caption, u"Sarvento - Mein Profil.v2.kvx"_qs);
+    QCOMPARE(result.statusText, u"Profil: "_qs + path);
+    QCOMPARE(result.profileName, path);
+    QCOMPARE(result.explorerFolder, explorerFolder);
+    QCOMPARE(profile.LastVisibleFolder, lastVisibleFolder);
+}
+
+void TestProfileFile::missingKeysKeepCurrentValues_data()
+{
+    QTest::addColumn<QString>("base");
+    QTest::addColumn<QByteArray>("contents");
+
+    const QList<QPair<const char *, QByteArray>> files = {
+        {"empty file", QByteArray()},
+        {"unknown key only", QByteArray("[Options]\nUnbekannt=1\n")},
+        {"other sections only", QByteArray("[Fremd]\nBackupDir=/nicht/hier/\nChkFromDate=1\n")},
+    };
+    for (const char *base : {"start", "new", "other"}) {
+        for (const auto &[name, contents] : files)
+            QTest::addRow("%s, %s", base, name) << QString::fromLatin1(base) << contents;
+    }
+}
+
+void TestProfileFile::missingKeysKeepCurrentValues()
+{
+    QFETCH(QString, base);
+    QFETCH(QByteArray, contents);
+
+    const QString path = write(u"p.kvx"_qs, contents);
+    BackupProfile profile = profileByName(base);
+    BackupProfile expected = profile;
+    // The keys whose absence does not mean "keep the current value".
+    expected.BackupDir.clear();
+    expected.ChkFromDate = false;
+    expected.ChkToDate = false;
+    expected.CbxShowProt = rcAlways;
+    expected.CbxSaveProt = rcNever;
+    expected.CbxOpenProt = rcNever;
+
+    QVERIFY(m_file->LoadProfile(path, profile).loaded);
+    QCOMPARE(describe(profile), describe(expected));
+}
+
+void TestProfileFile::storedValues_data()
+{
+    // The Options lines of a file loaded over otherBusyProfile(), and the
+    // describe() lines expected afterwards.
+    QTest::addColumn<QByteArray>("options");
+    QTest::addColumn<QStringList>("expected");
+
+    QTest::newRow("flag 0") << QByteArray("ChkShutdown=0") << QStringList{u"ChkShutdown=0"_qs};
+    QTest::newRow("flag any non-zero") << QByteArray("ChkShutdown=5\nChkDate=-1") << QStringList{u"ChkShutdown=1"_qs, u"ChkDate=1"_qs};
+    QTest::newRow("flag hex") << QByteArray("ChkDate=0x10\nChkShutdown=0x0") << QStringList{u"ChkDate=1"_qs, u"ChkShutdown=0"_qs};
+    QTest::newRow("flag not a number keeps value") << QByteArray("ChkShutdown=ja\nChkDate=wahr")
+                                                   << QStringList{u"ChkShutdown=1"_qs, u"ChkDate=0"_qs};
+    QTest::newRow("flag empty keeps value") << QByteArray("ChkShutdown=") << QStringList{u"ChkShutdown=1"_qs};
+    QTest::newRow("flag with blanks") << QByteArray("  ChkDate  =  1  ") << QStringList{u"ChkDate=1"_qs};
+    QTest::newRow("key names ignore case") << QByteArray("chkdate=1\nBACKUPDIR=/groß/") << QStringList{u"ChkDate=1"_qs, u"BackupDir=/groß/"_qs};
+    QTest::newRow("choice not a number is default") << QByteArray("CbxShowProt=immer\nCbxOpenProt=x")
+                                                    << QStringList{u"CbxShowProt=1"_qs, u"CbxOpenProt=0"_qs};
+    QTest::newRow("choice out of range is default") << QByteArray("CbxShowProt=9\nCbxOpenProt=-3")
+                                                    << QStringList{u"CbxShowProt=1"_qs, u"CbxOpenProt=0"_qs};
+    QTest::newRow("choice values") << QByteArray("CbxShowProt=0\nCbxOpenProt=2") << QStringList{u"CbxShowProt=0"_qs, u"CbxOpenProt=2"_qs};
+    QTest::newRow("date in locale format") << QByteArray("EdtFromDate=29.02.2024\nEdtToDate=31.12.2025")
+                                           << QStringList{u"EdtFromDate=2024-02-29"_qs, u"EdtToDate=2025-12-31"_qs};
+    QTest::newRow("date of another locale keeps value") << QByteArray("EdtFromDate=2024-05-17\nEdtToDate=05/17/2024")
+                                                        << QStringList{u"EdtFromDate=2019-09-09"_qs, u"EdtToDate=2019-10-10"_qs};
+    QTest::newRow("impossible date keeps value") << QByteArray("EdtFromDate=31.02.2024\nEdtToDate=")
+                                                 << QStringList{u"EdtFromDate=2019-09-09"_qs, u"EdtToDate=2019-10-10"_qs};
+    QTest::newRow("from-date and last days both on") << QByteArray("ChkFromDate=1\nChkLastXDays=1\nEdtLastXDays=10")
+                                                     << QStringList{u"ChkFromDate=1"_qs, u"ChkLastXDays=1"_qs, u"EdtLastXDays=10"_qs};
+    QTest::newRow("last days text kept as it is") << QByteArray("EdtLastXDays=zehn") << QStringList{u"EdtLastXDays=zehn"_qs};
+    QTest::newRow("empty destination") << QByteArray("BackupDir=") << QStringList{u"BackupDir="_qs};
+    QTest::newRow("utf-8 text") << QByteArray("CbxProtPath=/home/j\xc3\xbcrgen/Berichte \xe2\x82\xac")
+                                << QStringList{u"CbxProtPath=/home/jürgen/Berichte €"_qs};
+    QTest::newRow("value with equals sign") << QByteArray("BackupDir=/a=b/") << QStringList{u"BackupDir=/a=b/"_qs};
+}
+
+void TestProfileFile::storedValues()
+{
+    QFETCH(QByteArray, options);
+    QFETCH(QStringList, expected);
+
+    const QString path = write(u"p.kvx"_qs, "[Options]\n" + options + "\n");
+    BackupProfile profile = otherBusyProfile();
+    QVERIFY(m_file->LoadProfile(path, profile).loaded);
+    const QStringList actual = describe(profile);
+    for (const QString &line : expected) {
+        if (!actual.contains(line))
+            QFAIL(qPrintable(u"missing \""_qs + line + u"\" in: "_qs + actual.join(u"; "_qs)));
+    }
+}
+
+void TestProfileFile::saveChoiceAndLegacyKey_data()
+{
+    QTest::addColumn<QByteArray>("options");
+    QTest::addColumn<int>("saveChoice");
+
+    QTest::newRow("legacy on") << QByteArray("ChkSaveBericht=1") << int(rcAlways);
+    QTest::newRow("legacy off") << QByteArray("ChkSaveBericht=0") << int(rcNever);
+    QTest::newRow("legacy non-zero") << QByteArray("ChkSaveBericht=3") << int(rcAlways);
+    QTest::newRow("neither key") << QByteArray() << int(rcNever);
+    QTest::newRow("choice wins over legacy") << QByteArray("ChkSaveBericht=1\nCbxSaveProt=2") << int(rcOnErrors);
+    QTest::newRow("choice 0 wins over legacy") << QByteArray("CbxSaveProt=0\nChkSaveBericht=1") << int(rcNever);
+    QTest::newRow("choice -1 asks legacy") << QByteArray("CbxSaveProt=-1\nChkSaveBericht=1") << int(rcAlways);
+    QTest::newRow("choice not a number asks legacy") << QByteArray("CbxSaveProt=immer\nChkSaveBericht=1") << int(rcAlways);
+    QTest::newRow("choice out of range asks legacy") << QByteArray("CbxSaveProt=5\nChkSaveBericht=0") << int(rcNever);
+}
+
+void TestProfileFile::saveChoiceAndLegacyKey()
+{
+    QFETCH(QByteArray, options);
+    QFETCH(int, saveChoice);
+
+    const QString path = write(u"alt.kvx"_qs, "[Options]\n" + options + "\n");
+    BackupProfile profile = otherBusyProfile(); // CbxSaveProt 2 before
+    if (saveChoice == rcOnErrors)
+        profile.CbxSaveProt = rcNever;
+    QVERIFY(m_file->LoadProfile(path, profile).loaded);
+    QCOMPARE(profile.CbxSaveProt, saveChoice);
+}
+
+void TestProfileFile::radioGroupOnLoad_data()
+{
+    QTest::addColumn<QByteArray>("options");
+    QTest::addColumn<bool>("dstBefore");
+    QTest::addColumn<bool>("dstAfter");
+    QTest::addColumn<bool>("userAfter");
+
+    QTest::newRow("both on: user wins") << QByteArray("RadProtDstPath=1\nRadProtUserPath=1") << true << false << true;
+    QTest::newRow("both on, user first in file") << QByteArray("RadProtUserPath=1\nRadProtDstPath=1") << true << false << true;
+    QTest::newRow("both off stay off") << QByteArray("RadProtDstPath=0\nRadProtUserPath=0") << true << false << false;
+    QTest::newRow("dst on, user missing") << QByteArray("RadProtDstPath=1") << false << true << false;
+    QTest::newRow("user on, dst missing") << QByteArray("RadProtUserPath=1") << true << false << true;
+    QTest::newRow("dst off, user missing") << QByteArray("RadProtDstPath=0") << true << false << false;
+    QTest::newRow("neither stored, dst kept") << QByteArray() << true << true << false;
+    QTest::newRow("neither stored, user kept") << QByteArray() << false << false << true;
+}
+
+void TestProfileFile::radioGroupOnLoad()
+{
+    QFETCH(QByteArray, options);
+    QFETCH(bool, dstBefore);
+    QFETCH(bool, dstAfter);
+    QFETCH(bool, userAfter);
+
+    const QString path = write(u"p.kvx"_qs, "[Options]\n" + options + "\n");
+    BackupProfile profile = BackupProfile::startValues(Today);
+    profile.setRadProtDstPath(dstBefore);
+    profile.setRadProtUserPath(!dstBefore);
+    QVERIFY(m_file->LoadProfile(path, profile).loaded);
+    QCOMPARE(profile.RadProtDstPath, dstAfter);
+    QCOMPARE(profile.RadProtUserPath, userAfter);
+}
+
+void TestProfileFile::lists_data()
+{
+    QTest::addColumn<QByteArray>("contents");
+    QTest::addColumn<QStringList>("entries");
+    QTest::addColumn<QStringList>("ignore");
+    QTest::addColumn<QStringList>("ignoreFolders");
+
+    QTest::newRow("gap ends the list")
+        << QByteArray("[Backup]\n0=/a/|*.*||Ja|\n1=/b/|*.*||Ja|\n3=/d/|*.*||Ja|\n")
+        << QStringList{u"/a/|*.*||Ja|"_qs, u"/b/|*.*||Ja|"_qs} << QStringList() << QStringList();
+    QTest::newRow("marker value ends the list")
+        << QByteArray("[Backup]\n0=/a/|*.*||Ja|\n1=~~~\n2=/c/|*.*||Ja|\n[Ignore]\n0=*.bak\n1=~~~\n2=*.tmp\n")
+        << QStringList{u"/a/|*.*||Ja|"_qs} << QStringList{u"*.bak"_qs} << QStringList();
+    QTest::newRow("no index 0") << QByteArray("[Backup]\n1=/b/|*.*||Ja|\n[IgnoreFolders]\n1=tmp\n")
+                                << QStringList() << QStringList() << QStringList();
+    QTest::newRow("line without separator")
+        << QByteArray("[Backup]\n0=/home/anna\n") << QStringList{u"/home/anna||||"_qs} << QStringList() << QStringList();
+    QTest::newRow("short and long lines")
+        << QByteArray("[Backup]\n0=/a/|*.txt\n1=/b/|*.*||Ja|Bem|zuviel\n")
+        << QStringList{u"/a/|*.txt|||"_qs, u"/b/|*.*||Ja|Bem"_qs} << QStringList() << QStringList();
+    QTest::newRow("keys in any order")
+        << QByteArray("[Ignore]\n2=*.c\n0=*.a\n1=*.b\n") << QStringList() << QStringList{u"*.a"_qs, u"*.b"_qs, u"*.c"_qs}
+        << QStringList();
+    QTest::newRow("empty values are lines")
+        << QByteArray("[Ignore]\n0=\n1=*.b\n[IgnoreFolders]\n0=/var/cache\n1=node_modules\n")
+        << QStringList() << QStringList{QString(), u"*.b"_qs} << QStringList{u"/var/cache"_qs, u"node_modules"_qs};
+    QTest::newRow("section names ignore case")
+        << QByteArray("[backup]\n0=/a/|*.*||Ja|\n[IGNOREFOLDERS]\n0=tmp\n")
+        << QStringList{u"/a/|*.*||Ja|"_qs} << QStringList() << QStringList{u"tmp"_qs};
+    QTest::newRow("no list sections") << QByteArray("[Options]\nBackupDir=/x/\n") << QStringList() << QStringList()
+                                      << QStringList();
+}
+
+void TestProfileFile::lists()
+{
+    QFETCH(QByteArray, contents);
+    QFETCH(QStringList, entries);
+    QFETCH(QStringList, ignore);
+    QFETCH(QStringList, ignoreFolders);
+
+    const QString path = write(u"p.kvx"_qs, contents);
+    BackupProfile profile = newProfile();
+    QVERIFY(m_file->LoadProfile(path, profile).loaded);
+
+    QStringList lines;
+    for (const BackupEntry &entry : std::as_const(profile.entries))
+        lines << entry.toLine();
+    QCOMPARE(lines, entries);
+    QCOMPARE(profile.EdtIgnore, ignore);
+    QCOMPARE(profile.EdtIgnoreFolders, ignoreFolders);
+}
+
+void TestProfileFile::saveUpdatesExistingFileInPlace()
+{
+    // An older file: legacy report key, a key of another tool, a comment,
+    // lists in the middle, statistics last.
+    const QString path = write(u"alt.kvx"_qs,
+                               "; Sicherungsprofil\n"
+                               "[Options]\n"
+                               "ChkSaveBericht=1\n"
+                               "BackupDir=/alt/\n"
+                               "Fremd=behalten\n"
+                               "ChkShutdown=1\n"
+                               "\n"
+                               "[Backup]\n"
+                               "0=/a/|*.*||Ja|\n"
+                               "1=/b/|*.*||Ja|\n"
+                               "2=/c/|*.*||Ja|\n"
+                               "[Extra]\n"
+                               "Wert=\xc3\xa4 \xc3\xb6\n"
+                               "[Ignore]\n"
+                               "0=*.old\n"
+                               "[Info]\n"
+                               "LblCount=3\n"
+                               "Notiz=frei\n");
+
+    BackupProfile profile = newProfile();
+    QVERIFY(m_file->LoadProfile(path, profile).loaded);
+    QCOMPARE(profile.CbxSaveProt, int(rcAlways));
+    QCOMPARE(profile.entries.size(), 3);
+
+    profile.BackupDir = u"/neu/"_qs;
+    profile.ChkShutdown = false;
+    profile.entries = {BackupEntry{u"/x/"_qs, u"*.*"_qs, {}, u"Ja"_qs, {}}};
+    profile.EdtIgnore.clear();
+    profile.EdtIgnoreFolders = {u"cache"_qs};
+    profile.LastVisibleFolder = u"/home"_qs;
+    m_file->SaveProfile(path, profile);
+
+    QCOMPARE(readBytes(path),
+             QByteArray("; Sicherungsprofil\n"
+                        "[Options]\n"
+                        "ChkSaveBericht=1\n"
+                        "BackupDir=/neu/\n"
+                        "Fremd=behalten\n"
+                        "ChkShutdown=0\n"
+                        "ChkDate=0\n"
+                        "ChkDateTime=0\n"
+                        "ChkDeleteDestination=0\n"
+                        "ChkCopyFullPathName=1\n"
+                        "ChkIncludeSysFiles=1\n"
+                        "ChkIncludeHiddenFiles=1\n"
+                        "CbxShowProt=1\n"
+                        "CbxSaveProt=1\n"
+                        "CbxOpenProt=0\n"
+                        "ChkProtForCopiedFiles=0\n"
+                        "RadProtDstPath=1\n"
+                        "RadProtUserPath=0\n"
+                        "CbxProtPath=\n"
+                        "ChkArchiveOnly=0\n"
+                        "ChkResetArchive=0\n"
+                        "ChkFromDate=0\n"
+                        "ChkToDate=0\n"
+                        "EdtFromDate=17.05.2024\n"
+                        "EdtToDate=17.05.2024\n"
+                        "ChkLastXDays=0\n"
+                        "EdtLastXDays=\n"
+                        "LastVisibleFolder=/home\n"
+                        "ChkCreateEmptyDirs=1\n"
+                        "\n"
+                        "[Extra]\n"
+                        "Wert=\xc3\xa4 \xc3\xb6\n"
+                        "[Info]\n"
+                        "LblCount=3\n"
+                        "Notiz=frei\n"
+                        "LblLastDate=keine\n"
+                        "[Backup]\n"
+                        "0=/x/|*.*||Ja|\n"
+                        "[IgnoreFolders]\n"
+                        "0=cache\n"));
+
+    // A second save with the same profile moves nothing and changes nothing.
+    const QByteArray once = readBytes(path);
+    m_file->SaveProfile(path, profile);
+    QCOMPARE(readBytes(path), once);
+}
+
+void TestProfileFile::emptyListsRemoveTheirSections()
+{
+    const QString path = m_tree->filePath(u"p.kvx"_qs);
+    m_file->SaveProfile(path, busyProfile());
+    BackupProfile emptied = busyProfile();
+    emptied.entries.clear();
+    emptied.EdtIgnore.clear();
+    emptied.EdtIgnoreFolders.clear();
+    m_file->SaveProfile(path, emptied);
+
+    const TtbxIniFile ini(path);
+    QCOMPARE(ini.ReadSections(), (QStringList{u"Options"_qs, u"Info"_qs}));
+    QCOMPARE(ini.ReadString(u"Options"_qs, u"BackupDir"_qs, QString()), u"/media/anna/Stick/"_qs);
+}
+
+void TestProfileFile::lineBreaksInValuesCannotAddKeys()
+{
+    BackupProfile profile = busyProfile();
+    profile.entries = {BackupEntry{u"/a/"_qs, u"*.*"_qs, {}, u"Ja"_qs, u"Zeile 1\nZeile 2\r\n[Options]"_qs}};
+    profile.EdtIgnore = {u"*.bak\n2=*.evil"_qs};
+    profile.CbxProtPath = u"/tmp\nBackupDir=/falsch/"_qs;
+    const QString path = m_tree->filePath(u"p.kvx"_qs);
+    m_file->SaveProfile(path, profile);
+
+    BackupProfile loaded = newProfile();
+    QVERIFY(m_file->LoadProfile(path, loaded).loaded);
+    QCOMPARE(loaded.BackupDir, profile.BackupDir);
+    QCOMPARE(loaded.entries.size(), 1);
+    QCOMPARE(loaded.entries.at(0).Pfad, u"/a/"_qs);
+    QCOMPARE(loaded.EdtIgnore.size(), 1);
+    QVERIFY(loaded.EdtIgnore.at(0).startsWith(u"*.bak"_qs));
+    QCOMPARE(TtbxIniFile(path).ReadSections(), (QStringList{u"Options"_qs, u"Info"_qs, u"Backup"_qs, u"Ignore"_qs, u"IgnoreFolders"_qs}));
+}
+
+void TestProfileFile::writeStatisticsChangesOnlyInfoKeys_data()
+{
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QByteArray>("after");
+
+    const QByteArray big(1 << 20, 'x');
+    QTest::newRow("both keys present")
+        << QByteArray("[Options]\nBackupDir=/ziel/\nChkDate=1\n[Info]\nLblLastDate=keine\nLblCount=0\n[Backup]\n0=/a/|*.*||Ja|\n")
+        << QByteArray("[Options]\nBackupDir=/ziel/\nChkDate=1\n[Info]\nLblLastDate=17.05.2024 08:05:33\nLblCount=43\n[Backup]\n0=/a/|*.*||Ja|\n");
+    QTest::newRow("crlf, comments, unknown keys, big value")
+        << QByteArray("; Kopf\r\n[Options]\r\nFremd=" + big + "\r\n\r\n[Info]\r\n; Kommentar\r\nLblCount=7\r\nNotiz=a\r\n\r\n[Ignore]\r\n0=*.bak\r\n")
+        << QByteArray("; Kopf\r\n[Options]\r\nFremd=" + big + "\r\n\r\n[Info]\r\n; Kommentar\r\nLblCount=43\r\nNotiz=a\r\nLblLastDate=17.05.2024 08:05:33\r\n\r\n[Ignore]\r\n0=*.bak\r\n");
+    QTest::newRow("no info section")
+        << QByteArray("[Options]\nBackupDir=/ziel/\n[Backup]\n0=/a/|*.*||Ja|\n")
+        << QByteArray("[Options]\nBackupDir=/ziel/\n[Backup]\n0=/a/|*.*||Ja|\n[Info]\nLblLastDate=17.05.2024 08:05:33\nLblCount=43\n");
+}
+
+void TestProfileFile::writeStatisticsChangesOnlyInfoKeys()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(QByteArray, after);
+
+    const QString path = write(u"p.kvx"_qs, before);
+    // The run's profile differs in every other value: none of them may be written.
+    BackupProfile profile = otherBusyProfile();
+    profile.LblLastDate = u"17.05.2024 08:05:33"_qs;
+    profile.LblCount = u"43"_qs;
+    ProfileFile::WriteStatistics(path, profile);
+    QCOMPARE(readBytes(path), after);
+}
+
+void TestProfileFile::writeStatisticsWithoutProfileNameWritesNothing()
+{
+    // An unsaved profile has no file: the statistics stay in memory only.
+    const QString previous = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(m_tree->path()));
+    ProfileFile::WriteStatistics(QString(), busyProfile());
+    const QStringList left = QDir(m_tree->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    QDir::setCurrent(previous);
+    QCOMPARE(left, QStringList());
+}
+
+void TestProfileFile::failedWriteKeepsOldFile_data()
+{
+    QTest::addColumn<bool>("protectFolder");
+    QTest::addColumn<bool>("statisticsOnly");
+
+    QTest::newRow("protected file, save") << false << false;
+    QTest::newRow("protected folder, save") << true << false;
+    QTest::newRow("protected file, statistics") << false << true;
+    QTest::newRow("protected folder, statistics") << true << true;
+}
+
+void TestProfileFile::failedWriteKeepsOldFile()
+{
+    QFETCH(bool, protectFolder);
+    QFETCH(bool, statisticsOnly);
+
+    const QString folder = m_tree->makeFolder(u"schutz"_qs);
+    const QString path = m_tree->filePath(u"schutz/p.kvx"_qs);
+    m_file->SaveProfile(path, otherBusyProfile());
+    const QByteArray before = readBytes(path);
+
+    // Root ignores permission bits but not the immutable flag.
+    ImmutableFlag immutable(protectFolder ? folder : path);
+    if (!immutable.isSet())
+        QSKIP("chattr +i is not supported on this file system");
+
+    QString message;
+    try {
+        if (statisticsOnly)
+            ProfileFile::WriteStatistics(path, busyProfile());
+        else
+            m_file->SaveProfile(path, busyProfile());
+    } catch (const IniFileError &error) {
+        message = error.message();
+    }
+    QCOMPARE(message, u"In "_qs + path + u" kann nicht geschrieben werden"_qs);
+    QCOMPARE(readBytes(path), before);
+    QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{u"p.kvx"_qs});
+}
+
+void TestProfileFile::fullDiskKeepsOldFile()
+{
+    const QString mountPoint = m_tree->makeFolder(u"voll"_qs);
+    if (QProcess::execute(u"mount"_qs, {u"-t"_qs, u"tmpfs"_qs, u"-o"_qs, u"size=1m"_qs, u"tmpfs"_qs, mountPoint}) != 0)
+        QSKIP("cannot mount a small tmpfs here (needs root)");
+    m_mountPoint = mountPoint;
+
+    const QString path = mountPoint + u"/p.kvx"_qs;
+    m_file->SaveProfile(path, busyProfile());
+    const QByteArray before = readBytes(path);
+    QVERIFY(!before.isEmpty());
+
+    // About 2 MB of entries cannot fit on a 1 MB disk.
+    BackupProfile big = busyProfile();
+    const QString longFolder = u"/home/anna/"_qs + QString(90, u'd') + u'/';
+    for (int i = 0; i < 20000; ++i)
+        big.entries.append(BackupEntry{longFolder + QString::number(i) + u'/', u"*.*"_qs, {}, u"Ja"_qs, {}});
+
+    bool thrown = false;
+    try {
+        m_file->SaveProfile(path, big);
+    } catch (const IniFileError &) {
+        thrown = true;
+    }
+    QVERIFY(thrown);
+    QCOMPARE(readBytes(path), before);
+
+    BackupProfile loaded = newProfile();
+    QVERIFY(m_file->LoadProfile(path, loaded).loaded);
+    QCOMPARE(describe(loaded), describe(busyProfile()));
+}
+
+void TestProfileFile::badInputLoadsAndLaterSaveKeepsData_data()
+{
+    // contents: the file; expected: describe() lines after loading it over
+    // the Start values; kept: bytes that must still be in the file after
+    // the loaded profile was saved back into it.
+    QTest::addColumn<QByteArray>("contents");
+    QTest::addColumn<QStringList>("expected");
+    QTest::addColumn<QByteArrayList>("kept");
+
+    QByteArray binary(64 * 1024, Qt::Uninitialized);
+    QRandomGenerator random(4711);
+    for (char &c : binary)
+        c = char(random.bounded(256));
+    QTest::newRow("binary garbage")
+        << binary << QStringList{u"BackupDir="_qs, u"CbxShowProt=1"_qs, u"LblCount=0"_qs} << QByteArrayList();
+    QTest::newRow("binary garbage before the profile")
+        << rawBytes("\x00\x01\xff\xfe[\x80\x81]\n\x7f\x00=\x00\n") + "[Options]\nBackupDir=/ziel/\nChkShutdown=1\n"
+        << QStringList{u"BackupDir=/ziel/"_qs, u"ChkShutdown=1"_qs} << QByteArrayList();
+
+    QTest::newRow("invalid utf-8")
+        << QByteArray("[Options]\nBackupDir=/daten/\xff\xfe/\n[Fremd]\nRoh=\xe4\xf6\xfc\n")
+        << QStringList{u"BackupDir=/daten/\uFFFD\uFFFD/"_qs} << QByteArrayList{"Roh=\xe4\xf6\xfc\n"};
+
+    QTest::newRow("nul bytes")
+        << rawBytes("[Options]\nBackupDir=/a\0b\nChkShutdown=1\n[Fremd]\nX=\0\0\0\n")
+        << QStringList{u"BackupDir=/a"_qs, u"ChkShutdown=1"_qs} << QByteArrayList{rawBytes("[Fremd]\nX=\0\0\0\n")};
+
+    const QByteArray mega(1 << 20, 'm');
+    QTest::newRow("1 MB values")
+        << QByteArray("[Options]\nBackupDir=" + mega + "\nGross=" + mega + "\nChkShutdown=1\n[Backup]\n0=" + mega + "\n")
+        << QStringList{u"BackupDir="_qs + QString(2047, u'm'), u"ChkShutdown=1"_qs,
+                       u"Backup.0="_qs + QString(2047, u'm') + u"||||"_qs}
+        << QByteArrayList{"\nGross=" + mega + "\n"};
+
+    QTest::newRow("duplicate keys and sections")
+        << QByteArray("[Options]\nBackupDir=/erst/\nBackupDir=/zweit/\n[Backup]\n0=/a/|*.*||Ja|\n0=/b/|*.*||Ja|\n"
+                      "[Options]\nChkShutdown=1\n")
+        << QStringList{u"BackupDir=/erst/"_qs, u"ChkShutdown=0"_qs, u"Backup.0=/a/|*.*||Ja|"_qs}
+        << QByteArrayList{"BackupDir=/zweit/\n", "[Options]\nChkShutdown=1\n"};
+
+    QTest::newRow("lines without equals sign")
+        << QByteArray("[Options]\nirgendwas\n=ohne Schluessel\nBackupDir=/ziel/\n[Info\nLblCount=5\n")
+        << QStringList{u"BackupDir=/ziel/"_qs, u"LblCount=5"_qs} << QByteArrayList{"irgendwas\n=ohne Schluessel\n"};
+
+    QTest::newRow("byte-order mark") << QByteArray("\xef\xbb\xbf[Options]\nBackupDir=/ziel/\n")
+                                     << QStringList{u"BackupDir=/ziel/"_qs} << QByteArrayList{"\xef\xbb\xbf[Options]\n"};
+}
+
+void TestProfileFile::badInputLoadsAndLaterSaveKeepsData()
+{
+    QFETCH(QByteArray, contents);
+    QFETCH(QStringList, expected);
+    QFETCH(QByteArrayList, kept);
+
+    const QString path = write(u"p.kvx"_qs, contents);
+    BackupProfile profile = BackupProfile::startValues(Today);
+    QVERIFY(m_file->LoadProfile(path, profile).loaded);
+    const QStringList loaded = describe(profile);
+    for (const QString &line : expected) {
+        if (!loaded.contains(line))
+            QFAIL(qPrintable(u"missing \""_qs + line.left(80) + u"\""_qs));
+    }
+
+    m_file->SaveProfile(path, profile);
+    const QByteArray saved = readBytes(path);
+    for (const QByteArray &bytes : kept)
+        QVERIFY2(saved.contains(bytes), bytes.left(40).toHex().constData());
+
+    // What was read is what is now stored.
+    BackupProfile reloaded = BackupProfile::startValues(Today);
+    QVERIFY(m_file->LoadProfile(path, reloaded).loaded);
+    QCOMPARE(describe(reloaded), loaded);
+    QVERIFY(m_messages->requests().isEmpty());
+}
+
+void TestProfileFile::hundredThousandEntries()
+{
+    constexpr int Count = 100000;
+    QByteArray contents = "[Options]\nBackupDir=/ziel/\n[Backup]\n";
+    for (int i = 0; i < Count; ++i)
+        contents += QByteArray::number(i) + "=/daten/" + QByteArray::number(i) + "/|*.*||Ja|Nr. " + QByteArray::number(i) + "\n";
+    contents += "[Ignore]\n0=*.bak\n";
+    const QString path = write(u"gross.kvx"_qs, contents);
+
+    BackupProfile profile = newProfile();
+    QVERIFY(m_file->LoadProfile(path, profile).loaded);
+    QCOMPARE(profile.entries.size(), Count);
+    QCOMPARE(profile.entries.first().toLine(), u"/daten/0/|*.*||Ja|Nr. 0"_qs);
+    QCOMPARE(profile.entries.last().toLine(), u"/daten/99999/|*.*||Ja|Nr. 99999"_qs);
+    QCOMPARE(profile.EdtIgnore, QStringList{u"*.bak"_qs});
+
+    m_file->SaveProfile(path, profile);
+    BackupProfile reloaded = newProfile();
+    QVERIFY(m_file->LoadProfile(path, reloaded).loaded);
+    QCOMPARE(describe(reloaded), describe(profile));
+}
+
+QTEST_GUILESS_MAIN(TestProfileFile)
+#include "tst_profilefile.moc"
