@@ -1,0 +1,40 @@
+// One run of the engine: select the files of all entries, copy them, create the empty folders.
+#pragma once
+
+#include "CopyCounters.h"
+#include "CopyEngine.h"
+#include "FileSelector.h"
+
+#include <QStringList>
+
+class Clock;
+class CopyProgress;
+
+// Usage by the run driver, one object per run:
+//   BackupEngine engine(profile, clock, progress);
+//   engine.RunEntries(FileSelector::GlobalExclusionText(profile.EdtIgnore), errors, copied, destination);
+//   engine.SyncDestination();   // before the run reports success
+//   engine.counters() ...
+// RunEntries throws AppError for an invalid exclusion mask (before anything is copied).
+class BackupEngine final
+{
+public:
+    BackupEngine(const BackupProfile &profile, const Clock &clock, CopyProgress &progress);
+
+    void RunEntries(const QString &globalExclusion, QStringList &errorList, QStringList &copiedList,
+                    const QString &destination);
+
+    bool SyncDestination(int *errorNumber = nullptr) { return m_copy.SyncDestination(errorNumber); }
+
+    const CopyCounters &counters() const { return m_counters; }
+    const FileSelector &selection() const { return m_selector; }
+
+private:
+    void createEmptyFolders();
+
+    const BackupProfile &m_profile;
+    CopyProgress &m_progress;
+    CopyCounters m_counters;
+    FileSelector m_selector;
+    CopyEngine m_copy;
+};

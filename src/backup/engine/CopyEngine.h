@@ -1,0 +1,47 @@
+// Copies the selected files that are missing or older at the destination, counts them and records failures.
+#pragma once
+
+#include "CopyCandidate.h"
+#include "CopyCounters.h"
+#include "FileCopier.h"
+
+#include "BackupProfile.h"
+
+#include <QStringList>
+
+#include <vector>
+
+class CopyProgress;
+
+// A mirror by time stamp: a file is copied when its copy is missing or older
+// than the source; a newer copy is left alone and nothing is deleted. Times
+// are compared to the millisecond, or at the destination file system's
+// coarser step (FAT keeps 2 s), so that an unchanged file is never copied
+// again just because the destination cannot hold its exact time.
+class CopyEngine final
+{
+public:
+    CopyEngine(const BackupProfile &profile, CopyProgress &progress, CopyCounters &counters);
+
+    // Clears `errorList`, then handles every line of `files` in order until
+    // the user cancels. Source paths of copied files go to `copiedList` when
+    // the profile logs copied files.
+    void CopyFiles(const std::vector<CopyCandidate> &files, QStringList &errorList, QStringList &copiedList);
+
+    // Makes the data of the run durable: one syncfs per destination file system.
+    bool SyncDestination(int *errorNumber = nullptr) { return m_copier.syncWrittenFileSystems(errorNumber); }
+
+    // "<source> - <system text>" with the text's final blanks, line breaks and periods removed.
+    static QString ErrorLine(const QString &source, int errorNumber);
+
+private:
+    bool isOutdated(const struct stat &target, const struct stat &source, const QByteArray &targetFolder);
+    void ensureFolder(const QByteArray &folder);
+    void countCopied(const CopyCandidate &file, bool existed);
+
+    const BackupProfile &m_profile;
+    CopyProgress &m_progress;
+    CopyCounters &m_counters;
+    FileCopier m_copier;
+    QByteArray m_lastFolder;
+};

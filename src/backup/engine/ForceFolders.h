@@ -1,0 +1,9 @@
+// Creation of a folder together with every missing parent folder.
+#pragma once
+
+#include <QString>
+
+// One final "/" is ignored. A folder that exists, or a text that still ends
+// with "/" (the root), counts as done. Returns true when the folder was
+// created or already existed as a folder.
+bool ForceFolders(const QString &folder);
