@@ -1,0 +1,69 @@
+#include "ShellOpen.h"
+
+#include "CommandLineSplitter.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <cerrno>
+
+namespace {
+
+// An executable bit alone is no proof: files on vfat or exfat media carry it for every document.
+bool looksRunnable(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray head = file.read(4);
+    return head.startsWith("#!") || head == QByteArray("\x7f" "ELF", 4);
+}
+
+QString existingPath(const QString &command, const QString &workingDirectory)
+{
+    const QString path = QDir::isAbsolutePath(command) || workingDirectory.isEmpty()
+                             ? command
+                             : QDir(workingDirectory).filePath(command);
+    const QFileInfo info(path);
+    return info.exists() ? info.absoluteFilePath() : QString();
+}
+
+} // namespace
+
+namespace ShellOpen {
+
+bool isWebAddress(const QString &command)
+{
+    static const QRegularExpression scheme(QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]+://|^mailto:"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    return scheme.match(command).hasMatch();
+}
+
+ProcessLauncher::Result openWithDesktop(const QString &target, const QString &workingDirectory)
+{
+    if (target.isEmpty() || target.startsWith(QLatin1Char('-')))
+        return {EINVAL};
+    return ProcessLauncher::startDetached(QStringLiteral("xdg-open"), {target}, workingDirectory);
+}
+
+ProcessLauncher::Result open(const QString &command, const QString &parameters, const QString &workingDirectory)
+{
+    if (command.isEmpty())
+        return {ENOENT};
+    if (isWebAddress(command))
+        return openWithDesktop(command, workingDirectory);
+
+    const QString program = ProcessLauncher::findProgram(command, workingDirectory);
+    if (!program.isEmpty() && QFileInfo(program).isFile() && looksRunnable(program)
+        && QFileInfo(program).isExecutable()) {
+        return ProcessLauncher::startDetached(command, CommandLineSplitter::split(parameters), workingDirectory);
+    }
+    const QString path = existingPath(command, workingDirectory);
+    if (path.isEmpty())
+        return {ENOENT};
+    return openWithDesktop(path, workingDirectory);
+}
+
+} // namespace ShellOpen

@@ -1,0 +1,25 @@
+// The desktop's "open" action: a program is executed, a document, folder or web address goes to xdg-open.
+#pragma once
+
+#include "ProcessLauncher.h"
+
+#include <QString>
+
+// A command is a program when it names an executable file (a script with "#!"
+// or an ELF binary, found as a path, in the working folder or along PATH); the
+// parameter text is then split by the Windows command-line rules. A web
+// address ("scheme://…", "mailto:…"), a folder or any other existing file is
+// handed to `xdg-open` as its only argument; parameters do not apply there.
+// A command that names nothing existing fails with ENOENT without starting
+// anything. Nothing here goes through a shell.
+namespace ShellOpen {
+
+ProcessLauncher::Result open(const QString &command, const QString &parameters, const QString &workingDirectory);
+
+// Starts `xdg-open target` detached; a target beginning with "-" is refused
+// (EINVAL), since xdg-open would take it for an option.
+ProcessLauncher::Result openWithDesktop(const QString &target, const QString &workingDirectory);
+
+bool isWebAddress(const QString &command);
+
+} // namespace ShellOpen
