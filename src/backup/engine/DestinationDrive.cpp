@@ -8,7 +8,6 @@
 #include <unistd.h>
 
 #include <climits>
-#include <cstdlib>
 
 namespace {
 
@@ -51,21 +50,40 @@ bool isPrefixFolder(const QString &folder, const QString &path)
     return path == folder || path.startsWith(folder + QLatin1Char('/'));
 }
 
-// The path with symbolic links of its existing part resolved, so that a link
-// pointing onto an external disk is judged by where the data would go.
+// The path with every symbolic link in it resolved, dangling ones included:
+// a link that points onto an unplugged disk must be judged by where the data
+// would go, not by the folder that holds the link.
 QString resolvedPath(const QString &cleanAbsolute)
 {
-    QString existing = cleanAbsolute;
-    QString rest;
-    while (existing != QLatin1String("/") && !QFileInfo::exists(existing)) {
-        const qsizetype slash = existing.lastIndexOf(QLatin1Char('/'));
-        rest = existing.mid(slash) + rest;
-        existing = slash == 0 ? QStringLiteral("/") : existing.left(slash);
+    QStringList pending = pathComponents(cleanAbsolute);
+    QStringList done;
+    int linksFollowed = 0;
+    while (!pending.isEmpty()) {
+        const QString name = pending.takeFirst();
+        if (name == QLatin1String("."))
+            continue;
+        if (name == QLatin1String("..")) {
+            if (!done.isEmpty())
+                done.removeLast();
+            continue;
+        }
+        const QByteArray candidate = QFile::encodeName(QLatin1Char('/') + (done + QStringList{name}).join(QLatin1Char('/')));
+        struct stat info;
+        char target[PATH_MAX];
+        if (linksFollowed < 40 && ::lstat(candidate.constData(), &info) == 0 && S_ISLNK(info.st_mode)) {
+            const ssize_t length = ::readlink(candidate.constData(), target, sizeof target);
+            if (length > 0 && length < ssize_t(sizeof target)) {
+                ++linksFollowed;
+                const QString linkTarget = QFile::decodeName(QByteArray(target, length));
+                if (linkTarget.startsWith(QLatin1Char('/')))
+                    done.clear();
+                pending = pathComponents(linkTarget) + pending;
+                continue;
+            }
+        }
+        done.append(name);
     }
-    char buffer[PATH_MAX];
-    if (!::realpath(QFile::encodeName(existing).constData(), buffer))
-        return cleanAbsolute;
-    return QDir::cleanPath(QFile::decodeName(buffer) + rest);
+    return QLatin1Char('/') + done.join(QLatin1Char('/'));
 }
 
 // /media/USER/NAME, /run/media/USER/NAME or /mnt/NAME that holds `path`.
