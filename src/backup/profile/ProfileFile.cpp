@@ -1,9 +1,15 @@
 #include "ProfileFile.h"
 
 #include "MessageService.h"
+#include "SystemError.h"
 #include "TtbxIniFile.h"
 
+#include <QFile>
 #include <QFileInfo>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -169,6 +175,14 @@ ProfileLoadResult ProfileFile::LoadProfile(const QString &path, BackupProfile &p
         showMissingFile(path);
         return {};
     }
+    // The ini reader treats an unreadable file like an empty one. Loading it
+    // anyway would show a profile of defaults under this file's name, and
+    // the next save would replace the real profile with it.
+    const int readError = openError(path);
+    if (readError != 0) {
+        showUnreadableFile(path, readError);
+        return {};
+    }
     ProfileLoadResult result = windowTexts(path);
 
     const TtbxIniFile ini(path);
@@ -226,6 +240,25 @@ ProfileLoadResult ProfileFile::windowTexts(const QString &path) const
     texts.caption = m_applicationName + QStringLiteral(" - ") + QFileInfo(path).fileName();
     texts.statusText = QStringLiteral("Profil: ") + path;
     return texts;
+}
+
+int ProfileFile::openError(const QString &path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return errno;
+    ::close(fd);
+    return 0;
+}
+
+void ProfileFile::showUnreadableFile(const QString &path, int error) const
+{
+    MessageRequest request;
+    request.heading = QStringLiteral("Profildatei nicht lesbar");
+    request.text = QStringLiteral("Die Profildatei \"%1\" konnte nicht gelesen werden: %2").arg(path, SystemErrorText(error));
+    request.kind = MessageKind::Error;
+    request.buttons = MessageButton::Ok;
+    m_messages.show(request);
 }
 
 void ProfileFile::showMissingFile(const QString &path) const

@@ -11,6 +11,8 @@
 #include <QRandomGenerator>
 #include <QTest>
 
+#include <unistd.h>
+
 namespace {
 
 const QDate Today(2024, 5, 17);
@@ -170,6 +172,8 @@ private slots:
     void saveThenLoadRestoresEveryField();
     void missingFileShowsErrorAndChangesNothing_data();
     void missingFileShowsErrorAndChangesNothing();
+    void unreadableFileIsNotLoaded_data();
+    void unreadableFileIsNotLoaded();
     void loadReportsWindowTexts_data();
     void loadReportsWindowTexts();
 
@@ -347,6 +351,40 @@ void TestProfileFile::missingFileShowsErrorAndChangesNothing()
     QCOMPARE(box.buttons, MessageButtons(MessageButton::Ok));
     // Nothing was created on the way.
     QCOMPARE(QFileInfo(path).isFile(), false);
+}
+
+void TestProfileFile::unreadableFileIsNotLoaded_data()
+{
+    QTest::addColumn<QFileDevice::Permissions>("permissions");
+    QTest::addColumn<QString>("output");
+
+    const auto ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    QTest::newRow("readable by all") << (ownerOnly | QFileDevice::ReadGroup | QFileDevice::ReadOther)
+                                     << u"loaded=1\nBackupDir=/ziel/\n"_qs;
+    QTest::newRow("readable by owner only")
+        << ownerOnly << u"heading=Profildatei nicht lesbar\nloaded=0\nBackupDir=/vorher/\n"_qs;
+}
+
+void TestProfileFile::unreadableFileIsNotLoaded()
+{
+    QFETCH(QFileDevice::Permissions, permissions);
+    QFETCH(QString, output);
+
+    // Root reads every file, so the probe loads the file as user "nobody".
+    if (geteuid() != 0)
+        QSKIP("needs root to run the probe as another user");
+    const auto traversable = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+                             | QFileDevice::ExeGroup | QFileDevice::ExeOther;
+    QVERIFY(QFile::setPermissions(m_tree->path(), traversable));
+    const QString path = write(u"p.kvx"_qs, "[Options]\nBackupDir=/ziel/\n");
+    QVERIFY(QFile::setPermissions(path, permissions));
+
+    QProcess probe;
+    probe.start(u"setpriv"_qs, {u"--reuid=65534"_qs, u"--regid=65534"_qs, u"--clear-groups"_qs,
+                                QStringLiteral(PROFILE_LOAD_PROBE), path});
+    QVERIFY(probe.waitForFinished(30000));
+    QCOMPARE(probe.exitCode(), 0);
+    QCOMPARE(QString::fromUtf8(probe.readAllStandardOutput()), output);
 }
 
 void TestProfileFile::loadReportsWindowTexts_data()
