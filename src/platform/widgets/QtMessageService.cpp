@@ -5,7 +5,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
-#include <QShortcut>
+#include <QKeyEvent>
 #include <QTextDocument>
 
 #include <array>
@@ -55,6 +55,27 @@ QString headingHtml(const QString &heading)
 }
 
 const char ButtonProperty[] = "messageButton";
+
+// F1 anywhere in the box opens the help. A filter on the box sees the key
+// after the focused button ignored it, whichever button has the focus.
+class HelpKeyFilter final : public QObject
+{
+public:
+    HelpKeyFilter(QObject *parent, std::function<void()> onHelp) : QObject(parent), m_onHelp(std::move(onHelp)) {}
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->key() == Qt::Key_F1) {
+            m_onHelp();
+            return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> m_onHelp;
+};
 
 } // namespace
 
@@ -110,10 +131,9 @@ MessageButton QtMessageService::show(const MessageRequest &request)
     // The box may be destroyed with its parent while it runs its own loop.
     QPointer<QMessageBox> box = createBox(request, parent);
     if (request.helpContext != 0 && m_showHelp) {
-        auto *help = new QShortcut(QKeySequence::HelpContents, box);
-        QObject::connect(help, &QShortcut::activated, box, [this, context = request.helpContext] {
+        box->installEventFilter(new HelpKeyFilter(box, [this, context = request.helpContext] {
             m_showHelp(context);
-        });
+        }));
     }
     box->exec();
     if (!box)
