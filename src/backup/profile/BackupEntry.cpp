@@ -2,15 +2,18 @@
 
 #include <QStringList>
 
-namespace {
-
-const QChar FieldSeparator = QLatin1Char('|');
-
-} // namespace
-
 bool BackupEntry::includesSubfolders() const
 {
     return Untervz.compare(QLatin1String("Ja"), Qt::CaseInsensitive) == 0;
+}
+
+bool BackupEntry::containsFieldSeparator() const
+{
+    for (const QString *value : {&Pfad, &Auswahl, &Ausnahme, &Untervz, &Bemerkung}) {
+        if (value->contains(FieldSeparator))
+            return true;
+    }
+    return false;
 }
 
 QString BackupEntry::toLine() const

@@ -14,6 +14,13 @@ struct BackupEntry
     // "Ja" in any letter case means yes; every other text means no.
     bool includesSubfolders() const;
 
+    // Separates the values in a stored line; the format has no escaping.
+    static constexpr QChar FieldSeparator = u'|';
+    // True when a value holds the separator: its stored line would read back
+    // as a different entry. Linux folder and file names may contain "|", so
+    // code that makes entries from names must check this.
+    bool containsFieldSeparator() const;
+
     // The five values joined with "|", as stored in a profile file.
     QString toLine() const;
     // Fields 1 to 5 of a stored line; missing fields are empty.

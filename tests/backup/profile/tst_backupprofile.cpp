@@ -12,6 +12,8 @@ private slots:
     void entryFromLine();
     void entryLineRoundTrip_data();
     void entryLineRoundTrip();
+    void separatorInValues_data();
+    void separatorInValues();
     void includesSubfolders_data();
     void includesSubfolders();
 
@@ -78,6 +80,29 @@ void TestBackupProfile::entryLineRoundTrip()
 
     QCOMPARE(entry.toLine(), line);
     QCOMPARE(BackupEntry::fromLine(line), entry);
+}
+
+void TestBackupProfile::separatorInValues_data()
+{
+    QTest::addColumn<BackupEntry>("entry");
+    QTest::addColumn<bool>("contains");
+
+    QTest::newRow("none") << BackupEntry{u"/a/"_qs, u"*.*"_qs, {}, u"Ja"_qs, u"Bem"_qs} << false;
+    QTest::newRow("in folder name") << BackupEntry{u"/daten/a|b/"_qs, u"*.*"_qs, {}, u"Ja"_qs, {}} << true;
+    QTest::newRow("in mask") << BackupEntry{u"/a/"_qs, u"x|y.txt"_qs, {}, u"Ja"_qs, {}} << true;
+    QTest::newRow("in exclusion") << BackupEntry{u"/a/"_qs, u"*.*"_qs, u"|"_qs, u"Ja"_qs, {}} << true;
+    QTest::newRow("in remark") << BackupEntry{u"/a/"_qs, u"*.*"_qs, {}, u"Ja"_qs, u"a|b"_qs} << true;
+    QTest::newRow("in subfolder flag") << BackupEntry{{}, {}, {}, u"Ja|"_qs, {}} << true;
+}
+
+void TestBackupProfile::separatorInValues()
+{
+    QFETCH(BackupEntry, entry);
+    QFETCH(bool, contains);
+
+    QCOMPARE(entry.containsFieldSeparator(), contains);
+    // The check is exactly "would not survive being stored".
+    QCOMPARE(BackupEntry::fromLine(entry.toLine()) == entry, !contains);
 }
 
 void TestBackupProfile::includesSubfolders_data()
