@@ -32,13 +32,13 @@ QString qtFormatFromStrftime(const QString &format)
             literal += format[i];
             continue;
         }
-        QChar spec = format[++i];
+        QChar conversion = format[++i];
         // Flags and widths of GNU strftime (%-d, %Od, %Ey) change nothing here.
-        while ((spec == QLatin1Char('-') || spec == QLatin1Char('_') || spec == QLatin1Char('0')
-                || spec == QLatin1Char('O') || spec == QLatin1Char('E')) && i + 1 < format.size())
-            spec = format[++i];
+        while ((conversion == QLatin1Char('-') || conversion == QLatin1Char('_') || conversion == QLatin1Char('0')
+                || conversion == QLatin1Char('O') || conversion == QLatin1Char('E')) && i + 1 < format.size())
+            conversion = format[++i];
         QString piece;
-        switch (spec.toLatin1()) {
+        switch (conversion.toLatin1()) {
         case 'd': piece = QStringLiteral("dd"); break;
         case 'e': piece = QStringLiteral("d"); break;
         case 'm': piece = QStringLiteral("MM"); break;
