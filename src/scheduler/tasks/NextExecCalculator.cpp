@@ -111,7 +111,7 @@ bool NextExecCalculator::IsExecDay(QDate day) const
     // A value without any weekday bit cannot come from the editor; it counts
     // as "every day" so that the weekly search always ends.
     const int days = m_task.DaysOfWeek() & AllWeekdayBits;
-    if (days == 0)
+    if (days == 0 || !day.isValid())
         return true;
     return (days & (1 << (day.dayOfWeek() - 1))) != 0;
 }

@@ -10,7 +10,11 @@ class TTask;
 
 // Reads the schedule of one task and "now" from the clock at every
 // comparison. Wall-clock days are never converted to instants here, so a
-// run time inside the spring daylight-saving gap is an ordinary value.
+// run time inside the spring daylight-saving gap is an ordinary value: the
+// clock jumps past it and the run falls due with the first minute after the
+// gap (TTask::IsDueAt). In the repeated autumn hour the readings were already
+// passed once, so a daily run happens in the first pass only, and a
+// minutely task that ran up to 02:45 goes on at 03:00 of the second pass.
 class NextExecCalculator final
 {
 public:
