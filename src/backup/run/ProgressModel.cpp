@@ -45,18 +45,18 @@ void ProgressModel::setDestination(const QString &path)
     emit changed();
 }
 
-void ProgressModel::setAction(const QString &text)
+void ProgressModel::SetActionText(const QString &text)
 {
     LblAktion = text;
     emit changed();
 }
 
-void ProgressModel::beginCopyPhase(int fileCount, qint64 totalSize)
+void ProgressModel::CopyPhaseStarted(int fileCount, const CopyCounters &counters)
 {
+    Q_UNUSED(counters);
     m_copyStartTime = m_clock.now();
     m_copyStartMs = m_clock.currentMSecsSinceEpoch();
     m_maximum = fileCount;
-    m_fileSizeMax = totalSize;
     m_timer.start();
     emit changed();
 }
@@ -71,39 +71,38 @@ qint64 ProgressModel::elapsedMs() const
     return m_clock.currentMSecsSinceEpoch() - m_copyStartMs;
 }
 
-bool ProgressModel::ShowFileProgress(int index, const QString &source, int errorCount, qint64 size,
-                                     const ProgressCounts &counts)
+void ProgressModel::ShowFileProgress(int index, const QString &source, int errorCount, qint64 size,
+                                     const CopyCounters &counters)
 {
-    m_fileSizeAll += size;
     const qint64 nowMs = m_clock.currentMSecsSinceEpoch();
     // Both directions count, so a clock set back does not freeze the display.
     const qint64 sinceLast = nowMs - m_lastProgressMs;
     if (size <= LargeFileBytes && sinceLast < ThrottleMs && sinceLast > -ThrottleMs)
-        return false;
+        return;
     m_position = index + 1;
-    updateLabels(source, errorCount, size, counts);
+    ++m_displayCount;
+    updateLabels(source, errorCount, size, counters);
     emit changed();
     m_lastProgressMs = m_clock.currentMSecsSinceEpoch();
     m_eventPump();
-    return true;
 }
 
-void ProgressModel::updateLabels(const QString &source, int errorCount, qint64 size, const ProgressCounts &counts)
+void ProgressModel::updateLabels(const QString &source, int errorCount, qint64 size, const CopyCounters &counters)
 {
     const qint64 percent = m_maximum > 0 ? qint64(m_position) * 100 / m_maximum : 0;
     LblNr = FormatThousands(m_position) + QStringLiteral(" von ") + FormatThousands(m_maximum)
         + QStringLiteral(" (") + FormatThousands(percent) + QStringLiteral("%)");
     LblFile = source;
     LblFileSize = kiloBytes(size);
-    if (m_fileSizeMax != 0) {
-        LblSize = FormatThousands(m_fileSizeAll / 1024) + QStringLiteral(" von ")
-            + FormatThousands(m_fileSizeMax / 1024) + QStringLiteral(" (")
-            + QString::number(m_fileSizeAll * 100 / m_fileSizeMax) + QStringLiteral("%)");
+    if (counters.FFileSizeMax != 0) {
+        LblSize = FormatThousands(counters.FFileSizeAll / 1024) + QStringLiteral(" von ")
+            + FormatThousands(counters.FFileSizeMax / 1024) + QStringLiteral(" (")
+            + QString::number(counters.FFileSizeAll * 100 / counters.FFileSizeMax) + QStringLiteral("%)");
     }
-    LblFileNew = FormatThousands(counts.fileCountNew);
-    LblFileUpdated = FormatThousands(counts.fileCountUpdated);
-    LblSizeNew = kiloBytes(counts.fileSizeNew);
-    LblSizeUpdated = kiloBytes(counts.fileSizeUpdated);
+    LblFileNew = FormatThousands(counters.FFileCountNew);
+    LblFileUpdated = FormatThousands(counters.FFileCountUpdated);
+    LblSizeNew = kiloBytes(counters.FFileSizeNew);
+    LblSizeUpdated = kiloBytes(counters.FFileSizeUpdated);
     LblFileFail = FormatThousands(errorCount);
 }
 

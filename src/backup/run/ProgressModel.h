@@ -1,6 +1,7 @@
 // What the progress display of a run shows, and its reactions (timer, cancel question), without any widget.
 #pragma once
 
+#include "CopyProgress.h"
 #include "DateTime.h"
 
 #include <QObject>
@@ -13,21 +14,11 @@
 class Clock;
 class MessageService;
 
-// Counts of the run at the moment of a progress update, before the current
-// file's copy.
-struct ProgressCounts
-{
-    int fileCountNew = 0;
-    int fileCountUpdated = 0;
-    qint64 fileSizeNew = 0;
-    qint64 fileSizeUpdated = 0;
-};
-
 // A window binds its labels to the texts here and refreshes on changed(); a
 // run without a display uses the same model and simply shows nothing. The
 // run is single-threaded: the cancel button and the timer act only while a
 // progress update lets pending events run.
-class ProgressModel final : public QObject
+class ProgressModel final : public QObject, public CopyProgress
 {
     Q_OBJECT
 public:
@@ -47,33 +38,35 @@ public:
 
     void setProfileName(const QString &path);
     void setDestination(const QString &path);
-    void setAction(const QString &text);
 
+    // CopyProgress: the action line.
+    void SetActionText(const QString &text) override;
     // Start of the copy phase: CopyStartTime := now, the timer runs, the bar's
     // maximum is the number of listed files.
-    void beginCopyPhase(int fileCount, qint64 totalSize);
-    void stopTimer();
+    void CopyPhaseStarted(int fileCount, const CopyCounters &counters) override;
+    // Called once per listed file before it is copied or skipped. Shows the
+    // file when 250 ms have passed since the last display or the file is
+    // large, then lets pending events run (timer ticks, the cancel button).
+    void ShowFileProgress(int index, const QString &source, int errorCount, qint64 size,
+                          const CopyCounters &counters) override;
+    void LogError(const QString &error) override;
+    bool CancelRequested() const override { return m_cancelRequested; }
 
-    // Called once per listed file before it is copied or skipped.
-    // Returns whether the display was updated.
-    bool ShowFileProgress(int index, const QString &source, int errorCount, qint64 size,
-                          const ProgressCounts &counts);
+    void stopTimer();
     void TimerTimer();
     // Asks whether to cancel; the time spent in the question is left out of
     // the copy phase's duration.
     void BtnCancelClick();
-    void LogError(const QString &error);
 
-    bool cancelRequested() const { return m_cancelRequested; }
     void setCancelRequested(bool on) { m_cancelRequested = on; }
+    // How many progress updates were displayed (the rest were throttled).
+    int displayCount() const { return m_displayCount; }
     bool timerActive() const { return m_timer.isActive(); }
 
     // Start of the copy phase, shifted by the time spent in cancel questions.
     DateTime copyStartTime() const { return m_copyStartTime; }
     // Milliseconds of the copy phase so far (without the cancel questions).
     qint64 elapsedMs() const;
-
-    qint64 fileSizeAll() const { return m_fileSizeAll; }
 
     int position() const { return m_position; }
     int maximum() const { return m_maximum; }
@@ -98,7 +91,7 @@ signals:
     void changed();
 
 private:
-    void updateLabels(const QString &source, int errorCount, qint64 size, const ProgressCounts &counts);
+    void updateLabels(const QString &source, int errorCount, qint64 size, const CopyCounters &counters);
 
     const Clock &m_clock;
     MessageService &m_messages;
@@ -108,8 +101,7 @@ private:
     DateTime m_copyStartTime;
     qint64 m_copyStartMs = 0;
     qint64 m_lastProgressMs = 0;
-    qint64 m_fileSizeAll = 0;
-    qint64 m_fileSizeMax = 0;
+    int m_displayCount = 0;
     int m_position = 0;
     int m_maximum = 0;
 };

@@ -1,0 +1,240 @@
+#include "BackupRun.h"
+
+#include "ProgressModel.h"
+#include "ReportFile.h"
+#include "RunFormat.h"
+#include "RunSystem.h"
+
+#include "AppError.h"
+#include "BackupEngine.h"
+#include "BackupProfile.h"
+#include "Clock.h"
+#include "CopyEngine.h"
+#include "DeleteFolderTree.h"
+#include "DestinationDrive.h"
+#include "DestinationPath.h"
+#include "FileDialogService.h"
+#include "FileSelector.h"
+#include "LocaleFormat.h"
+#include "MessageService.h"
+#include "ProfileFile.h"
+#include "SoundPlayer.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+
+#include <functional>
+
+const QString BackupRun::ShutdownBlockReason = QStringLiteral("Es wird eine Sicherung durchgeführt.");
+const QString BackupRun::InvalidSourcesHeading = QStringLiteral("Ungültige Quellverzeichnisse:");
+const QString BackupRun::CopiedFilesNotLogged =
+    QStringLiteral("Die Einstellung \"Auch Dateien ohne Fehler protokollieren\" ist abgeschaltet.");
+
+namespace {
+
+const QString CrLf = QStringLiteral("\r\n");
+
+QString kiloBytes(qint64 bytes)
+{
+    return FormatThousands(bytes / 1024) + QStringLiteral(" KB");
+}
+
+bool dueByChoice(int choice, bool hasErrors)
+{
+    return choice == rcAlways || (choice == rcOnErrors && hasErrors);
+}
+
+// Runs the closing steps that must happen however the run ends.
+class ScopeExit final
+{
+public:
+    explicit ScopeExit(std::function<void()> action) : m_action(std::move(action)) {}
+    ~ScopeExit() { m_action(); }
+    ScopeExit(const ScopeExit &) = delete;
+    ScopeExit &operator=(const ScopeExit &) = delete;
+
+private:
+    std::function<void()> m_action;
+};
+
+} // namespace
+
+BackupRun::BackupRun(const Services &services, QObject *parent) : QObject(parent), m_services(services)
+{
+}
+
+QString BackupRun::ListInvalidSources(const BackupProfile &profile)
+{
+    QStringList invalid;
+    for (const BackupEntry &entry : profile.entries) {
+        if (!QFileInfo(entry.Pfad).isDir())
+            invalid.append(entry.Pfad);
+    }
+    return invalid.join(CrLf);
+}
+
+bool BackupRun::ensureDestination(BackupProfile &profile)
+{
+    if (!profile.BackupDir.isEmpty())
+        return true;
+    if (m_services.dialogs == nullptr)
+        return false;
+    const QString folder = m_services.dialogs->getExistingFolder(QStringLiteral("Zielverzeichnis auswählen"),
+                                                                 profile.BackupDir);
+    if (folder.isEmpty())
+        return false;
+    profile.BackupDir = folder;
+    emit destinationChosen(folder);
+    return true;
+}
+
+void BackupRun::BtnBackupClick(BackupProfile &profile, const QString &profName)
+{
+    if (profile.entries.isEmpty())
+        return;
+    if (!ensureDestination(profile))
+        return;
+    const DriveTestResult drive = m_services.drive.test(profile.BackupDir);
+    if (!drive.ok) {
+        m_services.messages.show(drive.message());
+        m_returnCode = rcDriveMissing;
+        return;
+    }
+
+    m_destination = BuildDestinationPath(profile.BackupDir, profile.ChkDate, profile.ChkDateTime,
+                                         m_services.clock);
+    m_reportFileName.clear();
+    QStringList errorList;
+    QStringList copiedList;
+    qint64 durationMs = 0;
+    try {
+        ProgressModel progress(m_services.clock, m_services.messages);
+        {
+            m_backupInProgress = true;
+            const bool blocking = m_services.system.IsVistaOrLater();
+            if (blocking)
+                m_services.system.SetShutdownBlockReason(ShutdownBlockReason);
+            ScopeExit restore([&] {
+                if (blocking)
+                    m_services.system.ClearShutdownBlockReason();
+                m_backupInProgress = false;
+                emit mainWindowEnabled(true);
+                emit progressFinished();
+            });
+            copyPhase(profile, profName, progress, errorList, copiedList, durationMs);
+            writeStatistics(profile, profName);
+        }
+        fillReport(profile, profName, progress, errorList, copiedList, durationMs);
+        writeReportFile(profile);
+    } catch (...) {
+        // A run that ended through an error must not read as a success.
+        m_returnCode = rcErrors;
+        throw;
+    }
+    playEndSound();
+    if (m_report.hasErrors())
+        m_returnCode = rcErrors;
+    if (!m_autoClose && dueByChoice(profile.CbxShowProt, m_report.hasErrors()))
+        emit reportPageRequested();
+    if (profile.ChkShutdown)
+        m_services.system.ExitWindowsWithPrivilege();
+}
+
+void BackupRun::copyPhase(BackupProfile &profile, const QString &profName, ProgressModel &progress,
+                          QStringList &errorList, QStringList &copiedList, qint64 &durationMs)
+{
+    progress.setProfileName(profName);
+    progress.setDestination(m_destination);
+    emit progressStarted(&progress, !m_hideProgressDialog);
+    QCoreApplication::processEvents();
+    emit mainWindowEnabled(false);
+
+    const QString globalExclusion = FileSelector::GlobalExclusionText(profile.EdtIgnore);
+    if (profile.ChkDeleteDestination) {
+        progress.SetActionText(ProgressModel::ActionDelete);
+        DeleteFolderTree(m_destination);
+    }
+    BackupEngine engine(profile, m_services.clock, progress);
+    engine.RunEntries(globalExclusion, errorList, copiedList, m_destination);
+    // A backup that the system has not put on the disk is no backup yet.
+    int syncError = 0;
+    if (!engine.SyncDestination(&syncError)) {
+        const QString line = CopyEngine::ErrorLine(m_destination, syncError);
+        errorList.append(line);
+        progress.LogError(line);
+    }
+
+    durationMs = progress.elapsedMs();
+    m_report.CopyEndTime = m_services.clock.now();
+    progress.stopTimer();
+    const CopyCounters &counters = engine.counters();
+    m_fileCountNew = counters.FFileCountNew;
+    m_fileCountUpdated = counters.FFileCountUpdated;
+    m_fileSizeNew = counters.FFileSizeNew;
+    m_fileSizeUpdated = counters.FFileSizeUpdated;
+}
+
+void BackupRun::writeStatistics(BackupProfile &profile, const QString &profName)
+{
+    profile.LblLastDate = LocaleFormat::user().formatDateTime(m_services.clock.now());
+    bool isNumber = false;
+    const int count = profile.LblCount.trimmed().toInt(&isNumber);
+    if (!isNumber)
+        throw AppError(QStringLiteral("'%1' ist kein gültiger Integerwert").arg(profile.LblCount));
+    profile.LblCount = QString::number(count + 1);
+    ProfileFile::WriteStatistics(profName, profile);
+}
+
+void BackupRun::fillReport(const BackupProfile &profile, const QString &profName, const ProgressModel &progress,
+                           QStringList errorList, const QStringList &copiedList, qint64 durationMs)
+{
+    const qint64 failures = errorList.size();
+    const QString invalidSources = ListInvalidSources(profile);
+    if (!invalidSources.isEmpty()) {
+        if (!errorList.isEmpty())
+            errorList.append(QString());
+        errorList.append(InvalidSourcesHeading + CrLf + invalidSources);
+    }
+
+    BackupReport &r = m_report;
+    r.ProfName = profName;
+    r.CopyStartTime = progress.copyStartTime();
+    r.LblFileNew = FormatThousands(m_fileCountNew);
+    r.LblFileUpdated = FormatThousands(m_fileCountUpdated);
+    r.LblFileAll = FormatThousands(m_fileCountNew + m_fileCountUpdated);
+    r.LblFileFail = FormatThousands(failures);
+    r.LblSizeNew = kiloBytes(m_fileSizeNew);
+    r.LblSizeUpdated = kiloBytes(m_fileSizeUpdated);
+    r.LblSizeAll = kiloBytes(m_fileSizeNew + m_fileSizeUpdated);
+    r.LblDauer = FormatDurationMs(durationMs);
+    const qint64 seconds = durationMs / 1000;
+    r.LblSpeed = seconds > 0 ? FormatThousands((m_fileSizeNew + m_fileSizeUpdated) / 1024 / seconds)
+                                   + QStringLiteral(" KB/s")
+                             : QStringLiteral("0 KB/s");
+
+    r.EdtFilesOK = profile.ChkProtForCopiedFiles ? copiedList : QStringList{CopiedFilesNotLogged};
+    // One box line per text line: the invalid-source item spreads over several.
+    r.EdtFilesError.clear();
+    for (const QString &item : std::as_const(errorList))
+        r.EdtFilesError.append(item.split(CrLf));
+}
+
+void BackupRun::writeReportFile(const BackupProfile &profile)
+{
+    const bool hasErrors = m_report.hasErrors();
+    if (!dueByChoice(profile.CbxSaveProt, hasErrors))
+        return;
+    const QString fileName = ReportFile::fileName(ReportFile::folder(profile, m_destination),
+                                                  m_services.clock.now());
+    ReportFile::write(fileName, m_report.BuildReportText());
+    m_reportFileName = fileName;
+    if (dueByChoice(profile.CbxOpenProt, hasErrors) && QFileInfo(fileName).isFile())
+        m_services.system.OpenDocument(fileName);
+}
+
+void BackupRun::playEndSound()
+{
+    if (m_services.sound == nullptr || m_soundFile.isEmpty() || !QFileInfo(m_soundFile).isFile())
+        return;
+    m_services.sound->playAsync(m_soundFile);
+}

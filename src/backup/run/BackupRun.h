@@ -1,0 +1,114 @@
+// One backup of a profile from start to end: destination, copy, statistics, report, sound, return code, shutdown.
+#pragma once
+
+#include "BackupReport.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+struct BackupProfile;
+class Clock;
+class DestinationDrive;
+class FileDialogService;
+class MessageService;
+class ProgressModel;
+class RunSystem;
+class SoundPlayer;
+
+// Exit codes of an unattended run.
+enum RunReturnCode { rcOk = 0, rcProfileNotFound = 1, rcDriveMissing = 3, rcErrors = 4 };
+
+// Widget-free: the main window (or the unattended start) owns one object for
+// the whole program, calls BtnBackupClick for each run and binds its windows
+// to the signals. The run is synchronous; events are let through only while
+// the progress is shown, so only the progress display's cancel can act.
+//
+// An error that escapes the engine or the closing steps (an invalid exclusion
+// mask, a run count that is no integer, a report file that cannot be
+// written) still clears the block reason and ends the progress display, sets
+// the return code to 4 so that an unattended run does not report success,
+// and is rethrown for the global error handler.
+class BackupRun final : public QObject
+{
+    Q_OBJECT
+public:
+    struct Services
+    {
+        const Clock &clock;
+        MessageService &messages;
+        FileDialogService *dialogs;     // null: no folder dialog (unattended)
+        RunSystem &system;
+        SoundPlayer *sound;             // null: no end sound
+        const DestinationDrive &drive;
+    };
+
+    static const QString ShutdownBlockReason;        // "Es wird eine Sicherung durchgeführt."
+    static const QString InvalidSourcesHeading;      // "Ungültige Quellverzeichnisse:"
+    static const QString CopiedFilesNotLogged;       // the line shown when copied files are not logged
+
+    explicit BackupRun(const Services &services, QObject *parent = nullptr);
+
+    // The run. `profile` changes only in its two statistics (and in its
+    // destination when it was empty and a folder was chosen); `profName` is
+    // the profile's file, empty for a profile never saved.
+    void BtnBackupClick(BackupProfile &profile, const QString &profName);
+
+    // FReturnCode: 0 at program start, never reset between runs.
+    int returnCode() const { return m_returnCode; }
+    void setReturnCode(int code) { m_returnCode = code; }
+
+    void setHideProgressDialog(bool hide) { m_hideProgressDialog = hide; }
+    bool hideProgressDialog() const { return m_hideProgressDialog; }
+    void setAutoClose(bool autoClose) { m_autoClose = autoClose; }
+    // The settings' end sound (EdtSoundFinish); empty: silent.
+    void setSoundFile(const QString &fileName) { m_soundFile = fileName; }
+
+    bool backupInProgress() const { return m_backupInProgress; }
+    // The report page as the last run left it.
+    const BackupReport &report() const { return m_report; }
+    BackupReport &report() { return m_report; }
+    // The last run's destination folder and report file (empty when none was written).
+    const QString &destination() const { return m_destination; }
+    const QString &reportFileName() const { return m_reportFileName; }
+
+    // For every entry whose folder does not exist, its path; joined with CR LF.
+    static QString ListInvalidSources(const BackupProfile &profile);
+
+signals:
+    // The progress display of a run exists from progressStarted to
+    // progressFinished; `visible` is false for a run started with "/F".
+    void progressStarted(ProgressModel *model, bool visible);
+    void progressFinished();
+    // The main window is disabled while a run shows its progress.
+    void mainWindowEnabled(bool enabled);
+    // The destination was empty and a folder was chosen for it.
+    void destinationChosen(const QString &folder);
+    // The run asks for the report page (CbxShowProt).
+    void reportPageRequested();
+
+private:
+    bool ensureDestination(BackupProfile &profile);
+    void copyPhase(BackupProfile &profile, const QString &profName, ProgressModel &progress,
+                   QStringList &errorList, QStringList &copiedList, qint64 &durationMs);
+    void writeStatistics(BackupProfile &profile, const QString &profName);
+    void fillReport(const BackupProfile &profile, const QString &profName, const ProgressModel &progress,
+                    QStringList errorList, const QStringList &copiedList, qint64 durationMs);
+    void writeReportFile(const BackupProfile &profile);
+    void playEndSound();
+
+    Services m_services;
+    int m_returnCode = rcOk;
+    bool m_hideProgressDialog = false;
+    bool m_autoClose = false;
+    bool m_backupInProgress = false;
+    QString m_soundFile;
+    QString m_destination;
+    QString m_reportFileName;
+    BackupReport m_report;
+    // The counters of the last copy phase, for the report page.
+    qint64 m_fileCountNew = 0;
+    qint64 m_fileCountUpdated = 0;
+    qint64 m_fileSizeNew = 0;
+    qint64 m_fileSizeUpdated = 0;
+};
