@@ -1,0 +1,207 @@
+// The progress display's texts, its 250 ms throttle, the elapsed and remaining time, and the cancel question.
+#include "FakeClock.h"
+#include "ProgressModel.h"
+#include "RecordingMessageService.h"
+
+#include <QTest>
+
+namespace {
+
+struct Fixture
+{
+    FakeClock clock;
+    RecordingMessageService messages;
+    ProgressModel model{clock, messages};
+    int pumps = 0;
+
+    Fixture() { model.setEventPump([this] { ++pumps; }); }
+
+    void show(int index, qint64 size, CopyCounters &counters, const QString &source = u"/d/a.txt"_qs)
+    {
+        counters.FFileSizeAll += size; // the engine adds before it reports
+        model.ShowFileProgress(index, source, 0, size, counters);
+    }
+};
+
+// Answers through another service after the user thought for 10 seconds.
+struct SlowAnswer final : MessageService
+{
+    FakeClock &clock;
+    MessageService &inner;
+    SlowAnswer(FakeClock &c, MessageService &i) : clock(c), inner(i) {}
+    MessageButton show(const MessageRequest &request) override
+    {
+        clock.advanceSeconds(10);
+        return inner.show(request);
+    }
+};
+
+} // namespace
+
+class TestProgressModel final : public QObject
+{
+    Q_OBJECT
+private slots:
+    void firstUpdateOfThreeFiles()
+    {
+        Fixture f;
+        QCOMPARE(f.model.LblAktion, u"Ermittlung der zu sichernden Dateien"_qs);
+        CopyCounters counters;
+        counters.FFileSizeMax = 3 * 1024 * 1024;
+        counters.FFileCountNew = 1234;
+        counters.FFileSizeNew = 5 * 1024 * 1024;
+        counters.FFileCountUpdated = 2;
+        counters.FFileSizeUpdated = 1023;
+        f.model.SetActionText(ProgressModel::ActionCopy);
+        f.model.CopyPhaseStarted(3, counters);
+        f.show(0, 1536 * 1024, counters, u"/home/anna/Daten/a.doc"_qs);
+
+        QCOMPARE(f.model.LblAktion, u"Kopieren"_qs);
+        QCOMPARE(f.model.LblNr, u"1 von 3 (33%)"_qs);
+        QCOMPARE(f.model.LblFile, u"/home/anna/Daten/a.doc"_qs);
+        QCOMPARE(f.model.LblFileSize, u"1.536 KB"_qs);
+        QCOMPARE(f.model.LblSize, u"1.536 von 3.072 (50%)"_qs);
+        QCOMPARE(f.model.LblFileNew, u"1.234"_qs);
+        QCOMPARE(f.model.LblSizeNew, u"5.120 KB"_qs);
+        QCOMPARE(f.model.LblFileUpdated, u"2"_qs);
+        QCOMPARE(f.model.LblSizeUpdated, u"0 KB"_qs);
+        QCOMPARE(f.model.LblFileFail, u"0"_qs);
+        QCOMPARE(f.model.position(), 1);
+        QCOMPARE(f.pumps, 1);
+    }
+
+    void percentageOfLargeCountsAndSizes()
+    {
+        Fixture f;
+        CopyCounters counters;
+        counters.FFileSizeMax = qint64(40) * 1024 * 1024 * 1024; // 40 GiB: the percentage needs 64 bits
+        f.model.CopyPhaseStarted(12000, counters);
+        counters.FFileSizeAll = qint64(30) * 1024 * 1024 * 1024;
+        f.model.ShowFileProgress(9999, u"/x"_qs, 7, 0, counters);
+        QCOMPARE(f.model.LblNr, u"10.000 von 12.000 (83%)"_qs);
+        QCOMPARE(f.model.LblSize, u"31.457.280 von 41.943.040 (75%)"_qs);
+        QCOMPARE(f.model.LblFileFail, u"7"_qs);
+    }
+
+    void throttle_data()
+    {
+        QTest::addColumn<double>("secondsLater");
+        QTest::addColumn<qint64>("size");
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("within 250 ms") << 0.2 << qint64(10) << false;
+        QTest::newRow("at 250 ms") << 0.25 << qint64(10) << true;
+        QTest::newRow("large file at once") << 0.0 << qint64(100000001) << true;
+        QTest::newRow("exactly 100 MB waits") << 0.0 << qint64(100000000) << false;
+    }
+    void throttle()
+    {
+        QFETCH(double, secondsLater);
+        QFETCH(qint64, size);
+        QFETCH(bool, shown);
+        Fixture f;
+        CopyCounters counters;
+        f.model.CopyPhaseStarted(2, counters);
+        f.show(0, 10, counters);
+        f.clock.advanceSeconds(secondsLater);
+        f.show(1, size, counters, u"/d/b.bin"_qs);
+        QCOMPARE(f.model.displayCount(), shown ? 2 : 1);
+        QCOMPARE(f.pumps, shown ? 2 : 1);
+        QCOMPARE(f.model.LblFile, shown ? u"/d/b.bin"_qs : u"/d/a.txt"_qs);
+        QCOMPARE(f.model.position(), shown ? 2 : 1);
+    }
+
+    void elapsedAndRemainingTime()
+    {
+        Fixture f;
+        CopyCounters counters;
+        f.model.CopyPhaseStarted(4, counters);
+        QVERIFY(f.model.timerActive());
+        QCOMPARE(f.model.copyStartTime(), DateTime::encode(2024, 5, 17, 8, 5, 33));
+        f.model.TimerTimer();
+        QCOMPARE(f.model.LblTime, u"00:00"_qs);
+        QCOMPARE(f.model.LblTimeToGo, QString()); // nothing shown before the first file
+        f.clock.advanceSeconds(30);
+        f.show(0, 10, counters);
+        f.clock.advanceSeconds(45);
+        f.model.TimerTimer();
+        // 75 s for 1 of 4 files: 3 more files at that pace.
+        QCOMPARE(f.model.LblTime, u"01:15"_qs);
+        QCOMPARE(f.model.LblTimeToGo, u"03:45"_qs);
+        f.clock.advanceSeconds(3600);
+        f.model.TimerTimer();
+        QCOMPARE(f.model.LblTime, u"1:01:15"_qs);
+        QCOMPARE(f.model.LblTimeToGo, u"3:03:45"_qs);
+    }
+
+    void cancelQuestion_data()
+    {
+        QTest::addColumn<MessageButton>("answer");
+        QTest::addColumn<bool>("cancelled");
+        QTest::newRow("Ja") << MessageButton::Yes << true;
+        QTest::newRow("Nein") << MessageButton::No << false;
+    }
+    void cancelQuestion()
+    {
+        QFETCH(MessageButton, answer);
+        QFETCH(bool, cancelled);
+        FakeClock clock;
+        RecordingMessageService messages;
+        messages.setNextAnswer(answer);
+        // The user thinks for 10 seconds before answering.
+        SlowAnswer slow(clock, messages);
+        ProgressModel model(clock, slow);
+        CopyCounters counters;
+        model.CopyPhaseStarted(4, counters);
+        const DateTime start = model.copyStartTime();
+        clock.advanceSeconds(20);
+        model.BtnCancelClick();
+
+        QCOMPARE(messages.requests().size(), 1);
+        const MessageRequest request = messages.last();
+        QCOMPARE(request.heading, u"Sicherung abbrechen?"_qs);
+        QCOMPARE(request.text, u"Soll der Sicherungsvorgang wirklich abgebrochen werden?"_qs);
+        QCOMPARE(request.kind, MessageKind::Confirmation);
+        QCOMPARE(request.buttons, MessageButton::Yes | MessageButton::No);
+        QCOMPARE(model.CancelRequested(), cancelled);
+        QCOMPARE(model.timerActive(), !cancelled);
+        model.TimerTimer();
+        if (cancelled) {
+            QCOMPARE(model.LblTime, u"00:30"_qs);
+            QCOMPARE(model.copyStartTime(), start);
+        } else {
+            // The 10 seconds of the question count neither for the elapsed
+            // time nor for the start time of the report.
+            QCOMPARE(model.LblTime, u"00:20"_qs);
+            QCOMPARE(model.elapsedMs(), qint64(20000));
+            const double shiftSeconds = (model.copyStartTime().value() - start.value()) * 86400.0;
+            QVERIFY2(qAbs(shiftSeconds - 10.0) < 0.001, qPrintable(QString::number(shiftSeconds)));
+        }
+    }
+
+    void cancelButtonActsInsideAProgressUpdate()
+    {
+        // With the real event loop: a queued click is handled while the
+        // update lets pending events run, not before.
+        FakeClock clock;
+        RecordingMessageService messages;
+        messages.setNextAnswer(MessageButton::Yes);
+        ProgressModel model(clock, messages);
+        CopyCounters counters;
+        model.CopyPhaseStarted(2, counters);
+        QMetaObject::invokeMethod(&model, &ProgressModel::BtnCancelClick, Qt::QueuedConnection);
+        QVERIFY(!model.CancelRequested());
+        model.ShowFileProgress(0, u"/d/a"_qs, 0, 1, counters);
+        QVERIFY(model.CancelRequested());
+    }
+
+    void logErrorAppendsLines()
+    {
+        Fixture f;
+        f.model.LogError(u"/d/a - Keine Berechtigung"_qs);
+        f.model.LogError(u"/d/b - Eingabe-/Ausgabefehler"_qs);
+        QCOMPARE(f.model.EdtErrors, (QStringList{u"/d/a - Keine Berechtigung"_qs, u"/d/b - Eingabe-/Ausgabefehler"_qs}));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestProgressModel)
+#include "tst_ProgressModel.moc"
