@@ -183,7 +183,9 @@ int expandYear(int year, int digits)
 
 bool LocaleFormat::parseDate(const QString &text, QDate &result) const
 {
-    static const QRegularExpression pattern(QStringLiteral("^\\s*(\\d{1,4})\\D(\\d{1,2})\\D(\\d{1,4})\\s*$"));
+    // Only the locale's own date separator: "01/02/2024" is no German date.
+    const QString separator = QRegularExpression::escape(QString(m_dateSeparator));
+    const QRegularExpression pattern(QStringLiteral("^\\s*(\\d{1,4})%1(\\d{1,2})%1(\\d{1,4})\\s*$").arg(separator));
     const QRegularExpressionMatch match = pattern.match(text);
     if (!match.hasMatch())
         return false;

@@ -93,6 +93,7 @@ void TestDateTime::parsing_data()
     QTest::newRow("two-digit year") << "17.05.24" << true << QDateTime(QDate(2024, 5, 17), QTime(0, 0));
     QTest::newRow("impossible day") << "30.02.2024" << false << QDateTime();
     QTest::newRow("other locale") << "05/17/2024" << false << QDateTime();
+    QTest::newRow("other separator") << "01/02/2024" << false << QDateTime();
     QTest::newRow("garbage") << "gestern" << false << QDateTime();
     QTest::newRow("bad time") << "17.05.2024 25:00:00" << false << QDateTime();
 }
