@@ -16,8 +16,8 @@ MessageButton automaticAnswer(const MessageRequest &request)
         if (request.buttons.testFlag(button))
             return button;
     }
-    // A box without buttons can only be closed, which counts as Cancel.
-    return MessageButton::Cancel;
+    // A request without buttons gets an OK button on screen too.
+    return MessageButton::Ok;
 }
 
 // Message texts use "\r" for line breaks; a terminal wants "\n".

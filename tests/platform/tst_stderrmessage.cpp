@@ -34,7 +34,7 @@ void TestStderrMessage::answersWithoutWaiting_data()
     QTest::newRow("no/cancel") << (B::No | B::Cancel) << B::None << B::No;
     // A default that the box does not offer cannot be the answer.
     QTest::newRow("default not offered") << (B::Yes | B::No) << B::Ok << B::Yes;
-    QTest::newRow("no buttons") << MessageButtons() << B::None << B::Cancel;
+    QTest::newRow("no buttons means OK, as on screen") << MessageButtons() << B::None << B::Ok;
 }
 
 void TestStderrMessage::answersWithoutWaiting()
