@@ -1,0 +1,118 @@
+#include "TaskExecutor.h"
+
+#include "AppError.h"
+#include "MessageService.h"
+#include "ShellOpen.h"
+#include "TLogger.h"
+#include "tbxGlobals.h"
+
+#include <QTimer>
+
+namespace {
+
+const QString NoAction = QStringLiteral("Keine Aktion definiert");
+const QString Success = QStringLiteral("OK");
+
+} // namespace
+
+TaskExecutor::TaskExecutor(MessageService &messages, TLogger &logger)
+    : m_messages(&messages)
+    , m_logger(&logger)
+    , m_errorHandler([](const AppError &error) { WriteDebugLog(llError, error.message()); })
+    , m_context(std::make_unique<QObject>())
+{
+}
+
+TaskExecutor::~TaskExecutor() = default;
+
+void TaskExecutor::SetBringToFront(std::function<void()> bringToFront)
+{
+    m_bringToFront = std::move(bringToFront);
+}
+
+void TaskExecutor::SetErrorHandler(std::function<void(const AppError &error)> handler)
+{
+    m_errorHandler = std::move(handler);
+}
+
+QString TaskExecutor::ConfirmationText(const TTask &task)
+{
+    const QString question = QStringLiteral("Soll die Aufgabe \"%1\" jetzt ausgeführt werden?").arg(task.Name());
+    if (task.ConfirmExecutionText().isEmpty())
+        return question;
+    return task.ConfirmExecutionText() + QStringLiteral("\r\r") + question;
+}
+
+void TaskExecutor::Execute(TTask &task)
+{
+    if (!task.ConfirmExecution()) {
+        ExecuteImmediate(task);
+        task.CalcNextExec();
+        return;
+    }
+    // Planned before the question: while it is open the minute loop keeps
+    // running and must not find the task due again. It is planned once only;
+    // a second computation would skip a whole interval of a minutely task.
+    task.CalcNextExec();
+    if (m_bringToFront)
+        m_bringToFront();
+    MessageRequest request;
+    request.heading = QStringLiteral("Aufgabe ausführen?");
+    request.text = ConfirmationText(task);
+    request.kind = MessageKind::Confirmation;
+    request.buttons = MessageButton::Yes | MessageButton::No;
+    request.defaultButton = MessageButton::Yes;
+    if (m_messages->show(request) == MessageButton::Yes)
+        ExecuteImmediate(task);
+}
+
+void TaskExecutor::ExecuteImmediate(TTask &task)
+{
+    task.SetLastExec(task.clock().now());
+    if (task.Cmd().isEmpty()) {
+        task.SetLastExecResult(NoAction);
+    } else {
+        try {
+            const ProcessLauncher::Result result = ShellOpen::open(task.Cmd(), task.Params(), task.WorkDir());
+            task.SetLastExecResult(result.ok() ? Success : result.errorText());
+            task.SetCountExec(task.CountExec() + 1);
+        } catch (...) {
+            // The log line is written on every path; the error itself belongs to the caller.
+            m_logger->LogExecution(task.LastExec(), task.Name(), task.LastExecResult());
+            throw;
+        }
+    }
+    m_logger->LogExecution(task.LastExec(), task.Name(), task.LastExecResult());
+}
+
+void TaskExecutor::ExecuteDelayed(TTask &task, int seconds, TNotifyEvent afterDelayedExecute)
+{
+    if (task.IsDelayed())
+        return;
+    task.SetAfterDelayedExecute(std::move(afterDelayedExecute));
+    auto timer = std::make_unique<QTimer>();
+    timer->setSingleShot(true);
+    timer->setInterval(seconds * 1000);
+    QObject::connect(timer.get(), &QTimer::timeout, m_context.get(), [this, &task] { DelayTimerTimer(task); });
+    timer->start();
+    task.SetDelayTimer(std::move(timer));
+}
+
+void TaskExecutor::DelayTimerTimer(TTask &task)
+{
+    std::unique_ptr<QTimer> timer = task.TakeDelayTimer();
+    if (timer) {
+        timer->stop();
+        // This runs inside the timer's own signal: release it once control returns to the loop.
+        timer.release()->deleteLater();
+    }
+    // Nothing above the event loop could catch an error of a timer handler.
+    try {
+        Execute(task);
+    } catch (const AppError &error) {
+        m_errorHandler(error);
+        return;
+    }
+    if (task.AfterDelayedExecute())
+        task.AfterDelayedExecute()(task);
+}

@@ -1,0 +1,55 @@
+// Launches tasks: the confirmation question, the start through the desktop's "open", the run status, the log line, delayed runs.
+#pragma once
+
+#include "TTask.h"
+
+#include <QObject>
+
+#include <functional>
+#include <memory>
+
+class AppError;
+class MessageService;
+class TLogger;
+
+// One executor serves every task of the scheduler. A pending delayed run is
+// a one-shot timer owned by its task (TTask::SetDelayTimer), so destroying
+// the task discards it; the timer's handler is tied to the executor's
+// lifetime as well.
+class TaskExecutor final
+{
+public:
+    TaskExecutor(MessageService &messages, TLogger &logger);
+    ~TaskExecutor();
+    Q_DISABLE_COPY_MOVE(TaskExecutor)
+
+    // Called before the confirmation question, to bring the program's window to the front.
+    void SetBringToFront(std::function<void()> bringToFront);
+    // Receives errors of a delayed run, which has no caller to throw to. By
+    // default they go to WriteDebugLog.
+    void SetErrorHandler(std::function<void(const AppError &error)> handler);
+
+    // The scheduled launch: asks first when the task wants it (the next run
+    // is planned before the question, "No" launches nothing), otherwise
+    // launches and then plans the next run.
+    void Execute(TTask &task);
+    // Launches now, without question and without touching NextExec; records
+    // LastExec, LastExecResult and CountExec and writes the log line.
+    void ExecuteImmediate(TTask &task);
+    // Runs Execute once after `seconds`, then calls `afterDelayedExecute`.
+    // While a delayed run is pending a second request is ignored.
+    void ExecuteDelayed(TTask &task, int seconds, TNotifyEvent afterDelayedExecute);
+    static bool IsDelayed(const TTask &task) { return task.IsDelayed(); }
+
+    static QString ConfirmationText(const TTask &task);
+
+private:
+    void DelayTimerTimer(TTask &task);
+
+    MessageService *m_messages;
+    TLogger *m_logger;
+    std::function<void()> m_bringToFront;
+    std::function<void(const AppError &error)> m_errorHandler;
+    // Context of the timer connections: they end when the executor does.
+    std::unique_ptr<QObject> m_context;
+};

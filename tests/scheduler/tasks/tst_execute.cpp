@@ -1,0 +1,249 @@
+// Tests of launching tasks: real child processes, the confirmation question, run status, log lines, delayed runs.
+#include "FakeClock.h"
+#include "RecordingMessageService.h"
+#include "TLogger.h"
+#include "TTask.h"
+#include "TaskExecutor.h"
+#include "TempTree.h"
+
+#include <QFile>
+#include <QTest>
+
+namespace {
+
+// Writes its working folder and each argument on a line of its own.
+const QByteArray ArgvWriter =
+    "#!/bin/sh\n"
+    "out=\"$OUT_FILE.tmp\"\n"
+    "set -- \"$(pwd)\" \"$@\"\n"
+    "printf '%s\\n' \"$@\" > \"$out\"\n"
+    "mv \"$out\" \"$OUT_FILE\"\n";
+
+} // namespace
+
+class TestExecute final : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void immediateLaunchRecordsAndLogs_data();
+    void immediateLaunchRecordsAndLogs();
+    void confirmationQuestion_data();
+    void confirmationQuestion();
+    void executeWithoutQuestionPlansAfterLaunch();
+    void delayedRunStartsOnceAndNotifies();
+    void destroyedTaskDiscardsItsDelayedRun();
+
+private:
+    std::unique_ptr<TTask> newTask();
+    QStringList launchedWith();
+    QByteArray logBytes() const { return m_tree.readFile(QStringLiteral("log.csv")); }
+
+    TempTree m_tree;
+    QString m_program;
+    QString m_outFile;
+    FakeClock m_clock;
+    RecordingMessageService m_messages;
+    TLogger m_logger{m_clock};
+};
+
+void TestExecute::initTestCase()
+{
+    QVERIFY(m_tree.isValid());
+    m_program = m_tree.writeFile(QStringLiteral("bin/argv-writer"), ArgvWriter);
+    QFile::setPermissions(m_program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    m_outFile = m_tree.filePath(QStringLiteral("out.txt"));
+    qputenv("OUT_FILE", QFile::encodeName(m_outFile));
+    m_logger.SetLogFilePath(m_tree.filePath(QStringLiteral("log.csv")));
+    m_logger.SetUseLogfile(true);
+}
+
+void TestExecute::init()
+{
+    QFile::remove(m_outFile);
+    QFile::remove(m_tree.filePath(QStringLiteral("log.csv")));
+    m_messages.clear();
+    m_clock.setNow(DateTime::encode(2024, 5, 17, 20, 0, 5));
+}
+
+std::unique_ptr<TTask> TestExecute::newTask()
+{
+    auto task = std::make_unique<TTask>(m_clock);
+    task->SetName(QStringLiteral("Wochensicherung"));
+    task->SetCmd(m_program);
+    task->SetParams(QStringLiteral("\"/P:/home/anna/Meine Daten/Woche.kvx\" /S /X"));
+    task->SetWorkDir(m_tree.makeFolder(QStringLiteral("Arbeit")));
+    task->SetExecItv(eiMinutely);
+    task->SetItvCount(15);
+    task->SetLastExecResult(QStringLiteral("alt"));
+    task->SetCountExec(3);
+    return task;
+}
+
+QStringList TestExecute::launchedWith()
+{
+    if (!QTest::qWaitFor([&] { return QFile::exists(m_outFile); }, 5000))
+        return {};
+    QFile file(m_outFile);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+    lines.removeLast();
+    return lines;
+}
+
+void TestExecute::immediateLaunchRecordsAndLogs_data()
+{
+    QTest::addColumn<QString>("cmd");
+    QTest::addColumn<QString>("result");
+    QTest::addColumn<int>("countExec");
+    QTest::addColumn<bool>("launched");
+    QTest::newRow("program") << QStringLiteral("program") << QStringLiteral("OK") << 4 << true;
+    QTest::newRow("missing program") << QStringLiteral("/gibt/es/nicht") << QStringLiteral("Datei oder Verzeichnis nicht gefunden") << 4 << false;
+    QTest::newRow("empty command") << QString() << QStringLiteral("Keine Aktion definiert") << 3 << false;
+}
+
+void TestExecute::immediateLaunchRecordsAndLogs()
+{
+    QFETCH(QString, cmd);
+    QFETCH(QString, result);
+    QFETCH(int, countExec);
+    QFETCH(bool, launched);
+    TaskExecutor executor(m_messages, m_logger);
+    auto task = newTask();
+    if (cmd != QLatin1String("program"))
+        task->SetCmd(cmd);
+    task->SetActive(false); // the list command starts inactive tasks too
+    task->RestoreNextExec(DateTime::encode(2024, 5, 17, 19, 0));
+
+    executor.ExecuteImmediate(*task);
+    QCOMPARE(task->LastExecResult(), result);
+    QCOMPARE(task->CountExec(), countExec);
+    QCOMPARE(task->LastExec(), m_clock.now());
+    QCOMPARE(task->NextExec(), DateTime::encode(2024, 5, 17, 19, 0));
+    QVERIFY(m_messages.requests().isEmpty());
+    QCOMPARE(logBytes(), QByteArray("Datum/Zeit;Aufgabe;Ergebnis\r2024-05-17 20:00:05;Wochensicherung;")
+                             + result.toUtf8() + '\r');
+    if (launched) {
+        QCOMPARE(launchedWith(), QStringList({task->WorkDir(), QStringLiteral("/P:/home/anna/Meine Daten/Woche.kvx"),
+                                              QStringLiteral("/S"), QStringLiteral("/X")}));
+    } else {
+        QVERIFY(!QFile::exists(m_outFile));
+    }
+}
+
+void TestExecute::confirmationQuestion_data()
+{
+    QTest::addColumn<QString>("hint");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QString>("expectedText");
+    const QString question = QStringLiteral("Soll die Aufgabe \"Wochensicherung\" jetzt ausgeführt werden?");
+    QTest::newRow("no") << QString() << int(MessageButton::No) << question;
+    QTest::newRow("closed") << QString() << int(MessageButton::Cancel) << question;
+    QTest::newRow("yes") << QString() << int(MessageButton::Yes) << question;
+    QTest::newRow("yes with hint") << QStringLiteral("Bitte Festplatte anschließen.") << int(MessageButton::Yes)
+                                   << QStringLiteral("Bitte Festplatte anschließen.\r\r") + question;
+}
+
+void TestExecute::confirmationQuestion()
+{
+    QFETCH(QString, hint);
+    QFETCH(int, answer);
+    QFETCH(QString, expectedText);
+    TaskExecutor executor(m_messages, m_logger);
+    int broughtToFront = 0;
+    executor.SetBringToFront([&] { ++broughtToFront; });
+    auto task = newTask();
+    task->SetConfirmExecution(true);
+    task->SetConfirmExecutionText(hint);
+    task->RestoreNextExec(DateTime::encode(2024, 5, 17, 20, 0));
+    const DateTime lastExec = task->LastExec();
+    // The plan the question must already see: one computation from the due run.
+    TTask expected(m_clock);
+    expected.CopySettingsFrom(*task);
+    expected.RestoreNextExec(task->NextExec());
+    expected.CalcNextExec();
+    QVERIFY(expected.NextExec() > m_clock.now());
+
+    m_messages.setNextAnswer(MessageButton(answer));
+    executor.Execute(*task);
+
+    QCOMPARE(m_messages.requests().size(), 1);
+    const MessageRequest request = m_messages.last();
+    QCOMPARE(request.heading, QStringLiteral("Aufgabe ausführen?"));
+    QCOMPARE(request.text, expectedText);
+    QCOMPARE(request.kind, MessageKind::Confirmation);
+    QCOMPARE(request.buttons, MessageButtons(MessageButton::Yes | MessageButton::No));
+    QCOMPARE(request.defaultButton, MessageButton::Yes);
+    QCOMPARE(request.helpContext, 0);
+    QCOMPARE(broughtToFront, 1);
+    QCOMPARE(task->NextExec(), expected.NextExec());
+
+    if (MessageButton(answer) == MessageButton::Yes) {
+        QCOMPARE(task->LastExecResult(), QStringLiteral("OK"));
+        QCOMPARE(task->CountExec(), 4);
+        QVERIFY(!launchedWith().isEmpty());
+    } else {
+        QCOMPARE(task->LastExecResult(), QStringLiteral("alt"));
+        QCOMPARE(task->CountExec(), 3);
+        QCOMPARE(task->LastExec(), lastExec);
+        QVERIFY(!m_tree.exists(QStringLiteral("log.csv")));
+        QVERIFY(!QFile::exists(m_outFile));
+    }
+}
+
+void TestExecute::executeWithoutQuestionPlansAfterLaunch()
+{
+    TaskExecutor executor(m_messages, m_logger);
+    auto task = newTask();
+    task->RestoreNextExec(DateTime::encode(2024, 5, 17, 20, 0));
+    executor.Execute(*task);
+    QVERIFY(m_messages.requests().isEmpty());
+    QCOMPARE(task->LastExecResult(), QStringLiteral("OK"));
+    QCOMPARE(task->CountExec(), 4);
+    QVERIFY(task->NextExec() > m_clock.now());
+    QVERIFY(!launchedWith().isEmpty());
+}
+
+void TestExecute::delayedRunStartsOnceAndNotifies()
+{
+    TaskExecutor executor(m_messages, m_logger);
+    auto task = newTask();
+    QStringList calls;
+    executor.ExecuteDelayed(*task, 1, [&](TTask &sender) { calls << QStringLiteral("erster ") + sender.Name(); });
+    QVERIFY(TaskExecutor::IsDelayed(*task));
+    executor.ExecuteDelayed(*task, 1, [&](TTask &) { calls << QStringLiteral("zweiter"); });
+
+    QTRY_COMPARE_WITH_TIMEOUT(calls, QStringList{QStringLiteral("erster Wochensicherung")}, 5000);
+    QVERIFY(!TaskExecutor::IsDelayed(*task));
+    QCOMPARE(task->CountExec(), 4);
+    QVERIFY(!launchedWith().isEmpty());
+    // Only one launch: one log line after the header.
+    QCOMPARE(logBytes().count('\r'), 2);
+    QTest::qWait(1200);
+    QCOMPARE(calls.size(), 1);
+}
+
+void TestExecute::destroyedTaskDiscardsItsDelayedRun()
+{
+    TaskExecutor executor(m_messages, m_logger);
+    auto task = newTask();
+    bool called = false;
+    executor.ExecuteDelayed(*task, 1, [&](TTask &) { called = true; });
+    QVERIFY(task->IsDelayed());
+    task.reset();
+
+    // A run of a second task shows when the first one's moment has passed.
+    auto other = newTask();
+    other->SetCmd(QString());
+    bool otherCalled = false;
+    executor.ExecuteDelayed(*other, 2, [&](TTask &) { otherCalled = true; });
+    QTRY_VERIFY_WITH_TIMEOUT(otherCalled, 5000);
+    QVERIFY(!called);
+    QVERIFY(!QFile::exists(m_outFile));
+}
+
+QTEST_GUILESS_MAIN(TestExecute)
+#include "tst_execute.moc"
