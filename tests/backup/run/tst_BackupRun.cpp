@@ -1,0 +1,504 @@
+// Whole backup runs on real temporary trees: return codes, statistics in the profile file, report page and file.
+#include "BackupRun.h"
+#include "ProgressModel.h"
+#include "ReportFile.h"
+#include "RunSystem.h"
+
+#include "FakeClock.h"
+#include "FakeFileDialogService.h"
+#include "RecordingMessageService.h"
+#include "TempTree.h"
+
+#include "AppError.h"
+#include "BackupProfile.h"
+#include "DestinationDrive.h"
+#include "ProfileFile.h"
+#include "SoundPlayer.h"
+
+#include <QDir>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+
+class RecordingRunSystem final : public RunSystem
+{
+public:
+    bool IsVistaOrLater() override { return true; }
+    void SetShutdownBlockReason(const QString &reason) override { calls << u"block "_qs + reason; }
+    void ClearShutdownBlockReason() override { calls << u"unblock"_qs; }
+    bool ExitWindowsWithPrivilege() override
+    {
+        calls << u"poweroff"_qs;
+        return true;
+    }
+    void OpenDocument(const QString &path) override { calls << u"open "_qs + path; }
+
+    QStringList calls;
+};
+
+class RecordingSound final : public SoundPlayer
+{
+public:
+    bool playAsync(const QString &fileName) override
+    {
+        played << fileName;
+        return true;
+    }
+    QStringList played;
+};
+
+// A profile file as an older version of the program may have left it: an
+// unknown key and a legacy key that a run must not touch.
+const QByteArray ProfileText = "[Options]\r\n"
+                               "BackupDir=/x\r\n"
+                               "ChkSaveBericht=1\r\n"
+                               "Unbekannt=bleibt\r\n"
+                               "[Info]\r\n"
+                               "LblLastDate=keine\r\n"
+                               "LblCount=41\r\n"
+                               "[Backup]\r\n"
+                               "0=/y|*.*||Ja|\r\n";
+
+const QDateTime OldTime(QDate(2024, 5, 1), QTime(12, 0));
+const QDateTime NewTime(QDate(2024, 5, 10), QTime(12, 0));
+
+// Sets the modification time of an existing file.
+void setModified(const QString &path, const QDateTime &time)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QVERIFY(file.setFileTime(time, QFileDevice::FileModificationTime));
+}
+
+struct Fixture
+{
+    TempTree tree;
+    FakeClock clock;
+    RecordingMessageService messages;
+    FakeFileDialogService dialogs;
+    RecordingRunSystem system;
+    RecordingSound sound;
+    DestinationDrive drive;
+    BackupRun run{{clock, messages, &dialogs, system, &sound, drive}};
+    BackupProfile profile = BackupProfile::startValues(QDate(2024, 5, 17));
+    QString profName;
+
+    Fixture()
+    {
+        profile.BackupDir = tree.filePath(u"ziel/"_qs);
+        profile.CbxShowProt = rcNever;
+        // As loaded from ProfileText.
+        profile.LblCount = u"41"_qs;
+        profName = tree.writeFile(u"Woche.kvx"_qs, ProfileText);
+    }
+
+    QString addEntry(const QString &folder, const QString &selection = u"*.*"_qs)
+    {
+        const QString path = tree.filePath(folder) + u"/"_qs;
+        profile.entries.append(BackupEntry{path, selection, QString(), u"Ja"_qs, QString()});
+        return path;
+    }
+    QString destinationOf(const QString &relative) const
+    {
+        return profile.BackupDir + tree.filePath(relative).mid(1);
+    }
+    // Writes a file at the destination of a source file.
+    void writeCopy(const QString &relativeSource, const QByteArray &contents, const QDateTime &modified = {})
+    {
+        const QString path = tree.writeFile(destinationOf(relativeSource).mid(tree.path().size() + 1), contents);
+        if (modified.isValid())
+            setModified(path, modified);
+    }
+};
+
+} // namespace
+
+class TestBackupRun final : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase() { qRegisterMetaType<ProgressModel *>(); }
+
+    void cleanRunCopiesCountsAndReports()
+    {
+        Fixture f;
+        f.tree.writeFile(u"quelle/a.txt"_qs, QByteArray(1536, 'a'));
+        setModified(f.tree.writeFile(u"quelle/unter/b.txt"_qs, QByteArray(512, 'b')), NewTime);
+        setModified(f.tree.writeFile(u"quelle/gleich.txt"_qs, QByteArray(40960, 'c')), OldTime);
+        f.addEntry(u"quelle"_qs);
+        // b has an older copy, gleich an up-to-date one.
+        f.writeCopy(u"quelle/unter/b.txt"_qs, "alt", OldTime);
+        f.writeCopy(u"quelle/gleich.txt"_qs, QByteArray(40960, 'c'), OldTime);
+        f.profile.CbxShowProt = rcAlways;
+        QSignalSpy page(&f.run, &BackupRun::reportPageRequested);
+        QSignalSpy started(&f.run, &BackupRun::progressStarted);
+        QSignalSpy finished(&f.run, &BackupRun::progressFinished);
+        connect(&f.run, &BackupRun::progressStarted, this, [&f](ProgressModel *model, bool) {
+            // Every displayed update takes two seconds of copying.
+            model->setEventPump([&f] { f.clock.advanceSeconds(2); });
+        });
+
+        f.run.BtnBackupClick(f.profile, f.profName);
+
+        QCOMPARE(f.run.returnCode(), int(rcOk));
+        QCOMPARE(QFile(f.destinationOf(u"quelle/a.txt"_qs)).size(), 1536);
+        QCOMPARE(QFile(f.destinationOf(u"quelle/unter/b.txt"_qs)).size(), 512);
+        const BackupReport &r = f.run.report();
+        QCOMPARE(r.LblFileNew, u"1"_qs);
+        QCOMPARE(r.LblSizeNew, u"1 KB"_qs);
+        QCOMPARE(r.LblFileUpdated, u"1"_qs);
+        QCOMPARE(r.LblSizeUpdated, u"0 KB"_qs);
+        QCOMPARE(r.LblFileAll, u"2"_qs);
+        QCOMPARE(r.LblSizeAll, u"2 KB"_qs);
+        QCOMPARE(r.LblFileFail, u"0"_qs);
+        QCOMPARE(r.LblDauer, u"00:06"_qs);
+        QCOMPARE(r.LblSpeed, u"0 KB/s"_qs); // 2 KB in 6 s
+        QCOMPARE(r.EdtFilesError, QStringList());
+        QCOMPARE(r.EdtFilesOK.size(), 2);
+        QCOMPARE(r.ProfName, f.profName);
+        QCOMPARE(r.CopyStartTime, DateTime::encode(2024, 5, 17, 8, 5, 33));
+        QCOMPARE(r.CopyEndTime.date(), QDate(2024, 5, 17));
+        QCOMPARE(r.CopyEndTime.time(), QTime(8, 5, 39));
+        QCOMPARE(started.size(), 1);
+        QCOMPARE(started.at(0).at(1).toBool(), true);
+        QCOMPARE(finished.size(), 1);
+        QCOMPARE(page.size(), 1);
+        QCOMPARE(f.system.calls, (QStringList{u"block Es wird eine Sicherung durchgeführt."_qs, u"unblock"_qs}));
+        QVERIFY(f.messages.requests().isEmpty());
+        QVERIFY(!f.run.backupInProgress());
+
+        // The statistics and nothing else changed in the profile file.
+        QByteArray expected = ProfileText;
+        expected.replace("LblLastDate=keine", "LblLastDate=17.05.2024 08:05:39");
+        expected.replace("LblCount=41", "LblCount=42");
+        QCOMPARE(f.tree.readFile(u"Woche.kvx"_qs), expected);
+        QCOMPARE(f.profile.LblCount, u"42"_qs);
+        QCOMPARE(f.profile.LblLastDate, u"17.05.2024 08:05:39"_qs);
+    }
+
+    void speedAndDuration_data()
+    {
+        QTest::addColumn<int>("bytes");
+        QTest::addColumn<double>("secondsPerUpdate");
+        QTest::addColumn<QString>("duration");
+        QTest::addColumn<QString>("speed");
+        QTest::newRow("under a second") << 1024 * 1024 << 0.9 << u"00:00"_qs << u"0 KB/s"_qs;
+        QTest::newRow("one MB in 4 s") << 1024 * 1024 << 4.0 << u"00:04"_qs << u"256 KB/s"_qs;
+        QTest::newRow("long copy") << 3 * 1024 * 1024 << 3725.0 << u"1:02:05"_qs << u"0 KB/s"_qs;
+    }
+    void speedAndDuration()
+    {
+        QFETCH(int, bytes);
+        QFETCH(double, secondsPerUpdate);
+        QFETCH(QString, duration);
+        QFETCH(QString, speed);
+        Fixture f;
+        f.tree.writeFile(u"q/gross.bin"_qs, QByteArray(bytes, 'g'));
+        f.addEntry(u"q"_qs);
+        connect(&f.run, &BackupRun::progressStarted, this, [&](ProgressModel *model, bool) {
+            model->setEventPump([&] { f.clock.advanceSeconds(secondsPerUpdate); });
+        });
+        f.run.BtnBackupClick(f.profile, f.profName);
+        QCOMPARE(f.run.report().LblDauer, duration);
+        QCOMPARE(f.run.report().LblSpeed, speed);
+    }
+
+    void failedCopiesAndMissingSources()
+    {
+        Fixture f;
+        f.tree.writeFile(u"q/a.txt"_qs, "a");
+        f.tree.writeFile(u"q/b.txt"_qs, "b");
+        f.tree.writeFile(u"q/c.txt"_qs, "c");
+        f.addEntry(u"q"_qs);
+        const QString missing1 = f.addEntry(u"fehlt1"_qs);
+        const QString missing2 = f.addEntry(u"fehlt2"_qs);
+        const QString missing3 = f.addEntry(u"fehlt3"_qs);
+        // A folder where a copy should go makes that copy fail, also for root.
+        f.writeCopy(u"q/a.txt/x"_qs, "x");
+        f.writeCopy(u"q/c.txt/x"_qs, "x");
+        f.profile.CbxShowProt = rcOnErrors;
+        QSignalSpy page(&f.run, &BackupRun::reportPageRequested);
+
+        f.run.BtnBackupClick(f.profile, f.profName);
+
+        QCOMPARE(f.run.returnCode(), int(rcErrors));
+        const BackupReport &r = f.run.report();
+        QCOMPARE(r.LblFileFail, u"2"_qs);
+        QCOMPARE(r.LblFileNew, u"1"_qs);
+        QCOMPARE(r.EdtFilesError.size(), 7);
+        QVERIFY2(r.EdtFilesError.at(0).startsWith(f.tree.filePath(u"q/a.txt - "_qs)), qPrintable(r.EdtFilesError.at(0)));
+        QVERIFY2(r.EdtFilesError.at(1).startsWith(f.tree.filePath(u"q/c.txt - "_qs)), qPrintable(r.EdtFilesError.at(1)));
+        QCOMPARE(r.EdtFilesError.mid(2),
+                 (QStringList{QString(), u"Ungültige Quellverzeichnisse:"_qs, missing1, missing2, missing3}));
+        QCOMPARE(page.size(), 1);
+    }
+
+    void onlyMissingSources()
+    {
+        Fixture f;
+        const QString missing = f.addEntry(u"fehlt"_qs);
+        f.run.BtnBackupClick(f.profile, f.profName);
+        QCOMPARE(f.run.returnCode(), int(rcErrors));
+        QCOMPARE(f.run.report().LblFileFail, u"0"_qs);
+        QCOMPARE(f.run.report().EdtFilesError, (QStringList{u"Ungültige Quellverzeichnisse:"_qs, missing}));
+        QCOMPARE(f.profile.LblCount, u"42"_qs);
+    }
+
+    void missingDriveChangesNothing()
+    {
+        Fixture f;
+        f.tree.writeFile(u"q/a.txt"_qs, "a");
+        f.addEntry(u"q"_qs);
+        f.profile.BackupDir = u"/mnt/sarvento-nicht-eingesteckt/Sicherung/"_qs;
+        f.messages.setNextAnswer(MessageButton::Ok);
+        QSignalSpy started(&f.run, &BackupRun::progressStarted);
+        f.run.BtnBackupClick(f.profile, f.profName);
+        QCOMPARE(f.run.returnCode(), int(rcDriveMissing));
+        QCOMPARE(f.messages.requests().size(), 1);
+        QCOMPARE(f.messages.last().heading, u"Ziellaufwerk nicht vorhanden"_qs);
+        QCOMPARE(f.messages.last().text, u"Das Ziellaufwerk /mnt/sarvento-nicht-eingesteckt ist nicht vorhanden."_qs);
+        QCOMPARE(started.size(), 0);
+        QVERIFY(f.system.calls.isEmpty());
+        QCOMPARE(f.tree.readFile(u"Woche.kvx"_qs), ProfileText);
+    }
+
+    void nothingToDo_data()
+    {
+        QTest::addColumn<bool>("withEntry");
+        QTest::addColumn<bool>("dialogCancelled");
+        QTest::newRow("no entries") << false << false;
+        QTest::newRow("no destination, dialog cancelled") << true << true;
+    }
+    void nothingToDo()
+    {
+        QFETCH(bool, withEntry);
+        QFETCH(bool, dialogCancelled);
+        Fixture f;
+        if (withEntry)
+            f.addEntry(u"q"_qs);
+        if (dialogCancelled) {
+            f.profile.BackupDir.clear();
+            f.dialogs.setNextResult(QString());
+        }
+        QSignalSpy started(&f.run, &BackupRun::progressStarted);
+        f.run.BtnBackupClick(f.profile, f.profName);
+        QCOMPARE(started.size(), 0);
+        QCOMPARE(f.run.returnCode(), int(rcOk));
+        QVERIFY(f.messages.requests().isEmpty());
+        QCOMPARE(f.tree.readFile(u"Woche.kvx"_qs), ProfileText);
+    }
+
+    void emptyDestinationTakesTheChosenFolder()
+    {
+        Fixture f;
+        f.tree.writeFile(u"q/a.txt"_qs, "a");
+        f.addEntry(u"q"_qs);
+        f.profile.BackupDir.clear();
+        f.dialogs.setNextResult(f.tree.filePath(u"gewählt/"_qs));
+        QSignalSpy chosen(&f.run, &BackupRun::destinationChosen);
+        f.run.BtnBackupClick(f.profile, f.profName);
+        QCOMPARE(chosen.size(), 1);
+        QCOMPARE(f.profile.BackupDir, f.tree.filePath(u"gewählt/"_qs));
+        QVERIFY(QFile::exists(f.profile.BackupDir + f.tree.filePath(u"q/a.txt"_qs).mid(1)));
+    }
+
+    // Errors that escape the run reach the caller, after the block reason is
+    // cleared and the progress display is gone, and leave return code 4.
+    void errorsEscapeAfterCleanup_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<bool>("statisticsWritten");
+        QTest::newRow("invalid exclusion mask") << u"mask"_qs << u"'[' ist eine ungültige Maske für ("_qs << false;
+        QTest::newRow("run count no integer") << u"count"_qs << u"'viele' ist kein gültiger Integerwert"_qs << false;
+        QTest::newRow("report folder missing") << u"report"_qs << u"Datei \"%1\" kann nicht erstellt werden. "_qs
+                                               << true;
+    }
+    void errorsEscapeAfterCleanup()
+    {
+        QFETCH(QString, fault);
+        QFETCH(QString, message);
+        QFETCH(bool, statisticsWritten);
+        Fixture f;
+        f.tree.writeFile(u"q/a.txt"_qs, "a");
+        f.addEntry(u"q"_qs);
+        f.profile.ChkShutdown = true;
+        f.run.setSoundFile(f.tree.writeFile(u"ende.wav"_qs, "RIFF"));
+        QString reportPath;
+        if (fault == u"mask")
+            f.profile.EdtIgnore = {u"["_qs};
+        if (fault == u"count")
+            f.profile.LblCount = u"viele"_qs;
+        if (fault == u"report") {
+            f.profile.CbxSaveProt = rcAlways;
+            f.profile.CbxOpenProt = rcAlways;
+            f.profile.setRadProtUserPath(true);
+            f.profile.CbxProtPath = f.tree.filePath(u"gibt-es-nicht"_qs);
+            reportPath = ReportFile::fileName(f.profile.CbxProtPath, f.clock.now());
+            message = message.arg(reportPath);
+        }
+        QSignalSpy finished(&f.run, &BackupRun::progressFinished);
+        try {
+            f.run.BtnBackupClick(f.profile, f.profName);
+            QFAIL("no error");
+        } catch (const AppError &error) {
+            QVERIFY2(error.message().startsWith(message), qPrintable(error.message()));
+        }
+        QCOMPARE(f.run.returnCode(), int(rcErrors));
+        QCOMPARE(finished.size(), 1);
+        QVERIFY(!f.run.backupInProgress());
+        // The remaining steps are skipped: no sound, no shutdown, nothing opened.
+        QCOMPARE(f.system.calls, (QStringList{u"block Es wird eine Sicherung durchgeführt."_qs, u"unblock"_qs}));
+        QVERIFY(f.sound.played.isEmpty());
+        QCOMPARE(f.tree.readFile(u"Woche.kvx"_qs) != ProfileText, statisticsWritten);
+    }
+
+    void cancelBetweenFiles()
+    {
+        Fixture f;
+        for (const char *name : {"a", "b", "c"})
+            f.tree.writeFile(u"q/"_qs + QLatin1String(name), name);
+        f.addEntry(u"q"_qs);
+        f.profile.ChkCreateEmptyDirs = true;
+        f.tree.makeFolder(u"q/leer"_qs);
+        f.profile.CbxSaveProt = rcAlways;
+        // The user clicks "Abbrechen" during the first update and answers Ja.
+        f.messages.setNextAnswer(MessageButton::Yes);
+        connect(&f.run, &BackupRun::progressStarted, this, [](ProgressModel *model, bool) {
+            connect(model, &ProgressModel::changed, model, [model] {
+                if (model->position() == 1 && model->displayCount() == 1 && !model->CancelRequested())
+                    QMetaObject::invokeMethod(model, &ProgressModel::BtnCancelClick, Qt::QueuedConnection);
+            });
+        });
+        f.run.BtnBackupClick(f.profile, f.profName);
+
+        QCOMPARE(f.messages.headings(), QStringList{u"Sicherung abbrechen?"_qs});
+        QCOMPARE(f.run.report().LblFileNew, u"1"_qs);
+        QCOMPARE(f.run.returnCode(), int(rcOk));
+        QVERIFY(QFile::exists(f.destinationOf(u"q/a"_qs)));
+        QVERIFY(!QFile::exists(f.destinationOf(u"q/b"_qs)));
+        // The closing steps still run: empty folders, statistics, report file.
+        QVERIFY(QFileInfo(f.destinationOf(u"q/leer"_qs)).isDir());
+        QCOMPARE(f.profile.LblCount, u"42"_qs);
+        QVERIFY(QFile::exists(f.run.reportFileName()));
+    }
+
+    void reportFileAndOpening_data()
+    {
+        QTest::addColumn<int>("save");
+        QTest::addColumn<int>("open");
+        QTest::addColumn<bool>("withError");
+        QTest::addColumn<bool>("written");
+        QTest::addColumn<bool>("opened");
+        QTest::newRow("never") << int(rcNever) << int(rcAlways) << true << false << false;
+        QTest::newRow("always, opened") << int(rcAlways) << int(rcAlways) << false << true << true;
+        QTest::newRow("always, not opened") << int(rcAlways) << int(rcNever) << false << true << false;
+        QTest::newRow("on errors, clean run") << int(rcOnErrors) << int(rcOnErrors) << false << false << false;
+        QTest::newRow("on errors, failed copy") << int(rcOnErrors) << int(rcOnErrors) << true << true << true;
+    }
+    void reportFileAndOpening()
+    {
+        QFETCH(int, save);
+        QFETCH(int, open);
+        QFETCH(bool, withError);
+        QFETCH(bool, written);
+        QFETCH(bool, opened);
+        Fixture f;
+        f.tree.writeFile(u"q/a.txt"_qs, "a");
+        f.addEntry(u"q"_qs);
+        if (withError)
+            f.addEntry(u"fehlt"_qs);
+        f.profile.CbxSaveProt = save;
+        f.profile.CbxOpenProt = open;
+        f.profile.ChkDate = true;
+        f.profile.ChkProtForCopiedFiles = false;
+        f.run.BtnBackupClick(f.profile, f.profName);
+
+        // With the date option the report lies in the run's dated folder.
+        const QString expectedName = f.tree.filePath(u"ziel/2024-05-17/Sicherung 2024-05-17 08-05.TXT"_qs);
+        QCOMPARE(QFile::exists(expectedName), written);
+        QCOMPARE(f.run.reportFileName(), written ? expectedName : QString());
+        QCOMPARE(f.system.calls.contains(u"open "_qs + expectedName), opened);
+        if (written) {
+            QFile file(expectedName);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QCOMPARE(file.readAll(), ReportFile::encode(f.run.report().BuildReportText()));
+            QCOMPARE(f.run.report().EdtFilesOK, QStringList{BackupRun::CopiedFilesNotLogged});
+        }
+    }
+
+    void endSoundAndShutdown_data()
+    {
+        QTest::addColumn<QString>("sound"); // relative; empty: none configured
+        QTest::addColumn<bool>("played");
+        QTest::addColumn<bool>("shutdown");
+        QTest::newRow("sound and shutdown") << u"ende mit blank.wav"_qs << true << true;
+        QTest::newRow("no sound configured") << QString() << false << false;
+        QTest::newRow("sound file missing") << u"fehlt.wav"_qs << false << false;
+    }
+    void endSoundAndShutdown()
+    {
+        QFETCH(QString, sound);
+        QFETCH(bool, played);
+        QFETCH(bool, shutdown);
+        Fixture f;
+        f.tree.writeFile(u"q/a.txt"_qs, "a");
+        f.addEntry(u"q"_qs);
+        f.profile.ChkShutdown = shutdown;
+        QString soundPath;
+        if (!sound.isEmpty()) {
+            soundPath = f.tree.filePath(sound);
+            if (played)
+                f.tree.writeFile(sound, "RIFF....WAVE");
+        }
+        f.run.setSoundFile(soundPath);
+        f.run.BtnBackupClick(f.profile, f.profName);
+        QCOMPARE(f.sound.played, played ? QStringList{soundPath} : QStringList());
+        QCOMPARE(f.system.calls.contains(u"poweroff"_qs), shutdown);
+        QCOMPARE(f.system.calls.last(), shutdown ? u"poweroff"_qs : u"unblock"_qs);
+    }
+
+    void unsavedProfileWritesNoStatistics()
+    {
+        Fixture f;
+        f.tree.writeFile(u"q/a.txt"_qs, "a");
+        f.addEntry(u"q"_qs);
+        f.run.BtnBackupClick(f.profile, QString());
+        QCOMPARE(f.profile.LblCount, u"42"_qs);
+        QCOMPARE(f.tree.readFile(u"Woche.kvx"_qs), ProfileText);
+        QCOMPARE(f.run.report().ProfName, QString());
+    }
+
+    void returnCodeIsNeverReset()
+    {
+        Fixture f;
+        f.addEntry(u"fehlt"_qs);
+        f.run.BtnBackupClick(f.profile, f.profName);
+        QCOMPARE(f.run.returnCode(), int(rcErrors));
+        f.profile.entries.clear();
+        f.tree.writeFile(u"q/a.txt"_qs, "a");
+        f.addEntry(u"q"_qs);
+        f.run.BtnBackupClick(f.profile, f.profName);
+        QCOMPARE(f.run.report().EdtFilesError, QStringList());
+        QCOMPARE(f.run.returnCode(), int(rcErrors));
+    }
+
+    void listInvalidSources()
+    {
+        TempTree tree;
+        BackupProfile profile;
+        tree.makeFolder(u"da"_qs);
+        tree.writeFile(u"datei"_qs, "x");
+        for (const QString &name : {u"da"_qs, u"weg"_qs, u"datei"_qs, u"auch-weg/"_qs})
+            profile.entries.append(BackupEntry{tree.filePath(name), u"*.*"_qs, {}, u"Ja"_qs, {}});
+        QCOMPARE(BackupRun::ListInvalidSources(profile),
+                 tree.filePath(u"weg"_qs) + u"\r\n"_qs + tree.filePath(u"datei"_qs) + u"\r\n"_qs
+                     + tree.filePath(u"auch-weg/"_qs));
+        profile.entries.clear();
+        QCOMPARE(BackupRun::ListInvalidSources(profile), QString());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestBackupRun)
+#include "tst_BackupRun.moc"
