@@ -1,0 +1,36 @@
+#include "SessionRunSystem.h"
+
+#include "ShellOpen.h"
+#include "SystemHelpers.h"
+
+#include <QFileInfo>
+
+SessionRunSystem::SessionRunSystem(SystemHelpers &helpers) : m_helpers(helpers)
+{
+}
+
+bool SessionRunSystem::IsVistaOrLater()
+{
+    return m_helpers.IsVistaOrLater();
+}
+
+void SessionRunSystem::SetShutdownBlockReason(const QString &reason)
+{
+    m_helpers.SetShutdownBlockReason(reason);
+}
+
+void SessionRunSystem::ClearShutdownBlockReason()
+{
+    m_helpers.ClearShutdownBlockReason();
+}
+
+bool SessionRunSystem::ExitWindowsWithPrivilege()
+{
+    return m_helpers.ExitWindowsWithPrivilege(SystemHelpers::ExitShutdown);
+}
+
+void SessionRunSystem::OpenDocument(const QString &path)
+{
+    // Opening is a courtesy: a desktop without a text viewer is no error.
+    ShellOpen::openWithDesktop(path, QFileInfo(path).absolutePath());
+}

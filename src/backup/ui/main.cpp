@@ -1,0 +1,58 @@
+// Entry of the Sarvento program: an unattended backup run from the command line, with or without a display.
+#include "BackupRun.h"
+#include "SessionRunSystem.h"
+#include "UnattendedStart.h"
+
+#include "Clock.h"
+#include "DestinationDrive.h"
+#include "LogindSystemSession.h"
+#include "ProgramSettingsFile.h"
+#include "QtSoundPlayer.h"
+#include "StderrMessageService.h"
+#include "SystemHelpers.h"
+#include "tbxGlobals.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QTextStream>
+
+namespace {
+
+// An end sound outlives the run by a moment; give it that moment (bounded)
+// before the process ends.
+void letSoundFinish(const QtSoundPlayer &sound)
+{
+    const QDeadlineTimer deadline(30000);
+    while (sound.activeCount() > 0 && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    // No window is created yet, so no display is needed: cron, systemd
+    // timers and ssh sessions run the backup the same way.
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral(SARVENTO_PRODUCT_NAME));
+    QCoreApplication::setApplicationVersion(QStringLiteral(SARVENTO_VERSION_TEXT));
+
+    const QStringList arguments = app.arguments().mid(1);
+    if (!UnattendedStart::isUnattended(arguments)) {
+        QTextStream(arguments.isEmpty() ? stdout : stderr) << UnattendedStart::usageText();
+        return arguments.isEmpty() ? 0 : 2;
+    }
+
+    SystemClock clock;
+    StderrMessageService messages;
+    LogindSystemSession session(QStringLiteral(SARVENTO_PRODUCT_NAME));
+    SystemHelpers helpers(session, messages);
+    SessionRunSystem system(helpers);
+    QtSoundPlayer sound;
+    DestinationDrive drive;
+    BackupRun run({clock, messages, nullptr, system, &sound, drive});
+    UnattendedStart start(run, clock, messages, ProgramSettingsFile::locate(), ExecutableFolder());
+    const int exitCode = start.exec(arguments);
+    letSoundFinish(sound);
+    return exitCode;
+}
