@@ -1,0 +1,44 @@
+// Runs the backup engine once over a source folder into a destination, for bench/engine_bench.sh.
+#include "BackupEngine.h"
+#include "SilentCopyProgress.h"
+
+#include "Clock.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+#include <cstdio>
+#include <sys/resource.h>
+
+// Usage: engine_bench <source folder> <destination folder>
+// Prints: seconds of the run, seconds of the final syncfs, files copied new and updated, errors, peak memory in KiB.
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: %s <source> <destination>\n", argv[0]);
+        return 2;
+    }
+    BackupProfile profile;
+    profile.ChkCopyFullPathName = false;
+    profile.ChkProtForCopiedFiles = true;
+    profile.entries = {BackupEntry{QString::fromLocal8Bit(argv[1]), QStringLiteral("*.*"), QString(),
+                                   QStringLiteral("Ja"), QString()}};
+    SilentCopyProgress progress;
+    QElapsedTimer timer;
+    timer.start();
+    BackupEngine engine(profile, SystemClock::instance(), progress);
+    QStringList errors;
+    QStringList copied;
+    engine.RunEntries(QString(), errors, copied, QString::fromLocal8Bit(argv[2]));
+    const double seconds = double(timer.nsecsElapsed()) / 1e9;
+    timer.restart();
+    engine.SyncDestination();
+    const double syncSeconds = double(timer.nsecsElapsed()) / 1e9;
+    struct rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    std::printf("seconds=%.3f sync_seconds=%.3f selected=%zu new=%d updated=%d errors=%lld peak_kib=%ld\n", seconds, syncSeconds,
+                engine.selection().fileList().size(), engine.counters().FFileCountNew,
+                engine.counters().FFileCountUpdated, static_cast<long long>(errors.size()), usage.ru_maxrss);
+    return errors.isEmpty() ? 0 : 1;
+}

@@ -1,0 +1,73 @@
+#!/bin/bash
+# Compares the backup engine with cp -a and rsync -a on one generated tree:
+# first full copy, unchanged re-run, re-run after 1 % of the files changed, peak memory.
+# Usage: bench/engine_bench.sh [build folder]   (needs the target engine_bench built)
+set -euo pipefail
+
+BUILD=${1:-build}
+BIN=$BUILD/bench/engine_bench
+[ -x "$BIN" ] || { echo "engine_bench not found in $BUILD/bench (ninja -C $BUILD engine_bench)" >&2; exit 2; }
+SMALL=${SMALL_FILES:-20000}
+WORK=$(mktemp -d /tmp/engine-bench.XXXXXX)
+trap 'rm -rf "$WORK"' EXIT
+SRC=$WORK/src
+
+echo "Generating $SMALL small files and 5 x 50 MiB in $SRC ..."
+python3 - "$SRC" "$SMALL" <<'PY'
+import os, sys, random
+root, count = sys.argv[1], int(sys.argv[2])
+random.seed(7)
+for i in range(count):
+    folder = os.path.join(root, "d%03d" % (i // 100), "e%d" % (i % 3))
+    os.makedirs(folder, exist_ok=True)
+    with open(os.path.join(folder, "f%05d.dat" % i), "wb") as f:
+        f.write(os.urandom(random.randint(100, 8000)))
+os.makedirs(os.path.join(root, "gross"), exist_ok=True)
+for i in range(5):
+    with open(os.path.join(root, "gross", "g%d.bin" % i), "wb") as f:
+        for _ in range(50):
+            f.write(os.urandom(1 << 20))
+PY
+sync
+cat $(find "$SRC" -type f) > /dev/null   # warm cache for everybody
+
+now() { date +%s.%N; }
+elapsed() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", b - a }'; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "-" }'; }
+timed() { local t0 t1; t0=$(now); "$@" > /dev/null; t1=$(now); elapsed "$t0" "$t1"; }
+engine() { "$BIN" "$SRC" "$1" | sed -n 's/.*seconds=\([0-9.]*\) sync_seconds=\([0-9.]*\).*/\1 \2/p'; }
+
+# First full copy.
+read -r E1 ES1 <<< "$(engine "$WORK/e")"; sync
+C1=$(timed cp -a "$SRC" "$WORK/c"); sync
+R1=$(timed rsync -a "$SRC/" "$WORK/r/"); sync
+
+# Unchanged re-run, and the floor: walking both trees with one lstat per entry.
+read -r E2 ES2 <<< "$(engine "$WORK/e")"
+R2=$(timed rsync -a "$SRC/" "$WORK/r/")
+W2=$(timed find "$SRC" "$WORK/e" -printf '%T@ %s\n')
+
+# 1 % of the small files rewritten.
+find "$SRC" -name 'f*.dat' | awk 'NR % 100 == 0' | while read -r f; do printf x >> "$f"; done
+read -r E3 ES3 <<< "$(engine "$WORK/e")"
+R3=$(timed rsync -a "$SRC/" "$WORK/r/")
+
+# Peak memory of a full copy, and of a run with nothing to select (the baseline).
+PEAK=$(/usr/bin/time -v "$BIN" "$SRC" "$WORK/m" 2>&1 >/dev/null | awk -F': ' '/Maximum resident/ { print $2 }')
+mkdir -p "$WORK/leer"
+BASE=$(/usr/bin/time -v "$BIN" "$WORK/leer" "$WORK/m2" 2>&1 >/dev/null | awk -F': ' '/Maximum resident/ { print $2 }')
+FILES=$((SMALL + 5))
+PERFILE=$(awk -v p="$PEAK" -v b="$BASE" -v n="$FILES" 'BEGIN { printf "%.0f", (p - b) * 1024 / n }')
+
+printf '\n%-34s %9s %9s %9s %9s\n' "case" "engine s" "cp -a s" "rsync s" "walk s"
+printf '%-34s %9s %9s %9s %9s\n' "first full copy" "$E1" "$C1" "$R1" "-"
+printf '%-34s %9s %9s %9s %9s\n' "unchanged re-run" "$E2" "-" "$R2" "$W2"
+printf '%-34s %9s %9s %9s %9s\n' "re-run after 1 % changed" "$E3" "-" "$R3" "-"
+echo
+echo "first copy:        engine / cp -a    = $(ratio "$E1" "$C1")   (target <= 1.05)"
+echo "first copy:        engine / rsync -a = $(ratio "$E1" "$R1")"
+echo "unchanged re-run:  engine / walk     = $(ratio "$E2" "$W2")   (target <= 1.2)"
+echo "unchanged re-run:  engine / rsync -a = $(ratio "$E2" "$R2")   (target <= 0.65)"
+echo "1 % changed:       engine / rsync -a = $(ratio "$E3" "$R3")   (target <= 0.8)"
+echo "syncfs at the end of the first copy: ${ES1} s (not in the figures above; cp and rsync do not sync)"
+echo "peak memory: ${PEAK} KiB, empty run ${BASE} KiB -> ${PERFILE} bytes per selected file (target <= 1024)"
