@@ -1,6 +1,7 @@
 #include "FormPlacement.h"
 
 #include "TtbxIniFile.h"
+#include "tbxGlobals.h"
 
 #include <algorithm>
 
@@ -42,17 +43,21 @@ FormPlacement clampFormPlacement(const FormPlacement &current, const FormPlaceme
     FormPlacement result = current;
     result.left = stored.left;
     result.top = stored.top;
+    // A size of zero or less (a hand-edited file) would leave no window to
+    // see; it counts as missing, like a value that does not parse.
     if (resizable) {
-        result.width = stored.width;
-        result.height = stored.height;
+        result.width = stored.width > 0 ? stored.width : current.width;
+        result.height = stored.height > 0 ? stored.height : current.height;
     }
     result.left = std::max(result.left, desktop.left);
     result.top = std::max(result.top, desktop.top);
-    if (result.left + result.width > desktop.right) {
+    // Summed in 64 bits: a stored edge near the integer limit must still be
+    // seen as beyond the desktop instead of wrapping round to a small number.
+    if (qint64(result.left) + result.width > desktop.right) {
         result.left = desktop.right - current.width;
         result.width = current.width;
     }
-    if (result.top + result.height > desktop.bottom) {
+    if (qint64(result.top) + result.height > desktop.bottom) {
         result.top = desktop.bottom - current.height;
         result.height = current.height;
     }
@@ -76,6 +81,7 @@ FormPlacement readFormPlacement(const TtbxIniFile &ini, const QString &section, 
 
 void writeFormPlacement(TtbxIniFile &ini, const QString &section, const FormPlacement &placement)
 {
+    CheckIniFileWritable(ini.fileName());
     ini.beginUpdate();
     ini.WriteInteger(section, KeyWindowState, placement.windowState);
     if (placement.windowState == fwsNormal) {

@@ -47,7 +47,8 @@ DesktopEdges usableDesktop(const QList<MonitorArea> &monitors);
 // Where a window goes when restored: `current` is the window as created,
 // `stored` what the file holds (fields missing from the file already replaced
 // by the defaults: 0 for left and top, the current size and state otherwise).
-// Only a resizable window takes the stored size; a window that would stick out
+// Only a resizable window takes the stored size (a size below 1 counts as
+// missing); a window that would stick out
 // on the right or bottom is pushed back inside with its current size; a
 // stored minimized state (or an unknown one) keeps the current state.
 FormPlacement clampFormPlacement(const FormPlacement &current, const FormPlacement &stored, bool resizable,
@@ -60,4 +61,5 @@ FormPlacement readFormPlacement(const TtbxIniFile &ini, const QString &section, 
 
 // Writes WindowState; Left, Top, Width and Height only in normal state, so a
 // maximized window keeps the normal position of an earlier save.
+// Throws IniFileError when the file is write-protected or cannot be written.
 void writeFormPlacement(TtbxIniFile &ini, const QString &section, const FormPlacement &placement);

@@ -1,14 +1,19 @@
 #include "tbxGlobals.h"
 
+#include "AppError.h"
 #include "TtbxIniFile.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <array>
+#include <cerrno>
 #include <cstdio>
+#include <fcntl.h>
 #include <syslog.h>
+#include <unistd.h>
 
 #ifndef PROJECT_VERSION_TEXT
 #define PROJECT_VERSION_TEXT ""
@@ -85,7 +90,9 @@ QString GetSpecialFolderPath(int csidl)
         return {};
     // The XDG rules ignore a relative XDG_CONFIG_HOME.
     const QString configHome = qEnvironmentVariable("XDG_CONFIG_HOME");
-    QString folder = QDir::isAbsolutePath(configHome) ? configHome : QDir::homePath() + QStringLiteral("/.config");
+    // AppendBackslash: a home of "/" (no HOME set, as for some services) must not give "//.config".
+    QString folder = QDir::isAbsolutePath(configHome) ? configHome
+                                                      : AppendBackslash(QDir::homePath()) + QStringLiteral(".config");
     while (folder.size() > 1 && folder.endsWith(QLatin1Char('/')))
         folder.chop(1);
     return folder;
@@ -145,6 +152,16 @@ QString GetDelimitedField(const QString &text, QChar separator, int fieldNumber)
     }
     const qsizetype end = text.indexOf(separator, start);
     return end < 0 ? text.mid(start) : text.mid(start, end - start);
+}
+
+void CheckIniFileWritable(const QString &path)
+{
+    // Effective ids, as the write itself will use them.
+    if (::faccessat(AT_FDCWD, QFile::encodeName(path).constData(), W_OK, AT_EACCESS) == 0)
+        return;
+    if (errno == ENOENT || errno == ENOTDIR)
+        return;
+    throw IniFileError(QStringLiteral("In %1 kann nicht geschrieben werden").arg(path));
 }
 
 QString ExecutableFolder()

@@ -47,6 +47,13 @@ QString AppendBackslash(const QString &text);
 // field 0, a negative number, or a field past the last separator.
 QString GetDelimitedField(const QString &text, QChar separator, int fieldNumber);
 
+// Throws IniFileError ("In <path> kann nicht geschrieben werden") when the
+// file exists and this process may not write it. Settings and profile files
+// are replaced through a rename, which a writable folder allows even over a
+// write-protected file; checking first keeps the protection the user set.
+// A missing file passes: creating it is the write's own affair.
+void CheckIniFileWritable(const QString &path);
+
 // The folder and the file name (with extension) of the running executable.
 QString ExecutableFolder();
 QString ExecutableFileName();

@@ -4,6 +4,8 @@
 
 #include <QtTest>
 
+#include <limits>
+
 Q_DECLARE_METATYPE(FormPlacement)
 Q_DECLARE_METATYPE(DesktopEdges)
 
@@ -128,6 +130,20 @@ void TestFormPlacement::clamp_data()
     QTest::newRow("minimized keeps a maximized form definition")
         << single << placement(100, 100, 800, 600, fwsMaximized) << placement(10, 10, 800, 600, fwsMinimized) << true
         << placement(10, 10, 800, 600, fwsMaximized);
+    // Hand-edited values: the sums must not wrap round, and no size below 1.
+    constexpr int Huge = std::numeric_limits<int>::max();
+    QTest::newRow("left at the integer limit") << single << created << placement(Huge, 100, 800, 600) << true
+                                               << placement(1120, 100, 800, 600);
+    QTest::newRow("top at the integer limit") << single << created << placement(100, Huge, 800, 600) << true
+                                              << placement(100, 440, 800, 600);
+    QTest::newRow("width at the integer limit") << single << created << placement(100, 100, Huge, 600) << true
+                                                << placement(1120, 100, 800, 600);
+    QTest::newRow("height at the integer limit") << single << created << placement(100, 100, 800, Huge) << true
+                                                 << placement(100, 440, 800, 600);
+    QTest::newRow("zero size counts as missing") << single << created << placement(100, 100, 0, 0) << true
+                                                 << placement(100, 100, 800, 600);
+    QTest::newRow("negative size counts as missing") << single << created << placement(100, 100, -50, -1) << true
+                                                     << placement(100, 100, 800, 600);
     QTest::newRow("unknown state ignored") << single << created << placement(10, 10, 800, 600, 7) << true
                                            << placement(10, 10, 800, 600, fwsNormal);
 }

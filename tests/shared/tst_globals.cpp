@@ -1,8 +1,13 @@
 // Shared helpers: settings-file location through Pfad.ini, special folders, version texts, debug log, text helpers.
+#include "AppError.h"
 #include "StderrCapture.h"
 #include "tbxGlobals.h"
 
 #include <QtTest>
+
+#include <cstdio>
+#include <sys/stat.h>
+#include <unistd.h>
 
 class TestGlobals final : public QObject
 {
@@ -21,6 +26,8 @@ private slots:
     void appendBackslash();
     void delimitedField_data();
     void delimitedField();
+    void writeCheckAsAnotherUser_data();
+    void writeCheckAsAnotherUser();
 
 private:
     QTemporaryDir m_dir;
@@ -83,30 +90,59 @@ void TestGlobals::dataFilePathWithoutPfadIniIsTheDefault()
 void TestGlobals::specialFolderFollowsXdgConfigHome_data()
 {
     QTest::addColumn<QByteArray>("xdgConfigHome"); // empty: unset
+    QTest::addColumn<QByteArray>("home");          // empty: as it is
     QTest::addColumn<int>("csidl");
     QTest::addColumn<QString>("expected");
 
     const QString home = QDir::homePath();
-    QTest::newRow("set") << QByteArray("/srv/conf") << 26 << "/srv/conf";
-    QTest::newRow("trailing slash dropped") << QByteArray("/srv/conf/") << 26 << "/srv/conf";
-    QTest::newRow("unset") << QByteArray() << 26 << home + "/.config";
-    QTest::newRow("relative is ignored") << QByteArray("conf") << 26 << home + "/.config";
-    QTest::newRow("unknown folder") << QByteArray("/srv/conf") << 5 << QString();
+    QTest::newRow("set") << QByteArray("/srv/conf") << QByteArray() << 26 << "/srv/conf";
+    QTest::newRow("trailing slash dropped") << QByteArray("/srv/conf/") << QByteArray() << 26 << "/srv/conf";
+    QTest::newRow("unset") << QByteArray() << QByteArray() << 26 << home + "/.config";
+    QTest::newRow("unset, other home") << QByteArray() << QByteArray("/home/anna") << 26 << "/home/anna/.config";
+    QTest::newRow("unset, home is the root") << QByteArray() << QByteArray("/") << 26 << "/.config";
+    QTest::newRow("relative is ignored") << QByteArray("conf") << QByteArray() << 26 << home + "/.config";
+    QTest::newRow("unknown folder") << QByteArray("/srv/conf") << QByteArray() << 5 << QString();
 }
+
+namespace {
+
+// Sets (or, with an empty value, unsets) an environment variable for one scope.
+class ScopedEnv final
+{
+public:
+    ScopedEnv(const char *name, const QByteArray &value, bool unsetWhenEmpty)
+        : m_name(name), m_had(qEnvironmentVariableIsSet(name)), m_saved(qgetenv(name))
+    {
+        if (!value.isEmpty())
+            qputenv(name, value);
+        else if (unsetWhenEmpty)
+            qunsetenv(name);
+    }
+    ~ScopedEnv()
+    {
+        if (m_had)
+            qputenv(m_name, m_saved);
+        else
+            qunsetenv(m_name);
+    }
+
+private:
+    const char *m_name;
+    bool m_had;
+    QByteArray m_saved;
+};
+
+} // namespace
 
 void TestGlobals::specialFolderFollowsXdgConfigHome()
 {
     QFETCH(QByteArray, xdgConfigHome);
+    QFETCH(QByteArray, home);
     QFETCH(int, csidl);
     QFETCH(QString, expected);
-    const QByteArray saved = qgetenv("XDG_CONFIG_HOME");
-    if (xdgConfigHome.isEmpty())
-        qunsetenv("XDG_CONFIG_HOME");
-    else
-        qputenv("XDG_CONFIG_HOME", xdgConfigHome);
-    const QString result = GetSpecialFolderPath(csidl);
-    qputenv("XDG_CONFIG_HOME", saved);
-    QCOMPARE(result, expected);
+    const ScopedEnv config("XDG_CONFIG_HOME", xdgConfigHome, true);
+    const ScopedEnv homeVariable("HOME", home, false);
+    QCOMPARE(GetSpecialFolderPath(csidl), expected);
 }
 
 void TestGlobals::versionInfo()
@@ -191,5 +227,74 @@ void TestGlobals::delimitedField()
     QCOMPARE(GetDelimitedField(text, QLatin1Char('|'), field), expected);
 }
 
-QTEST_GUILESS_MAIN(TestGlobals)
+void TestGlobals::writeCheckAsAnotherUser_data()
+{
+    // The file is owned by `owner` ("nobody" or "root") with `mode`; the
+    // check runs as "nobody". "missing": no file; "no folder": not even its folder.
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("owner");
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("refused");
+
+    QTest::newRow("own writable file") << "p.kvx" << "nobody" << 0644 << false;
+    QTest::newRow("own read-only file") << "p.kvx" << "nobody" << 0444 << true;
+    QTest::newRow("another user's file") << "p.kvx" << "root" << 0644 << true;
+    QTest::newRow("writable for all") << "p.kvx" << "root" << 0666 << false;
+    QTest::newRow("missing file") << "missing" << "nobody" << 0 << false;
+    QTest::newRow("missing folder") << "no folder" << "nobody" << 0 << false;
+}
+
+void TestGlobals::writeCheckAsAnotherUser()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, owner);
+    QFETCH(int, mode);
+    QFETCH(bool, refused);
+
+    // Root may write every file, so the check runs in a child as "nobody".
+    if (::geteuid() != 0)
+        QSKIP("needs root to run the check as another user");
+    QTemporaryDir dir;
+    QVERIFY(::chmod(QFile::encodeName(dir.path()).constData(), 0777) == 0);
+    QString path = dir.filePath(QStringLiteral("p.kvx"));
+    if (file == QLatin1String("no folder")) {
+        path = dir.filePath(QStringLiteral("fehlt/p.kvx"));
+    } else if (file == QLatin1String("p.kvx")) {
+        QFile created(path);
+        QVERIFY(created.open(QIODevice::WriteOnly));
+        created.write("[Options]\n");
+        created.close();
+        const uid_t uid = owner == QLatin1String("nobody") ? 65534 : 0;
+        QVERIFY(::chown(QFile::encodeName(path).constData(), uid, uid) == 0);
+        QVERIFY(::chmod(QFile::encodeName(path).constData(), mode_t(mode)) == 0);
+    }
+
+    QProcess child;
+    child.start(QStringLiteral("setpriv"),
+                {QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"), QStringLiteral("--clear-groups"),
+                 QCoreApplication::applicationFilePath(), QStringLiteral("--check-writable"), path});
+    QVERIFY(child.waitForFinished(20000));
+    QCOMPARE(child.exitCode(), refused ? 3 : 0);
+    const QString message = QString::fromUtf8(child.readAllStandardOutput());
+    QCOMPARE(message, refused ? QStringLiteral("In %1 kann nicht geschrieben werden").arg(path) : QString());
+}
+
+int main(int argc, char **argv)
+{
+    // Child mode of writeCheckAsAnotherUser: the check under the caller's ids.
+    if (argc == 3 && qstrcmp(argv[1], "--check-writable") == 0) {
+        QCoreApplication app(argc, argv);
+        try {
+            CheckIniFileWritable(QFile::decodeName(argv[2]));
+        } catch (const IniFileError &error) {
+            std::fputs(error.message().toUtf8().constData(), stdout);
+            return 3;
+        }
+        return 0;
+    }
+    QCoreApplication app(argc, argv);
+    TestGlobals test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_globals.moc"

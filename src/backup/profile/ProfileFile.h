@@ -23,13 +23,13 @@ public:
     ProfileLoadResult LoadProfile(const QString &path, BackupProfile &profile) const;
 
     // Writes the whole profile in one batch. Throws IniFileError ("In <path>
-    // kann nicht geschrieben werden") when the file cannot be replaced; the
-    // old file then stays intact. Returns the caption and status text.
+    // kann nicht geschrieben werden") when the file is write-protected or
+    // cannot be replaced; the old file then stays intact. Returns the caption and status text.
     ProfileLoadResult SaveProfile(const QString &path, const BackupProfile &profile) const;
 
     // Writes LblLastDate and LblCount into "Info" of `profileName` and
     // nothing else; does nothing when `profileName` is empty. Throws
-    // IniFileError when the file cannot be written.
+    // IniFileError when the file is write-protected or cannot be written.
     static void WriteStatistics(const QString &profileName, const BackupProfile &profile);
 
 private:
