@@ -192,8 +192,7 @@ void NextExecCalculator::checkMonthlyWeekday() const
     if (weekCount < 1 || weekCount > 5 || weekday < 1 || weekday > 7) {
         throw AppError(QStringLiteral("Ungültiges Datum: Die Aufgabe \"%1\" hat einen ungültigen "
                                       "monatlichen Zeitplan (Woche %2, Wochentag %3).")
-                           .arg(m_task.Name())
-                           .arg(weekCount)
-                           .arg(weekday));
+                           // One call, so that a "%2" inside the task name stays as it is.
+                           .arg(m_task.Name(), QString::number(weekCount), QString::number(weekday)));
     }
 }

@@ -8,10 +8,23 @@
 
 #include <QTimer>
 
+#include <algorithm>
+#include <limits>
+
 namespace {
 
 const QString NoAction = QStringLiteral("Keine Aktion definiert");
 const QString Success = QStringLiteral("OK");
+
+// Timer interval for a delay in seconds. Callers keep delays at 1 second or
+// more; a negative interval would never fire and leave the task marked as
+// delayed for good, so anything below 1 runs at the next pass of the event
+// loop, and a delay too long for the timer waits as long as the timer can.
+int delayMsecs(int seconds)
+{
+    constexpr int MaxSeconds = std::numeric_limits<int>::max() / 1000;
+    return std::clamp(seconds, 0, MaxSeconds) * 1000;
+}
 
 } // namespace
 
@@ -92,7 +105,7 @@ void TaskExecutor::ExecuteDelayed(TTask &task, int seconds, TNotifyEvent afterDe
     task.SetAfterDelayedExecute(std::move(afterDelayedExecute));
     auto timer = std::make_unique<QTimer>();
     timer->setSingleShot(true);
-    timer->setInterval(seconds * 1000);
+    timer->setInterval(delayMsecs(seconds));
     QObject::connect(timer.get(), &QTimer::timeout, m_context.get(), [this, &task] { DelayTimerTimer(task); });
     timer->start();
     task.SetDelayTimer(std::move(timer));

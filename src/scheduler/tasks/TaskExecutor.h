@@ -37,7 +37,8 @@ public:
     // LastExec, LastExecResult and CountExec and writes the log line.
     void ExecuteImmediate(TTask &task);
     // Runs Execute once after `seconds`, then calls `afterDelayedExecute`.
-    // While a delayed run is pending a second request is ignored.
+    // While a delayed run is pending a second request is ignored. A delay
+    // below 1 second runs at the next pass of the event loop.
     void ExecuteDelayed(TTask &task, int seconds, TNotifyEvent afterDelayedExecute);
     static bool IsDelayed(const TTask &task) { return task.IsDelayed(); }
 

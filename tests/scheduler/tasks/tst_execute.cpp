@@ -35,6 +35,8 @@ private slots:
     void executeWithoutQuestionPlansAfterLaunch();
     void delayedRunStartsOnceAndNotifies();
     void destroyedTaskDiscardsItsDelayedRun();
+    void delayBelowOneSecondRunsAtOnce_data();
+    void delayBelowOneSecondRunsAtOnce();
 
 private:
     std::unique_ptr<TTask> newTask();
@@ -243,6 +245,27 @@ void TestExecute::destroyedTaskDiscardsItsDelayedRun()
     QTRY_VERIFY_WITH_TIMEOUT(otherCalled, 5000);
     QVERIFY(!called);
     QVERIFY(!QFile::exists(m_outFile));
+}
+
+void TestExecute::delayBelowOneSecondRunsAtOnce_data()
+{
+    QTest::addColumn<int>("seconds");
+    QTest::newRow("zero") << 0;
+    QTest::newRow("negative") << -5;
+}
+
+void TestExecute::delayBelowOneSecondRunsAtOnce()
+{
+    // Such a delay must not leave the task waiting for a timer that never fires.
+    QFETCH(int, seconds);
+    TaskExecutor executor(m_messages, m_logger);
+    auto task = newTask();
+    int calls = 0;
+    executor.ExecuteDelayed(*task, seconds, [&](TTask &) { ++calls; });
+    QTRY_COMPARE_WITH_TIMEOUT(calls, 1, 2000);
+    QVERIFY(!task->IsDelayed());
+    QCOMPARE(task->CountExec(), 4);
+    QCOMPARE(task->LastExecResult(), QStringLiteral("OK"));
 }
 
 QTEST_GUILESS_MAIN(TestExecute)

@@ -271,7 +271,9 @@ void TestNextExec::monthlyWeekdayOutOfRangeFails()
 
     FakeClock clock(at(5, 3, 9, 0));
     TTask task(clock);
-    task.SetName(QStringLiteral("Monatsbericht"));
+    // A placeholder inside the name must reach the message unchanged.
+    const QString name = QStringLiteral("Monatsbericht %2");
+    task.SetName(name);
     applySchedule(task, {eiMonthly, 0, 0, weekCount, dayOfWeek}, at(1, 1, 10, 0));
     task.RestoreNextExec(at(12, 3, 10, 0));
 
@@ -279,7 +281,9 @@ void TestNextExec::monthlyWeekdayOutOfRangeFails()
         task.CalcNextExec();
         QFAIL("an impossible monthly weekday was accepted");
     } catch (const AppError &error) {
-        QVERIFY2(error.message().contains(QStringLiteral("Monatsbericht")), qPrintable(error.message()));
+        QVERIFY2(error.message().contains(QLatin1Char('"') + name + QLatin1Char('"')), qPrintable(error.message()));
+        const QString values = QStringLiteral("Woche %1, Wochentag %2").arg(weekCount).arg(dayOfWeek);
+        QVERIFY2(error.message().contains(values), qPrintable(error.message()));
     }
     QCOMPARE(show(task.NextExec()), show(at(12, 3, 10, 0)));
 }
