@@ -205,8 +205,10 @@ void TestExecute::executeWithoutQuestionPlansAfterLaunch()
     QVERIFY(m_messages.requests().isEmpty());
     QCOMPARE(task->LastExecResult(), QStringLiteral("OK"));
     QCOMPARE(task->CountExec(), 4);
-    QVERIFY(task->NextExec() > m_clock.now());
+    // One step of the schedule from the run that fell due, not two.
+    QCOMPARE(task->NextExec(), DateTime::encode(2024, 5, 17, 20, 15));
     QVERIFY(!launchedWith().isEmpty());
+    QCOMPARE(logBytes(), QByteArray("Datum/Zeit;Aufgabe;Ergebnis\r2024-05-17 20:00:05;Wochensicherung;OK\r"));
 }
 
 void TestExecute::delayedRunStartsOnceAndNotifies()

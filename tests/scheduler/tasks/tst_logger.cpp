@@ -1,5 +1,6 @@
 // Tests of the execution log: exact bytes, switches, missing folders, unwritable files, two writers.
 #include "FakeClock.h"
+#include "StderrCapture.h"
 #include "TLogger.h"
 #include "TempTree.h"
 
@@ -127,8 +128,14 @@ void TestLogger::unwritableFileDropsTheLine()
     TLogger logger(m_clock);
     logger.SetLogFilePath(path);
     logger.SetUseLogfile(true);
+    StderrCapture capture;
     logger.LogExecution(m_clock.now(), QStringLiteral("B"), QStringLiteral("OK")); // must not throw
     QCOMPARE(tree.readFile(QStringLiteral("log.csv")), old);
+    // The reason goes to the debug output only, as one error line naming the file.
+    const QString debugOutput = QString::fromUtf8(capture.text());
+    QCOMPARE(debugOutput.count(QLatin1Char('\n')), 1);
+    QVERIFY2(debugOutput.contains(QStringLiteral(" [ERROR] ")), qPrintable(debugOutput));
+    QVERIFY2(debugOutput.contains(path), qPrintable(debugOutput));
 }
 
 void TestLogger::twoProcessesAppendWholeLines()

@@ -123,6 +123,13 @@ void TestPersistence::writtenValuesInOrder()
     }
     if (kind == eiOnce)
         QCOMPARE(reopened.ReadString(Section, QStringLiteral("StartDate"), QString()), QStringLiteral("2024-06-03"));
+
+    // "1899-12-30 00:00" of a task that never ran reads back as no run at all.
+    TTask read(m_clock);
+    ReadProfile(read, reopened, Section);
+    QCOMPARE(read.LastExec().value(), 0.0);
+    QCOMPARE(read.NextExec().value(), 0.0);
+    QCOMPARE(read.LastExecText(), QStringLiteral("Nie"));
 }
 
 void TestPersistence::roundTripKeepsEveryField_data()
