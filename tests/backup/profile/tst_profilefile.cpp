@@ -11,6 +11,7 @@
 #include <QRandomGenerator>
 #include <QTest>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -198,6 +199,8 @@ private slots:
 
     void failedWriteKeepsOldFile_data();
     void failedWriteKeepsOldFile();
+    void writeProtectedFileIsNotReplaced_data();
+    void writeProtectedFileIsNotReplaced();
     void fullDiskKeepsOldFile();
 
     void badInputLoadsAndLaterSaveKeepsData_data();
@@ -817,6 +820,51 @@ void TestProfileFile::failedWriteKeepsOldFile()
     QCOMPARE(message, u"In "_qs + path + u" kann nicht geschrieben werden"_qs);
     QCOMPARE(readBytes(path), before);
     QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{u"p.kvx"_qs});
+}
+
+void TestProfileFile::writeProtectedFileIsNotReplaced_data()
+{
+    // The probe writes as "nobody", who owns the file and may write into its
+    // folder: only the file's own mode can stop the write.
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<int>("permissions");
+    QTest::addColumn<QByteArray>("written"); // a line the write leaves; empty: refused
+
+    QTest::newRow("read-only file, save") << u"save"_qs << 0444 << QByteArray();
+    QTest::newRow("read-only file, statistics") << u"statistics"_qs << 0444 << QByteArray();
+    QTest::newRow("writable file, save") << u"save"_qs << 0644 << QByteArray("BackupDir=/neu/\n");
+    QTest::newRow("writable file, statistics") << u"statistics"_qs << 0644 << QByteArray("LblCount=99\n");
+}
+
+void TestProfileFile::writeProtectedFileIsNotReplaced()
+{
+    QFETCH(QString, mode);
+    QFETCH(int, permissions);
+    QFETCH(QByteArray, written);
+
+    if (geteuid() != 0)
+        QSKIP("needs root to run the probe as another user");
+    QVERIFY(::chmod(QFile::encodeName(m_tree->path()).constData(), 0777) == 0);
+    const QByteArray before = "[Options]\nBackupDir=/alt/\n[Info]\nLblCount=5\n";
+    const QString path = write(u"p.kvx"_qs, before);
+    QVERIFY(::chown(QFile::encodeName(path).constData(), 65534, 65534) == 0);
+    QVERIFY(::chmod(QFile::encodeName(path).constData(), mode_t(permissions)) == 0);
+
+    QProcess probe;
+    probe.start(u"setpriv"_qs, {u"--reuid=65534"_qs, u"--regid=65534"_qs, u"--clear-groups"_qs,
+                                QStringLiteral(PROFILE_WRITE_PROBE), mode, path});
+    QVERIFY(probe.waitForFinished(30000));
+    QCOMPARE(probe.exitCode(), 0);
+    const QString output = QString::fromUtf8(probe.readAllStandardOutput());
+    if (written.isEmpty()) {
+        QCOMPARE(output, u"error=In "_qs + path + u" kann nicht geschrieben werden"_qs);
+        QCOMPARE(readBytes(path), before);
+        QCOMPARE(QFileInfo(path).permissions() & QFileDevice::WriteOwner, QFileDevice::Permissions());
+    } else {
+        QCOMPARE(output, u"written"_qs);
+        QVERIFY2(readBytes(path).contains(written), readBytes(path).constData());
+    }
+    QCOMPARE(QDir(m_tree->path()).entryList(QDir::Files | QDir::Hidden), QStringList{u"p.kvx"_qs});
 }
 
 void TestProfileFile::fullDiskKeepsOldFile()

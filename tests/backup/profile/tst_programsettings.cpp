@@ -6,6 +6,9 @@
 
 #include <QtTest>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 const DateTime Now = DateTime::encode(2024, 5, 17, 8, 5, 33);
@@ -35,6 +38,8 @@ private slots:
     void sortValuesAreClamped();
     void refusedWriteRaisesIniError_data();
     void refusedWriteRaisesIniError();
+    void writeProtectedFileIsNotReplaced_data();
+    void writeProtectedFileIsNotReplaced();
     void locationAndFolder();
 
 private:
@@ -301,6 +306,50 @@ void TestProgramSettings::refusedWriteRaisesIniError()
         QCOMPARE(error.message(), expectedMessage);
     }
     QCOMPARE(m_tree.readFile(QStringLiteral("Sarvento/Sarvento.ini")), original);
+}
+
+void TestProgramSettings::writeProtectedFileIsNotReplaced_data()
+{
+    QTest::addColumn<int>("permissions");
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("read-only file") << 0444 << true;
+    QTest::newRow("writable file") << 0644 << false;
+}
+
+void TestProgramSettings::writeProtectedFileIsNotReplaced()
+{
+    QFETCH(int, permissions);
+    QFETCH(bool, refused);
+
+    // The write runs as "nobody", who owns the file and may write into its
+    // folder: only the file's own mode can stop it (root ignores the mode).
+    if (::geteuid() != 0)
+        QSKIP("needs root to run the probe as another user");
+    const QByteArray original = "[Options]\r\nWorkDir=/alt\r\n[MRU]\r\n0=/a.kvx\r\n";
+    writeFile(original);
+    const QByteArray folder = QFile::encodeName(QFileInfo(m_path).absolutePath());
+    const QByteArray file = QFile::encodeName(m_path);
+    QVERIFY(::chmod(QFile::encodeName(m_tree.path()).constData(), 0755) == 0);
+    QVERIFY(::chown(folder.constData(), 65534, 65534) == 0);
+    QVERIFY(::chown(file.constData(), 65534, 65534) == 0);
+    QVERIFY(::chmod(file.constData(), mode_t(permissions)) == 0);
+
+    QProcess probe;
+    probe.start(QStringLiteral("setpriv"),
+                {QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"), QStringLiteral("--clear-groups"),
+                 QStringLiteral(PROFILE_WRITE_PROBE), QStringLiteral("settings"), m_path});
+    QVERIFY(probe.waitForFinished(30000));
+    const QString output = QString::fromUtf8(probe.readAllStandardOutput());
+    if (refused) {
+        QCOMPARE(output, QStringLiteral("error=In %1 kann nicht geschrieben werden").arg(m_path));
+        QCOMPARE(m_tree.readFile(QStringLiteral("Sarvento/Sarvento.ini")), original);
+    } else {
+        QCOMPARE(output, QStringLiteral("written"));
+        // The recent list was erased by the write.
+        QVERIFY(!m_tree.readFile(QStringLiteral("Sarvento/Sarvento.ini")).contains("/a.kvx"));
+    }
+    // Later tests write here as root again.
+    QVERIFY(::chmod(file.constData(), 0644) == 0);
 }
 
 void TestProgramSettings::locationAndFolder()
