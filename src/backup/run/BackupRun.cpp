@@ -79,7 +79,7 @@ bool BackupRun::ensureDestination(BackupProfile &profile)
         return true;
     if (m_services.dialogs == nullptr)
         return false;
-    const QString folder = m_services.dialogs->getExistingFolder(QStringLiteral("Zielverzeichnis auswählen"),
+    const QString folder = m_services.dialogs->getExistingFolder(QStringLiteral("Verzeichnis wählen"),
                                                                  profile.BackupDir);
     if (folder.isEmpty())
         return false;
@@ -124,7 +124,7 @@ void BackupRun::BtnBackupClick(BackupProfile &profile, const QString &profName)
             copyPhase(profile, profName, progress, errorList, copiedList, durationMs);
             writeStatistics(profile, profName);
         }
-        fillReport(profile, profName, progress, errorList, copiedList, durationMs);
+        fillReport(profile, profName, errorList, copiedList, durationMs);
         writeReportFile(profile);
     } catch (...) {
         // A run that ended through an error must not read as a success.
@@ -165,6 +165,9 @@ void BackupRun::copyPhase(BackupProfile &profile, const QString &profName, Progr
     }
 
     durationMs = progress.elapsedMs();
+    // Start and end belong together on the report page, also when a later
+    // closing step fails and leaves the other values of the last run there.
+    m_report.CopyStartTime = progress.copyStartTime();
     m_report.CopyEndTime = m_services.clock.now();
     progress.stopTimer();
     const CopyCounters &counters = engine.counters();
@@ -181,12 +184,13 @@ void BackupRun::writeStatistics(BackupProfile &profile, const QString &profName)
     const int count = profile.LblCount.trimmed().toInt(&isNumber);
     if (!isNumber)
         throw AppError(QStringLiteral("'%1' ist kein gültiger Integerwert").arg(profile.LblCount));
-    profile.LblCount = QString::number(count + 1);
+    // Counted in 64 bits: a hand-edited count at the integer limit must not overflow.
+    profile.LblCount = QString::number(qint64(count) + 1);
     ProfileFile::WriteStatistics(profName, profile);
 }
 
-void BackupRun::fillReport(const BackupProfile &profile, const QString &profName, const ProgressModel &progress,
-                           QStringList errorList, const QStringList &copiedList, qint64 durationMs)
+void BackupRun::fillReport(const BackupProfile &profile, const QString &profName, QStringList errorList,
+                           const QStringList &copiedList, qint64 durationMs)
 {
     const qint64 failures = errorList.size();
     const QString invalidSources = ListInvalidSources(profile);
@@ -198,7 +202,6 @@ void BackupRun::fillReport(const BackupProfile &profile, const QString &profName
 
     BackupReport &r = m_report;
     r.ProfName = profName;
-    r.CopyStartTime = progress.copyStartTime();
     r.LblFileNew = FormatThousands(m_fileCountNew);
     r.LblFileUpdated = FormatThousands(m_fileCountUpdated);
     r.LblFileAll = FormatThousands(m_fileCountNew + m_fileCountUpdated);

@@ -92,8 +92,8 @@ private:
     void copyPhase(BackupProfile &profile, const QString &profName, ProgressModel &progress,
                    QStringList &errorList, QStringList &copiedList, qint64 &durationMs);
     void writeStatistics(BackupProfile &profile, const QString &profName);
-    void fillReport(const BackupProfile &profile, const QString &profName, const ProgressModel &progress,
-                    QStringList errorList, const QStringList &copiedList, qint64 durationMs);
+    void fillReport(const BackupProfile &profile, const QString &profName, QStringList errorList,
+                    const QStringList &copiedList, qint64 durationMs);
     void writeReportFile(const BackupProfile &profile);
     void playEndSound();
 

@@ -193,7 +193,10 @@ private slots:
         QCOMPARE(messages.requests().size(), 1);
         QCOMPARE(messages.last().heading, u"Protokoll kopiert"_qs);
         QCOMPARE(messages.last().kind, MessageKind::Information);
-        QVERIFY(messages.last().text.startsWith(u"Das Sicherungsprotokoll wurde in die Zwischenablage kopiert"_qs));
+        QCOMPARE(messages.last().buttons, MessageButtons(MessageButton::Ok));
+        QCOMPARE(messages.last().text,
+                 u"Das Sicherungsprotokoll wurde in die Zwischenablage kopiert und kann nun zum Ausdruck oder zur "
+                 u"Weiterverarbeitung in eine andere Anwendung eingefügt werden."_qs);
     }
 
     void saveCommand_data()

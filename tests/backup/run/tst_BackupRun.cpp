@@ -298,6 +298,11 @@ private slots:
         f.dialogs.setNextResult(f.tree.filePath(u"gewählt/"_qs));
         QSignalSpy chosen(&f.run, &BackupRun::destinationChosen);
         f.run.BtnBackupClick(f.profile, f.profName);
+        // The destination-folder command's dialog, started at the (empty) destination text.
+        QCOMPARE(f.dialogs.calls().size(), 1);
+        QCOMPARE(f.dialogs.calls().at(0).kind, FakeFileDialogService::Folder);
+        QCOMPARE(f.dialogs.calls().at(0).title, u"Verzeichnis wählen"_qs);
+        QCOMPARE(f.dialogs.calls().at(0).folder, QString());
         QCOMPARE(chosen.size(), 1);
         QCOMPARE(f.profile.BackupDir, f.tree.filePath(u"gewählt/"_qs));
         QVERIFY(QFile::exists(f.profile.BackupDir + f.tree.filePath(u"q/a.txt"_qs).mid(1)));
@@ -310,16 +315,20 @@ private slots:
         QTest::addColumn<QString>("fault");
         QTest::addColumn<QString>("message");
         QTest::addColumn<bool>("statisticsWritten");
-        QTest::newRow("invalid exclusion mask") << u"mask"_qs << u"'[' ist eine ungültige Maske für ("_qs << false;
-        QTest::newRow("run count no integer") << u"count"_qs << u"'viele' ist kein gültiger Integerwert"_qs << false;
+        QTest::addColumn<bool>("copyPhaseRan");
+        QTest::newRow("invalid exclusion mask") << u"mask"_qs << u"'[' ist eine ungültige Maske für ("_qs << false
+                                                << false;
+        QTest::newRow("run count no integer") << u"count"_qs << u"'viele' ist kein gültiger Integerwert"_qs << false
+                                              << true;
         QTest::newRow("report folder missing") << u"report"_qs << u"Datei \"%1\" kann nicht erstellt werden. "_qs
-                                               << true;
+                                               << true << true;
     }
     void errorsEscapeAfterCleanup()
     {
         QFETCH(QString, fault);
         QFETCH(QString, message);
         QFETCH(bool, statisticsWritten);
+        QFETCH(bool, copyPhaseRan);
         Fixture f;
         f.tree.writeFile(u"q/a.txt"_qs, "a");
         f.addEntry(u"q"_qs);
@@ -352,6 +361,80 @@ private slots:
         QCOMPARE(f.system.calls, (QStringList{u"block Es wird eine Sicherung durchgeführt."_qs, u"unblock"_qs}));
         QVERIFY(f.sound.played.isEmpty());
         QCOMPARE(f.tree.readFile(u"Woche.kvx"_qs) != ProfileText, statisticsWritten);
+        // Start and end on the report page are those of the same copy phase:
+        // both of this run once it copied, both untouched before that.
+        const DateTime expected = copyPhaseRan ? f.clock.now() : DateTime();
+        QCOMPARE(f.run.report().CopyStartTime, expected);
+        QCOMPARE(f.run.report().CopyEndTime, expected);
+    }
+
+    // The run count read as an integer and written back plus one.
+    void runCountIncrements_data()
+    {
+        QTest::addColumn<QString>("count");
+        QTest::addColumn<QString>("next");
+        QTest::newRow("ordinary") << u"41"_qs << u"42"_qs;
+        QTest::newRow("zero") << u"0"_qs << u"1"_qs;
+        QTest::newRow("at the integer limit") << u"2147483647"_qs << u"2147483648"_qs;
+    }
+    void runCountIncrements()
+    {
+        QFETCH(QString, count);
+        QFETCH(QString, next);
+        Fixture f;
+        f.tree.writeFile(u"q/a.txt"_qs, "a");
+        f.addEntry(u"q"_qs);
+        f.profile.LblCount = count;
+        f.run.BtnBackupClick(f.profile, f.profName);
+        QCOMPARE(f.run.returnCode(), int(rcOk));
+        QCOMPARE(f.profile.LblCount, next);
+        const QByteArray text = f.tree.readFile(u"Woche.kvx"_qs);
+        QVERIFY2(text.contains("\r\nLblCount=" + next.toUtf8() + "\r\n"), text.constData());
+    }
+
+    // The report page is asked for by CbxShowProt, never in a run that ends
+    // the program; "/F" hides the progress display of the run.
+    void reportPageAndProgressDisplay_data()
+    {
+        QTest::addColumn<int>("showProt");
+        QTest::addColumn<bool>("withError");
+        QTest::addColumn<bool>("autoClose");
+        QTest::addColumn<bool>("hideProgress");
+        QTest::addColumn<bool>("pageRequested");
+        QTest::newRow("never") << int(rcNever) << true << false << false << false;
+        QTest::newRow("always, clean run") << int(rcAlways) << false << false << false << true;
+        QTest::newRow("on errors, clean run") << int(rcOnErrors) << false << false << false << false;
+        QTest::newRow("on errors, with error") << int(rcOnErrors) << true << false << false << true;
+        QTest::newRow("always, program ends after the run") << int(rcAlways) << true << true << false << false;
+        QTest::newRow("always, progress hidden") << int(rcAlways) << false << false << true << true;
+    }
+    void reportPageAndProgressDisplay()
+    {
+        QFETCH(int, showProt);
+        QFETCH(bool, withError);
+        QFETCH(bool, autoClose);
+        QFETCH(bool, hideProgress);
+        QFETCH(bool, pageRequested);
+        Fixture f;
+        f.tree.writeFile(u"q/a.txt"_qs, "a");
+        f.addEntry(u"q"_qs);
+        if (withError)
+            f.addEntry(u"fehlt"_qs);
+        f.profile.CbxShowProt = showProt;
+        f.run.setAutoClose(autoClose);
+        f.run.setHideProgressDialog(hideProgress);
+        QSignalSpy page(&f.run, &BackupRun::reportPageRequested);
+        QSignalSpy started(&f.run, &BackupRun::progressStarted);
+        QSignalSpy enabled(&f.run, &BackupRun::mainWindowEnabled);
+        f.run.BtnBackupClick(f.profile, f.profName);
+        QCOMPARE(page.size(), pageRequested ? 1 : 0);
+        QCOMPARE(started.size(), 1);
+        QCOMPARE(started.at(0).at(1).toBool(), !hideProgress);
+        // Disabled while the run shows its progress, enabled again after it.
+        QCOMPARE(enabled.size(), 2);
+        QCOMPARE(enabled.at(0).at(0).toBool(), false);
+        QCOMPARE(enabled.at(1).at(0).toBool(), true);
+        QCOMPARE(f.run.returnCode(), withError ? int(rcErrors) : int(rcOk));
     }
 
     void cancelBetweenFiles()

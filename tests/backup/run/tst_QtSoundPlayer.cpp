@@ -59,14 +59,16 @@ private slots:
     void playsWithoutWaitingAndCleansUp()
     {
         TempTree tree;
-        const QString path = tree.writeFile(u"Ende mit Blank.wav"_qs, silentWave(200));
+        // Five seconds of sound: a call that waited for it would return late
+        // on a machine with an audio device.
+        const QString path = tree.writeFile(u"Ende mit Blank.wav"_qs, silentWave(5000));
         QtSoundPlayer player;
         QElapsedTimer timer;
         timer.start();
         QVERIFY(player.playAsync(path));
         QVERIFY2(timer.elapsed() < 2000, "the call does not wait for the sound");
         // Whether a device plays it or there is none, no effect stays behind.
-        QTRY_COMPARE_WITH_TIMEOUT(player.activeCount(), 0, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(player.activeCount(), 0, 20000);
     }
 };
 
