@@ -542,6 +542,45 @@ private slots:
         QCOMPARE(f.system.calls.last(), shutdown ? u"poweroff"_qs : u"unblock"_qs);
     }
 
+    // Deleting the destination first: only the run's own (dated) folder goes,
+    // under the action text that then stays during the selection.
+    void deleteDestinationFirst_data()
+    {
+        QTest::addColumn<bool>("deleteFirst");
+        QTest::addColumn<QStringList>("actions");
+        QTest::newRow("off") << false
+                             << QStringList{u"Ermittlung der zu sichernden Dateien"_qs, u"Kopieren"_qs};
+        QTest::newRow("on") << true
+                            << QStringList{u"Ermittlung der zu sichernden Dateien"_qs, u"Zielverzeichnis löschen"_qs,
+                                           u"Kopieren"_qs};
+    }
+    void deleteDestinationFirst()
+    {
+        QFETCH(bool, deleteFirst);
+        QFETCH(QStringList, actions);
+        Fixture f;
+        f.tree.writeFile(u"q/a.txt"_qs, "a");
+        f.addEntry(u"q"_qs);
+        f.profile.ChkDate = true;
+        f.profile.ChkDeleteDestination = deleteFirst;
+        f.tree.writeFile(u"ziel/2024-05-17/alt/rest.txt"_qs, "von heute früh");
+        f.tree.writeFile(u"ziel/2024-05-16/gestern.txt"_qs, "von gestern");
+        QStringList seen;
+        connect(&f.run, &BackupRun::progressStarted, this, [&seen](ProgressModel *model, bool) {
+            seen << model->LblAktion;
+            connect(model, &ProgressModel::changed, model, [&seen, model] {
+                if (seen.last() != model->LblAktion)
+                    seen << model->LblAktion;
+            });
+        });
+        f.run.BtnBackupClick(f.profile, f.profName);
+        QCOMPARE(seen, actions);
+        QCOMPARE(f.tree.exists(u"ziel/2024-05-17/alt/rest.txt"_qs), !deleteFirst);
+        QVERIFY(f.tree.exists(u"ziel/2024-05-16/gestern.txt"_qs));
+        QVERIFY(QFile::exists(f.tree.filePath(u"ziel/2024-05-17/"_qs) + f.tree.filePath(u"q/a.txt"_qs).mid(1)));
+        QCOMPARE(f.run.returnCode(), int(rcOk));
+    }
+
     void unsavedProfileWritesNoStatistics()
     {
         Fixture f;
