@@ -77,8 +77,15 @@ bool BackupRun::ensureDestination(BackupProfile &profile)
 {
     if (!profile.BackupDir.isEmpty())
         return true;
-    if (m_services.dialogs == nullptr)
+    if (m_services.dialogs == nullptr) {
+        // Nobody can choose a folder in an unattended run: that is a failed
+        // run, not an empty success, or cron and the scheduler would read it as done.
+        m_services.messages.show({QStringLiteral("Kein Zielverzeichnis"),
+                                  QStringLiteral("Im Profil ist kein Zielverzeichnis angegeben."),
+                                  MessageKind::Error, MessageButton::Ok});
+        m_returnCode = rcDriveMissing;
         return false;
+    }
     const QString folder = m_services.dialogs->getExistingFolder(QStringLiteral("Verzeichnis wählen"),
                                                                  profile.BackupDir);
     if (folder.isEmpty())

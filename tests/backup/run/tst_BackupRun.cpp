@@ -289,6 +289,24 @@ private slots:
         QCOMPARE(f.tree.readFile(u"Woche.kvx"_qs), ProfileText);
     }
 
+    void emptyDestinationWithoutDialogsFailsTheRun()
+    {
+        Fixture f;
+        f.tree.writeFile(u"q/a.txt"_qs, "a");
+        f.addEntry(u"q"_qs);
+        f.profile.BackupDir.clear();
+        BackupRun unattended{{f.clock, f.messages, nullptr, f.system, &f.sound, f.drive}};
+        f.messages.setNextAnswer(MessageButton::Ok);
+        QSignalSpy started(&unattended, &BackupRun::progressStarted);
+        unattended.BtnBackupClick(f.profile, f.profName);
+        QCOMPARE(started.size(), 0);
+        QCOMPARE(unattended.returnCode(), int(rcDriveMissing));
+        QCOMPARE(f.messages.requests().size(), 1);
+        QCOMPARE(f.messages.requests().at(0).heading, u"Kein Zielverzeichnis"_qs);
+        QCOMPARE(f.messages.requests().at(0).kind, MessageKind::Error);
+        QCOMPARE(f.tree.readFile(u"Woche.kvx"_qs), ProfileText);
+    }
+
     void emptyDestinationTakesTheChosenFolder()
     {
         Fixture f;
