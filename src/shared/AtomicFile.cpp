@@ -42,11 +42,28 @@ bool writeAll(int fd, const QByteArray &data, int &errnum)
     return true;
 }
 
+// The process umask, read without changing it (umask(2) alone would have to
+// set it, which races with other threads creating files).
+mode_t currentUmask()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly)) {
+        while (!status.atEnd()) {
+            const QByteArray line = status.readLine();
+            if (line.startsWith("Umask:")) {
+                bool ok = false;
+                const uint mask = line.mid(6).trimmed().toUInt(&ok, 8);
+                if (ok)
+                    return mode_t(mask);
+            }
+        }
+    }
+    return 022;
+}
+
 mode_t modeForNewFile()
 {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return 0666 & ~mask;
+    return 0666 & ~currentUmask();
 }
 
 } // namespace
@@ -71,6 +88,10 @@ bool write(const QString &path, const QByteArray &data, QString *errorText)
 
     int errnum = 0;
     bool ok = writeAll(fd, data, errnum);
+    // A file replaced by root (a backup run as root writing a user's profile)
+    // keeps its owner; for anybody else fchown to the same owner is a no-op.
+    if (exists && (existing.st_uid != ::geteuid() || existing.st_gid != ::getegid()))
+        (void)::fchown(fd, existing.st_uid, existing.st_gid);
     if (ok && ::fchmod(fd, exists ? (existing.st_mode & 07777) : modeForNewFile()) != 0) {
         errnum = errno;
         ok = false;

@@ -215,8 +215,11 @@ bool LocaleFormat::parseDateTime(const QString &text, DateTime &result) const
         return false;
     QTime time(0, 0);
     if (blank >= 0) {
-        static const QRegularExpression pattern(
-            QStringLiteral("^\\s*(\\d{1,2})\\D(\\d{1,2})(?:\\D(\\d{1,2})(?:[.,](\\d{1,3}))?)?\\s*$"));
+        // The locale's time separator; ":" is always understood as well.
+        const QString separator = QRegularExpression::escape(QString(m_timeSeparator));
+        const QRegularExpression pattern(
+            QStringLiteral("^\\s*(\\d{1,2})(?::|%1)(\\d{1,2})(?:(?::|%1)(\\d{1,2})(?:[.,](\\d{1,3}))?)?\\s*$")
+                .arg(separator));
         const QRegularExpressionMatch match = pattern.match(trimmed.mid(blank + 1));
         if (!match.hasMatch())
             return false;

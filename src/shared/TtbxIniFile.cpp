@@ -172,6 +172,8 @@ void TtbxIniFile::EraseSection(const QString &section)
     if (m_updateDepth == 0)
         m_loaded = false;
     load();
+    if (!m_document->hasSection(nameBytes(section)))
+        return; // nothing to erase: a missing file is not created for it
     m_document->eraseSection(nameBytes(section));
     m_dirty = true;
     if (m_updateDepth == 0)

@@ -13,6 +13,7 @@ private slots:
     void replacesContentAndKeepsMode();
     void writesThroughSymbolicLinkToItsTarget();
     void failureReportsReasonAndLeavesNoTemporaryFile();
+    void rootKeepsTheOwnerOfAReplacedFile();
 
 private:
     static QByteArray read(const QString &path);
@@ -56,6 +57,21 @@ void TestAtomicFile::failureReportsReasonAndLeavesNoTemporaryFile()
     QString reason;
     QVERIFY(!AtomicFile::write(m_dir.filePath(QStringLiteral("fehlt/x.ini")), "x", &reason));
     QCOMPARE(reason, QStringLiteral("Datei oder Verzeichnis nicht gefunden"));
+}
+
+void TestAtomicFile::rootKeepsTheOwnerOfAReplacedFile()
+{
+    if (::geteuid() != 0)
+        QSKIP("only root can write another user's file");
+    const QString path = m_dir.filePath(QStringLiteral("anna.kvx"));
+    QVERIFY(AtomicFile::write(path, "alt"));
+    QVERIFY(::chown(QFile::encodeName(path).constData(), 65534, 65534) == 0);
+    QVERIFY(AtomicFile::write(path, "neu"));
+    struct stat info {};
+    QVERIFY(::stat(QFile::encodeName(path).constData(), &info) == 0);
+    QCOMPARE(info.st_uid, uid_t(65534));
+    QCOMPARE(info.st_gid, gid_t(65534));
+    QCOMPARE(read(path), QByteArray("neu"));
 }
 
 QTEST_GUILESS_MAIN(TestAtomicFile)

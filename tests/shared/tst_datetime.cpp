@@ -96,6 +96,7 @@ void TestDateTime::parsing_data()
     QTest::newRow("other separator") << "01/02/2024" << false << QDateTime();
     QTest::newRow("garbage") << "gestern" << false << QDateTime();
     QTest::newRow("bad time") << "17.05.2024 25:00:00" << false << QDateTime();
+    QTest::newRow("foreign time separator") << "17.05.2024 08-05-33" << false << QDateTime();
 }
 
 void TestDateTime::parsing()

@@ -111,6 +111,11 @@ void TestIniFile::eraseSectionMovesRewrittenListToTheEnd()
     QCOMPARE(contents(), QByteArray("[Options]\na=1\n[Info]\nb=2\n[Backup]\n0=y\n"));
     QCOMPARE(ini.ReadSections(), QStringList({"Options", "Info", "Backup"}));
     QCOMPARE(ini.ReadSection(QStringLiteral("options")), QStringList({"a"}));
+
+    // Erasing a section that is not there writes nothing, not even a new file.
+    const QString missing = m_dir.filePath(QStringLiteral("nie-angelegt.ini"));
+    TtbxIniFile(missing).EraseSection(QStringLiteral("Backup"));
+    QVERIFY(!QFile::exists(missing));
 }
 
 void TestIniFile::utf8Values()
