@@ -2,12 +2,12 @@
 
 #include "CopyProgress.h"
 #include "FileAttributes.h"
-#include "ForceFolders.h"
 
 #include "SystemError.h"
 
 #include <QFile>
 
+#include <algorithm>
 #include <cerrno>
 
 namespace {
@@ -28,10 +28,10 @@ qint64 step(qint64 value, qint64 granularity)
     return quotient;
 }
 
-bool isFolder(const QByteArray &path)
+// Position of the name inside a path: after its last "/".
+qsizetype nameStart(const QByteArray &path)
 {
-    struct stat status;
-    return stat(path.constData(), &status) == 0 && S_ISDIR(status.st_mode);
+    return path.lastIndexOf('/') + 1;
 }
 
 } // namespace
@@ -52,72 +52,126 @@ QString CopyEngine::ErrorLine(const QString &source, int errorNumber)
     return QStringLiteral("%1 - %2").arg(source, text);
 }
 
-bool CopyEngine::isOutdated(const struct stat &target, const struct stat &source, const QByteArray &targetFolder)
+bool CopyEngine::isOutdated(const struct stat &target, const struct stat &source)
 {
-    const qint64 granularity = std::max(Millisecond, m_copier.timeGranularity(targetFolder, target.st_dev));
+    const qint64 granularity = std::max(Millisecond, m_copier.targetTimeGranularity());
     return step(nanoseconds(target.st_mtim), granularity) < step(nanoseconds(source.st_mtim), granularity);
 }
 
-// Folders are checked once per run of files into the same folder: the list
-// comes folder by folder, so this costs one stat per folder, not per file.
-void CopyEngine::ensureFolder(const QByteArray &folder)
+// The list comes folder by folder, so the folders are opened (and a missing
+// target folder started) once per run of files from the same folder.
+void CopyEngine::enterFolders(const QByteArray &sourceFolder, const QByteArray &targetFolder,
+                              const std::vector<CopyCandidate> &files, QStringList &errorList,
+                              QStringList &copiedList)
 {
-    if (folder.isEmpty() || folder == m_lastFolder)
-        return;
-    m_lastFolder = folder;
-    if (!isFolder(folder))
-        ForceFolders(QFile::decodeName(folder)); // a failure shows as the copy's error
+    if (!m_foldersSet || sourceFolder != m_sourceFolder) {
+        m_sourceFolder = sourceFolder;
+        m_copier.setSourceFolder(sourceFolder);
+    }
+    if (!m_foldersSet || targetFolder != m_targetFolder) {
+        finishFolder(files, errorList, copiedList);
+        m_targetFolder = targetFolder;
+        m_copier.setTargetFolder(targetFolder);
+    }
+    m_foldersSet = true;
 }
 
-void CopyEngine::countCopied(const CopyCandidate &file, bool existed)
+// Gives a folder that was filled under a temporary name its own name. The
+// copies in it were counted when made; one that cannot be moved into place
+// (someone created the folder meanwhile and the move failed) is taken back
+// and reported. Archive bits are cleared only now, once the copies are there.
+void CopyEngine::finishFolder(const std::vector<CopyCandidate> &files, QStringList &errorList,
+                              QStringList &copiedList)
+{
+    if (!m_copier.targetIsPending())
+        return;
+    const std::vector<std::pair<QByteArray, int>> failures = m_copier.finishTargetFolder();
+    for (const PendingCopy &copy : m_pending) {
+        const CopyCandidate &file = files[copy.index];
+        const auto failed = std::find_if(failures.begin(), failures.end(),
+                                         [&copy](const auto &failure) { return failure.first == copy.targetName; });
+        if (failed == failures.end()) {
+            resetArchiveBit(file, copy.sourceStatus);
+            continue;
+        }
+        countCopied(file, false, -1);
+        if (m_profile.ChkProtForCopiedFiles)
+            copiedList.removeOne(file.source);
+        reportError(file.source, failed->second, errorList);
+    }
+    m_pending.clear();
+}
+
+void CopyEngine::countCopied(const CopyCandidate &file, bool existed, int direction)
 {
     if (existed) {
-        ++m_counters.FFileCountUpdated;
-        m_counters.FFileSizeUpdated += file.size;
+        m_counters.FFileCountUpdated += direction;
+        m_counters.FFileSizeUpdated += direction * file.size;
     } else {
-        ++m_counters.FFileCountNew;
-        m_counters.FFileSizeNew += file.size;
+        m_counters.FFileCountNew += direction;
+        m_counters.FFileSizeNew += direction * file.size;
     }
+}
+
+// The stamp describes the state that was copied: a write during the copy
+// leaves the archive bit set, so the next run takes the file again.
+void CopyEngine::resetArchiveBit(const CopyCandidate &file, const struct stat &sourceStatus)
+{
+    if (!m_profile.ChkResetArchive)
+        return;
+    const QByteArray source = QFile::encodeName(file.source);
+    if (FileAttributes::hasArchiveBit(source, sourceStatus))
+        FileAttributes::clearArchiveBit(source, sourceStatus);
+}
+
+void CopyEngine::reportError(const QString &source, int errorNumber, QStringList &errorList)
+{
+    const QString line = ErrorLine(source, errorNumber);
+    errorList.append(line);
+    m_progress.LogError(line);
 }
 
 void CopyEngine::CopyFiles(const std::vector<CopyCandidate> &files, QStringList &errorList, QStringList &copiedList)
 {
     errorList.clear();
+    m_foldersSet = false;
     for (size_t index = 0; index < files.size(); ++index) {
         if (m_progress.CancelRequested())
             break;
         const CopyCandidate &file = files[index];
         const QByteArray source = QFile::encodeName(file.source);
         const QByteArray target = QFile::encodeName(file.destination);
-        const QByteArray folder = target.left(target.lastIndexOf('/') + 1);
-        ensureFolder(folder);
+        const qsizetype sourceName = nameStart(source);
+        const qsizetype targetName = nameStart(target);
+        enterFolders(source.left(sourceName), target.left(targetName), files, errorList, copiedList);
 
         struct stat targetStatus;
         struct stat sourceStatus;
         // A folder under the destination name counts as no copy; the copy then fails on it.
-        const bool exists = lstat(target.constData(), &targetStatus) == 0 && !S_ISDIR(targetStatus.st_mode);
-        const bool sourceFound = lstat(source.constData(), &sourceStatus) == 0;
-        const int sourceError = sourceFound ? 0 : errno;
-        const bool updated = exists && sourceFound && isOutdated(targetStatus, sourceStatus, folder);
+        const bool exists = m_copier.statTarget(target.constData() + targetName, targetStatus)
+            && !S_ISDIR(targetStatus.st_mode);
+        const int sourceError = m_copier.statSource(source.constData() + sourceName, sourceStatus);
+        const bool updated = exists && sourceError == 0 && isOutdated(targetStatus, sourceStatus);
 
         m_counters.FFileSizeAll += file.size;
         m_progress.ShowFileProgress(int(index), file.source, int(errorList.size()), file.size, m_counters);
         if (exists && !updated)
             continue;
 
-        const int error = sourceFound ? m_copier.copy(source, sourceStatus, target) : sourceError;
+        const int error = sourceError != 0
+            ? sourceError
+            : m_copier.copy(source.constData() + sourceName, sourceStatus, target.constData() + targetName, exists);
         if (error != 0) {
-            const QString line = ErrorLine(file.source, error);
-            errorList.append(line);
-            m_progress.LogError(line);
+            reportError(file.source, error, errorList);
             continue;
         }
         if (m_profile.ChkProtForCopiedFiles)
             copiedList.append(file.source);
         countCopied(file, exists);
-        // The stamp describes the state that was copied: a write during the
-        // copy leaves the archive bit set, so the next run takes the file again.
-        if (m_profile.ChkResetArchive && FileAttributes::hasArchiveBit(source, sourceStatus))
-            FileAttributes::clearArchiveBit(source, sourceStatus);
+        if (m_copier.targetIsPending())
+            m_pending.push_back({index, target.mid(targetName), sourceStatus});
+        else
+            resetArchiveBit(file, sourceStatus);
     }
+    finishFolder(files, errorList, copiedList);
 }

@@ -9,6 +9,7 @@
 
 #include <QStringList>
 
+#include <sys/stat.h>
 #include <vector>
 
 class CopyProgress;
@@ -35,13 +36,28 @@ public:
     static QString ErrorLine(const QString &source, int errorNumber);
 
 private:
-    bool isOutdated(const struct stat &target, const struct stat &source, const QByteArray &targetFolder);
-    void ensureFolder(const QByteArray &folder);
-    void countCopied(const CopyCandidate &file, bool existed);
+    // A copy made into a folder that gets its name only when the folder is finished.
+    struct PendingCopy
+    {
+        size_t index;
+        QByteArray targetName;
+        struct stat sourceStatus;
+    };
+
+    bool isOutdated(const struct stat &target, const struct stat &source);
+    void enterFolders(const QByteArray &sourceFolder, const QByteArray &targetFolder,
+                      const std::vector<CopyCandidate> &files, QStringList &errorList, QStringList &copiedList);
+    void finishFolder(const std::vector<CopyCandidate> &files, QStringList &errorList, QStringList &copiedList);
+    void countCopied(const CopyCandidate &file, bool existed, int direction = 1);
+    void resetArchiveBit(const CopyCandidate &file, const struct stat &sourceStatus);
+    void reportError(const QString &source, int errorNumber, QStringList &errorList);
 
     const BackupProfile &m_profile;
     CopyProgress &m_progress;
     CopyCounters &m_counters;
     FileCopier m_copier;
-    QByteArray m_lastFolder;
+    QByteArray m_sourceFolder;
+    QByteArray m_targetFolder;
+    bool m_foldersSet = false;
+    std::vector<PendingCopy> m_pending;
 };

@@ -1,11 +1,16 @@
 #include "FileCopier.h"
 
 #include "CopyProgress.h"
+#include "DeleteFolderTree.h"
+#include "ForceFolders.h"
 #include "NativeDirectory.h"
 
+#include <QFile>
 #include <QRandomGenerator>
 
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -22,36 +27,31 @@ constexpr char TempMarker[] = ".sarvento-tmp-";
 constexpr int TempRandomLength = 6;
 constexpr size_t MaxNameBytes = 255;
 constexpr qint64 ChunkSize = 8 * 1024 * 1024;
+constexpr size_t ReadWriteBufferSize = 1024 * 1024;
 constexpr qint64 Nanosecond = 1;
 constexpr qint64 Millisecond = 1000 * 1000;
 constexpr qint64 Second = 1000 * Millisecond;
+constexpr int CreateAttempts = 100;
 #ifndef EXFAT_SUPER_MAGIC
 constexpr long EXFAT_SUPER_MAGIC = 0x2011BAB0;
 #endif
 
-QByteArray folderOf(const QByteArray &path)
-{
-    return path.left(path.lastIndexOf('/') + 1);
-}
-
-QByteArray nameOf(const QByteArray &path)
-{
-    return path.mid(path.lastIndexOf('/') + 1);
-}
-
 // ".<name>.sarvento-tmp-XXXXXX", the name cut (at a UTF-8 character border)
 // so that the whole stays within the file system's name limit.
-QByteArray temporaryPath(const QByteArray &folder, const QByteArray &name)
+QByteArray temporaryName(const char *name)
 {
     static constexpr char Alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     const size_t room = MaxNameBytes - 1 - (sizeof TempMarker - 1) - TempRandomLength;
-    qsizetype keep = std::min<qsizetype>(name.size(), qsizetype(room));
-    while (keep > 0 && keep < name.size() && (uchar(name.at(keep)) & 0xC0) == 0x80)
+    const size_t length = std::strlen(name);
+    size_t keep = std::min(length, room);
+    while (keep > 0 && keep < length && (uchar(name[keep]) & 0xC0) == 0x80)
         --keep;
-    QByteArray path = folder + '.' + name.left(keep) + TempMarker;
+    QByteArray result;
+    result.reserve(qsizetype(1 + keep + sizeof TempMarker + TempRandomLength));
+    result.append('.').append(name, qsizetype(keep)).append(TempMarker);
     for (int i = 0; i < TempRandomLength; ++i)
-        path += Alphabet[QRandomGenerator::global()->bounded(int(sizeof Alphabet - 1))];
-    return path;
+        result += Alphabet[QRandomGenerator::global()->bounded(int(sizeof Alphabet - 1))];
+    return result;
 }
 
 bool isCoarseCandidate(long type)
@@ -61,12 +61,44 @@ bool isCoarseCandidate(long type)
     return type == MSDOS_SUPER_MAGIC || type == EXFAT_SUPER_MAGIC || type == FUSE_SUPER_MAGIC;
 }
 
+// Linux's own disk and memory file systems: folder renames carry the
+// content along and a time set on an open file stays. Some FUSE drivers do
+// neither (fusefat loses a renamed folder's files and stamps a file with the
+// time of its last buffered write at close), so elsewhere a new folder is
+// created under its own name and every file gets a named temporary whose
+// time is set after closing.
+bool isLocalFileSystem(int folderFd)
+{
+    struct statfs info;
+    if (fstatfs(folderFd, &info) != 0)
+        return false;
+    const auto type = long(info.f_type);
+    return type == EXT4_SUPER_MAGIC || type == XFS_SUPER_MAGIC || type == BTRFS_SUPER_MAGIC
+        || type == TMPFS_MAGIC || type == F2FS_SUPER_MAGIC;
+}
+
+// Refusals that hold for every file of the same pair of file systems.
+bool isUnsupported(int error)
+{
+    return error == EOPNOTSUPP || error == ENOTTY || error == EXDEV || error == ENOSYS;
+}
+
 void copyUserXattrs(int in, int out)
 {
-    char names[4096];
-    const ssize_t length = flistxattr(in, names, sizeof names);
+    char stackNames[1024];
+    std::vector<char> heapNames;
+    char *names = stackNames;
+    ssize_t length = flistxattr(in, stackNames, sizeof stackNames);
+    if (length < 0 && errno == ERANGE) {
+        const ssize_t needed = flistxattr(in, nullptr, 0);
+        if (needed <= 0)
+            return;
+        heapNames.resize(size_t(needed));
+        names = heapNames.data();
+        length = flistxattr(in, names, heapNames.size());
+    }
     if (length <= 0)
-        return;
+        return; // the usual case: one call and nothing to do
     std::vector<char> value;
     for (const char *name = names; name < names + length; name += std::strlen(name) + 1) {
         if (std::strncmp(name, "user.", 5) != 0)
@@ -81,11 +113,48 @@ void copyUserXattrs(int in, int out)
     }
 }
 
+// The process's umask without changing it (umask() would, for a moment, for every thread).
+mode_t currentUmask()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly)) {
+        for (const QByteArray &line : status.readAll().split('\n')) {
+            if (line.startsWith("Umask:"))
+                return mode_t(std::strtoul(line.mid(6).trimmed().constData(), nullptr, 8));
+        }
+    }
+    return 07777; // unknown: every copy gets an explicit chmod
+}
+
+QByteArray procPath(int fd)
+{
+    char text[40];
+    std::snprintf(text, sizeof text, "/proc/self/fd/%d", fd);
+    return QByteArray(text);
+}
+
 } // namespace
 
 FileCopier::FileCopier(CopyProgress *progress)
     : m_progress(progress)
+    , m_effectiveUser(geteuid())
+    , m_effectiveGroup(getegid())
+    , m_umask(currentUmask())
+    , m_procFdUsable(access("/proc/self/fd", X_OK) == 0)
 {
+}
+
+FileCopier::~FileCopier()
+{
+    finishTargetFolder();
+    closeTarget();
+    if (m_sourceFd >= 0)
+        close(m_sourceFd);
+    for (const auto &[device, fd] : m_writtenDevices) {
+        Q_UNUSED(device);
+        if (fd >= 0)
+            close(fd);
+    }
 }
 
 bool FileCopier::isTemporaryName(const char *name)
@@ -97,38 +166,302 @@ bool FileCopier::isTemporaryName(const char *name)
     return std::strncmp(name + length - TempRandomLength - marker, TempMarker, marker) == 0;
 }
 
-// Once per folder and run, before the first write: temporaries that a killed
-// run left behind would otherwise stay forever.
-void FileCopier::prepareFolder(const QByteArray &folder)
+void FileCopier::setSourceFolder(const QByteArray &folder)
 {
-    if (!m_cleanedFolders.insert(folder).second)
-        return;
-    const NativeDirectory dir(folder, true);
-    for (const NativeDirectory::Entry &entry : dir.entries()) {
-        if (isTemporaryName(entry.name.c_str()) && dir.typeOf(entry) != DT_DIR)
-            unlink((folder + entry.name.c_str()).constData());
-    }
+    if (m_sourceFd >= 0)
+        close(m_sourceFd);
+    m_sourcePath = folder;
+    m_sourceError = 0;
+    // O_PATH: like a lookup by full path, this needs only search rights on the folder.
+    m_sourceFd = open(folder.isEmpty() ? "." : folder.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     struct stat status;
-    if (stat(folder.isEmpty() ? "." : folder.constData(), &status) == 0)
-        m_writtenDevices.emplace(status.st_dev, folder);
+    if (m_sourceFd < 0)
+        m_sourceError = errno;
+    else if (fstat(m_sourceFd, &status) == 0)
+        m_sourceDevice = status.st_dev;
 }
 
-int FileCopier::copy(const QByteArray &source, const struct stat &sourceStatus, const QByteArray &target)
+void FileCopier::closeTarget()
 {
-    const QByteArray folder = folderOf(target);
-    prepareFolder(folder);
+    if (m_targetFd >= 0)
+        close(m_targetFd);
+    m_targetFd = -1;
+    m_targetPath.clear();
+}
+
+void FileCopier::setTargetFolder(const QByteArray &folder)
+{
+    finishTargetFolder(); // the caller has done so; this only keeps the object consistent
+    closeTarget();
+    m_targetPath = folder;
+    m_targetError = 0;
+    m_targetWritten = false;
+    m_targetGranularity = -1;
+    m_targetCleaned = m_cleanedFolders.count(folder) != 0;
+    m_targetFd = open(folder.isEmpty() ? "." : folder.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (m_targetFd < 0 && errno == ENOENT)
+        startPendingFolder(folder);
+    if (m_targetFd < 0) {
+        m_targetError = errno;
+        return;
+    }
+    struct stat status;
+    if (fstat(m_targetFd, &status) == 0) {
+        m_targetDevice = status.st_dev;
+        // New files take the group of a set-group-ID folder, else the process's.
+        m_targetGroup = (status.st_mode & S_ISGID) ? status.st_gid : m_effectiveGroup;
+    }
+    // With a default ACL the folder, not the umask, decides the bits of a new file.
+    m_targetHasDefaultAcl = !m_procFdUsable
+        || getxattr(procPath(m_targetFd).constData(), "system.posix_acl_default", nullptr, 0) >= 0;
+}
+
+// A missing folder is made under a temporary name beside where it belongs;
+// finishTargetFolder() gives it its name once all of its files are in.
+// Where that is not possible the folder is created directly.
+void FileCopier::startPendingFolder(const QByteArray &folder)
+{
+    QByteArray trimmed = folder;
+    if (trimmed.endsWith('/'))
+        trimmed.chop(1);
+    const qsizetype slash = trimmed.lastIndexOf('/');
+    const QByteArray name = trimmed.mid(slash + 1);
+    const QByteArray parent = trimmed.left(slash + 1);
+    const char *parentPath = parent.isEmpty() ? "." : parent.constData();
+    int parentFd = -1;
+    if (!name.isEmpty() && name != "." && name != "..") {
+        parentFd = open(parentPath, O_PATH | O_DIRECTORY | O_CLOEXEC);
+        if (parentFd < 0 && errno == ENOENT && ForceFolders(QFile::decodeName(parent))) {
+            parentFd = open(parentPath, O_PATH | O_DIRECTORY | O_CLOEXEC);
+            m_cleanedFolders.insert(parent); // new: nothing of a killed run can be in it
+        }
+    }
+    if (parentFd >= 0 && !canFillPendingFolder(parentFd)) {
+        close(parentFd);
+        parentFd = -1;
+    }
+    if (parentFd >= 0) {
+        if (m_cleanedFolders.count(parent) == 0)
+            cleanTemporaries(parentFd, parent);
+        for (int attempt = 0; attempt < CreateAttempts; ++attempt) {
+            const QByteArray pending = temporaryName(name.constData());
+            if (mkdirat(parentFd, pending.constData(), 0777) == 0) {
+                m_targetFd = openat(parentFd, pending.constData(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+                if (m_targetFd >= 0) {
+                    m_parentFd = parentFd;
+                    m_pendingName = pending;
+                    m_finalName = name;
+                    m_targetCleaned = true;
+                    return;
+                }
+                unlinkat(parentFd, pending.constData(), AT_REMOVEDIR);
+                break;
+            }
+            if (errno != EEXIST)
+                break;
+        }
+        close(parentFd);
+    }
+    ForceFolders(QFile::decodeName(folder)); // a failure shows as the copies' error
+    m_targetFd = open(folder.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    m_targetCleaned = true;
+}
+
+bool FileCopier::targetIsLocal()
+{
+    const auto known = m_localDevices.find(m_targetDevice);
+    if (known != m_localDevices.end())
+        return known->second;
+    return m_localDevices.emplace(m_targetDevice, isLocalFileSystem(m_targetFd)).first->second;
+}
+
+bool FileCopier::canFillPendingFolder(int parentFd)
+{
+    struct stat status;
+    if (fstat(parentFd, &status) != 0)
+        return false;
+    const auto known = m_localDevices.find(status.st_dev);
+    if (known != m_localDevices.end())
+        return known->second;
+    return m_localDevices.emplace(status.st_dev, isLocalFileSystem(parentFd)).first->second;
+}
+
+std::vector<std::pair<QByteArray, int>> FileCopier::finishTargetFolder()
+{
+    std::vector<std::pair<QByteArray, int>> failures;
+    if (m_pendingName.isEmpty())
+        return failures;
+    int result = renameat2(m_parentFd, m_pendingName.constData(), m_parentFd, m_finalName.constData(),
+                           RENAME_NOREPLACE);
+    if (result != 0 && (errno == EINVAL || errno == ENOSYS)) {
+        // No RENAME_NOREPLACE here: a plain rename would silently replace an
+        // empty folder that appeared meanwhile, which loses nothing.
+        result = renameat(m_parentFd, m_pendingName.constData(), m_parentFd, m_finalName.constData());
+    }
+    if (result == 0) {
+        m_cleanedFolders.insert(m_targetPath);
+    } else {
+        // Someone made the folder meanwhile: move the copies in one by one.
+        const int error = errno;
+        const int finalFd = openat(m_parentFd, m_finalName.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        const int moveError = finalFd >= 0 ? moveEntriesInto(finalFd, failures) : error;
+        if (finalFd >= 0)
+            close(finalFd);
+        if (moveError != 0) {
+            const NativeDirectory left(m_parentFd, m_pendingName.constData(), false);
+            for (const NativeDirectory::Entry &entry : left.entries())
+                failures.emplace_back(QByteArray(entry.name.c_str()), moveError);
+        }
+        QByteArray parent = m_targetPath;
+        parent.chop(m_targetPath.endsWith('/') ? 1 : 0);
+        parent = parent.left(parent.lastIndexOf('/') + 1);
+        DeleteFolderTree(QFile::decodeName(parent + m_pendingName));
+    }
+    close(m_parentFd);
+    m_parentFd = -1;
+    m_pendingName.clear();
+    m_finalName.clear();
+    closeTarget();
+    return failures;
+}
+
+// Returns 0, or an errno that stopped the move before all entries were tried.
+int FileCopier::moveEntriesInto(int finalFd, std::vector<std::pair<QByteArray, int>> &failures)
+{
+    const NativeDirectory pending(m_parentFd, m_pendingName.constData(), false);
+    if (!pending.isOpen())
+        return errno;
+    for (const NativeDirectory::Entry &entry : pending.entries()) {
+        if (renameat(pending.fd(), entry.name.c_str(), finalFd, entry.name.c_str()) != 0)
+            failures.emplace_back(QByteArray(entry.name.c_str()), errno);
+    }
+    return 0;
+}
+
+// Once per folder and run, before the first write: temporaries that a killed
+// run left behind would otherwise stay forever.
+void FileCopier::cleanTemporaries(int folderFd, const QByteArray &path)
+{
+    m_cleanedFolders.insert(path);
+    const NativeDirectory dir(folderFd, ".", true);
+    for (const NativeDirectory::Entry &entry : dir.entries()) {
+        if (!isTemporaryName(entry.name.c_str()))
+            continue;
+        if (dir.typeOf(entry) == DT_DIR)
+            DeleteFolderTree(QFile::decodeName(path + entry.name.c_str()));
+        else
+            unlinkat(dir.fd(), entry.name.c_str(), 0);
+    }
+}
+
+int FileCopier::statSource(const char *name, struct stat &status) const
+{
+    if (m_sourceError != 0)
+        return m_sourceError;
+    return fstatat(m_sourceFd, name, &status, AT_SYMLINK_NOFOLLOW) == 0 ? 0 : errno;
+}
+
+bool FileCopier::statTarget(const char *name, struct stat &status) const
+{
+    return m_targetFd >= 0 && fstatat(m_targetFd, name, &status, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+void FileCopier::noteWritten()
+{
+    if (m_targetWritten)
+        return;
+    m_targetWritten = true;
+    if (m_writtenDevices.count(m_targetDevice) == 0)
+        m_writtenDevices.emplace(m_targetDevice, openat(m_targetFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+}
+
+FileCopier::PairSupport &FileCopier::pairSupport()
+{
+    return m_pairSupport[{m_sourceDevice, m_targetDevice}];
+}
+
+int FileCopier::copy(const char *sourceName, const struct stat &sourceStatus, const char *targetName,
+                     bool targetExists)
+{
+    if (m_sourceError != 0)
+        return m_sourceError;
+    if (m_targetError != 0)
+        return m_targetError;
+    if (!m_targetCleaned) {
+        cleanTemporaries(m_targetFd, m_targetPath);
+        m_targetCleaned = true;
+    }
+    noteWritten();
     if (S_ISLNK(sourceStatus.st_mode))
-        return copySymlink(source, sourceStatus, target, folder);
+        return copySymlink(sourceName, sourceStatus, targetName);
     if (S_ISREG(sourceStatus.st_mode))
-        return copyRegular(source, sourceStatus, target, folder);
+        return copyRegular(sourceName, targetName, targetExists);
     return EINVAL; // FIFOs, sockets and devices are not copied
 }
 
-int FileCopier::copyRegular(const QByteArray &source, const struct stat &sourceStatus, const QByteArray &target,
-                            const QByteArray &folder)
+// An unnamed file in the target folder, or -2 when the file system has none.
+int FileCopier::createUnnamed(int mode)
+{
+    if (!m_procFdUsable)
+        return -2;
+    if (!targetIsLocal())
+        return -2;
+    bool &supported = m_unnamedSupport.try_emplace(m_targetDevice, true).first->second;
+    if (!supported)
+        return -2;
+    const int fd = openat(m_targetFd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+    // Kernels and file systems without O_TMPFILE answer with one of these.
+    if (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL || errno == ENOSYS)) {
+        supported = false;
+        return -2;
+    }
+    return fd;
+}
+
+int FileCopier::createNamed(const char *targetName, int mode, QByteArray &temporary)
+{
+    for (int attempt = 0; attempt < CreateAttempts; ++attempt) {
+        temporary = temporaryName(targetName);
+        const int fd = openat(m_targetFd, temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+    return -1;
+}
+
+// Gives the complete unnamed file its name: linked in when the name is free,
+// otherwise linked under a temporary name and renamed over the old copy.
+int FileCopier::publishUnnamed(int out, const char *targetName, bool targetExists)
+{
+    const QByteArray self = procPath(out);
+    if (!targetExists) {
+        if (linkat(AT_FDCWD, self.constData(), m_targetFd, targetName, AT_SYMLINK_FOLLOW) == 0)
+            return 0;
+        if (errno != EEXIST)
+            return errno;
+    }
+    QByteArray temporary;
+    bool linked = false;
+    for (int attempt = 0; attempt < CreateAttempts && !linked; ++attempt) {
+        temporary = temporaryName(targetName);
+        linked = linkat(AT_FDCWD, self.constData(), m_targetFd, temporary.constData(), AT_SYMLINK_FOLLOW) == 0;
+        if (!linked && errno != EEXIST)
+            return errno;
+    }
+    if (!linked)
+        return EEXIST;
+    if (renameat(m_targetFd, temporary.constData(), m_targetFd, targetName) != 0) {
+        const int error = errno;
+        unlinkat(m_targetFd, temporary.constData(), 0);
+        return error;
+    }
+    return 0;
+}
+
+int FileCopier::copyRegular(const char *sourceName, const char *targetName, bool targetExists)
 {
     // O_NONBLOCK: should the name have become a FIFO meanwhile, open must not hang.
-    const int in = open(source.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    const int in = openat(m_sourceFd, sourceName, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
     if (in < 0)
         return errno;
     struct stat status;
@@ -137,63 +470,114 @@ int FileCopier::copyRegular(const QByteArray &source, const struct stat &sourceS
         close(in);
         return error;
     }
+    // The owner may write while the copy is made (a non-root owner needs that
+    // to set extended attributes); copyMetadata sets the final bits.
+    const int createdMode = int(status.st_mode & 07777) | S_IWUSR;
+    const bool pending = targetIsPending();
     QByteArray temporary;
     int out = -1;
-    for (int attempt = 0; attempt < 100 && out < 0; ++attempt) {
-        temporary = temporaryPath(folder, nameOf(target));
-        out = open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-        if (out < 0 && errno != EEXIST)
-            break;
+    bool unnamed = false;
+    if (pending) {
+        out = openat(m_targetFd, targetName, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, createdMode);
+    } else {
+        out = createUnnamed(createdMode);
+        unnamed = out != -2;
+        if (!unnamed)
+            out = createNamed(targetName, createdMode, temporary);
     }
     if (out < 0) {
         const int error = errno;
         close(in);
         return error;
     }
+    const struct timespec times[2] = {status.st_atim, status.st_mtim};
     int error = copyData(in, out, status.st_size);
-    if (error == 0) {
-        if (geteuid() == 0)
-            (void)fchown(out, status.st_uid, status.st_gid);
-        // Metadata a file system cannot hold (modes on FAT, xattrs on tmpfs) is not an error.
-        (void)fchmod(out, status.st_mode & 07777);
-        copyUserXattrs(in, out);
-        const struct timespec times[2] = {status.st_atim, sourceStatus.st_mtim};
-        if (futimens(out, times) != 0)
+    if (error == 0)
+        copyMetadata(in, out, status, createdMode);
+    close(in);
+    if (unnamed) {
+        if (error == 0 && futimens(out, times) != 0)
             error = errno;
+        if (error == 0)
+            error = publishUnnamed(out, targetName, targetExists);
+        // A write error that only shows at close: the copy under the name is
+        // bad, and with the source's time it would never be copied again.
+        if (close(out) != 0 && error == 0) {
+            error = errno;
+            unlinkat(m_targetFd, targetName, 0);
+        }
+        return error;
     }
+    // The time is set after close: FUSE drivers may write buffered data at
+    // close and stamp the file with the time of that write.
+    const char *written = pending ? targetName : temporary.constData();
     if (close(out) != 0 && error == 0)
         error = errno;
-    close(in);
-    if (error == 0 && rename(temporary.constData(), target.constData()) != 0)
+    if (error == 0 && utimensat(m_targetFd, written, times, AT_SYMLINK_NOFOLLOW) != 0)
         error = errno;
-    if (error != 0)
-        unlink(temporary.constData());
-    return error;
+    if (error == 0 && !pending && renameat(m_targetFd, written, m_targetFd, targetName) != 0)
+        error = errno;
+    if (error != 0) {
+        unlinkat(m_targetFd, written, 0);
+        return error;
+    }
+    // Some FUSE drivers (fusefat) stamp a renamed file with the time of the
+    // rename. A kill just before this leaves the complete copy with a newer
+    // time, which is still a correct copy.
+    if (!pending && !targetIsLocal())
+        (void)utimensat(m_targetFd, targetName, times, AT_SYMLINK_NOFOLLOW);
+    return 0;
+}
+
+void FileCopier::copyMetadata(int in, int out, const struct stat &status, int createdMode)
+{
+    if (m_effectiveUser == 0 && (status.st_uid != m_effectiveUser || status.st_gid != m_targetGroup))
+        (void)fchown(out, status.st_uid, status.st_gid);
+    // Metadata a file system cannot hold (modes on FAT, xattrs on tmpfs) is not an error.
+    copyUserXattrs(in, out);
+    const mode_t finalMode = status.st_mode & 07777;
+    // fchown clears set-ID bits, and a default ACL of the folder overrides the umask.
+    if ((finalMode & 07000) != 0 || (mode_t(createdMode) & ~m_umask) != finalMode || m_umask == 07777
+        || m_targetHasDefaultAcl)
+        (void)fchmod(out, finalMode);
 }
 
 int FileCopier::copyData(int in, int out, qint64 size)
 {
-    if (ioctl(out, FICLONE, in) == 0)
-        return 0;
+    PairSupport &support = pairSupport();
+    if (support.clone) {
+        if (ioctl(out, FICLONE, in) == 0)
+            return 0;
+        if (isUnsupported(errno))
+            support.clone = false;
+    }
     qint64 done = 0;
-    bool useCopyRange = true;
-    while (useCopyRange) {
+    // The size from fstat ends the loop without a last call that returns 0:
+    // should the file grow meanwhile, its time grows too and the next run copies it again.
+    while (support.copyRange && done < size) {
         const ssize_t copied = copy_file_range(in, nullptr, out, nullptr, size_t(ChunkSize), 0);
         if (copied == 0)
             return 0;
         if (copied < 0) {
             if (errno == EINTR)
                 continue;
-            if (errno != EXDEV && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP && errno != EPERM)
+            if (!isUnsupported(errno) && errno != EINVAL && errno != EPERM)
                 return errno;
-            useCopyRange = false; // both offsets stand where the kernel stopped
+            support.copyRange = false; // both offsets stand where the kernel stopped
             break;
         }
         done += copied;
         if (m_progress && size > ChunkSize)
             m_progress->FileBytesCopied(done, size);
     }
-    m_buffer.resize(size_t(1024 * 1024));
+    if (done > 0 && done >= size)
+        return 0;
+    return copyByReadWrite(in, out, size, done);
+}
+
+int FileCopier::copyByReadWrite(int in, int out, qint64 size, qint64 done)
+{
+    m_buffer.resize(ReadWriteBufferSize);
     while (true) {
         const ssize_t got = read(in, m_buffer.data(), m_buffer.size());
         if (got == 0)
@@ -218,12 +602,11 @@ int FileCopier::copyData(int in, int out, qint64 size)
     }
 }
 
-int FileCopier::copySymlink(const QByteArray &source, const struct stat &sourceStatus, const QByteArray &target,
-                            const QByteArray &folder)
+int FileCopier::copySymlink(const char *sourceName, const struct stat &sourceStatus, const char *targetName)
 {
     QByteArray linkTarget(qsizetype(sourceStatus.st_size) + 1, Qt::Uninitialized);
     while (true) {
-        const ssize_t length = readlink(source.constData(), linkTarget.data(), size_t(linkTarget.size()));
+        const ssize_t length = readlinkat(m_sourceFd, sourceName, linkTarget.data(), size_t(linkTarget.size()));
         if (length < 0)
             return errno;
         if (length < linkTarget.size()) {
@@ -232,49 +615,59 @@ int FileCopier::copySymlink(const QByteArray &source, const struct stat &sourceS
         }
         linkTarget.resize(linkTarget.size() * 2); // the link grew since it was listed
     }
+    const struct timespec times[2] = {sourceStatus.st_atim, sourceStatus.st_mtim};
+    if (targetIsPending()) {
+        if (symlinkat(linkTarget.constData(), m_targetFd, targetName) != 0)
+            return errno;
+        (void)utimensat(m_targetFd, targetName, times, AT_SYMLINK_NOFOLLOW);
+        return 0;
+    }
     QByteArray temporary;
-    int result = -1;
-    for (int attempt = 0; attempt < 100 && result != 0; ++attempt) {
-        temporary = temporaryPath(folder, nameOf(target));
-        result = symlink(linkTarget.constData(), temporary.constData());
-        if (result != 0 && errno != EEXIST)
+    bool created = false;
+    for (int attempt = 0; attempt < CreateAttempts && !created; ++attempt) {
+        temporary = temporaryName(targetName);
+        created = symlinkat(linkTarget.constData(), m_targetFd, temporary.constData()) == 0;
+        if (!created && errno != EEXIST)
             return errno;
     }
-    if (result != 0)
+    if (!created)
         return EEXIST;
-    const struct timespec times[2] = {sourceStatus.st_atim, sourceStatus.st_mtim};
-    (void)utimensat(AT_FDCWD, temporary.constData(), times, AT_SYMLINK_NOFOLLOW);
-    if (rename(temporary.constData(), target.constData()) != 0) {
+    (void)utimensat(m_targetFd, temporary.constData(), times, AT_SYMLINK_NOFOLLOW);
+    if (renameat(m_targetFd, temporary.constData(), m_targetFd, targetName) != 0) {
         const int error = errno;
-        unlink(temporary.constData());
+        unlinkat(m_targetFd, temporary.constData(), 0);
         return error;
     }
     return 0;
 }
 
-qint64 FileCopier::timeGranularity(const QByteArray &folder, dev_t device)
+qint64 FileCopier::targetTimeGranularity()
 {
-    const auto known = m_granularity.find(device);
+    if (m_targetGranularity >= 0)
+        return m_targetGranularity;
+    if (m_targetFd < 0)
+        return Nanosecond;
+    const auto known = m_granularity.find(m_targetDevice);
     if (known != m_granularity.end())
-        return known->second;
+        return m_targetGranularity = known->second;
     struct statfs info;
     qint64 granularity = Nanosecond;
-    if (statfs(folder.isEmpty() ? "." : folder.constData(), &info) == 0) {
+    if (fstatfs(m_targetFd, &info) == 0) {
         if (info.f_type == MSDOS_SUPER_MAGIC)
             granularity = 2 * Second;
         else if (isCoarseCandidate(long(info.f_type)))
-            granularity = probeGranularity(folder);
+            granularity = probeGranularity(m_targetFd);
     }
-    m_granularity.emplace(device, granularity);
-    return granularity;
+    m_granularity.emplace(m_targetDevice, granularity);
+    return m_targetGranularity = granularity;
 }
 
 // Sets a time with odd seconds and nanoseconds on a scratch file and sees what
 // the file system keeps of it.
-qint64 FileCopier::probeGranularity(const QByteArray &folder)
+qint64 FileCopier::probeGranularity(int folderFd)
 {
-    const QByteArray probe = temporaryPath(folder, QByteArrayLiteral("probe"));
-    const int fd = open(probe.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    const QByteArray probe = temporaryName("probe");
+    const int fd = openat(folderFd, probe.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0)
         return 2 * Second; // cannot measure: assume the coarsest common case
     const struct timespec wanted = {1704103207, 123456789};
@@ -296,23 +689,24 @@ qint64 FileCopier::probeGranularity(const QByteArray &folder)
             granularity = Second;
     }
     close(fd);
-    unlink(probe.constData());
+    unlinkat(folderFd, probe.constData(), 0);
     return granularity;
 }
 
 bool FileCopier::syncWrittenFileSystems(int *errorNumber)
 {
     bool ok = true;
-    for (const auto &[device, folder] : m_writtenDevices) {
+    for (const auto &[device, fd] : m_writtenDevices) {
         Q_UNUSED(device);
-        const int fd = open(folder.isEmpty() ? "." : folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (fd < 0 || syncfs(fd) != 0) {
+        if (fd < 0) {
+            ::sync(); // the folder could not be opened for reading: sync everything
+            continue;
+        }
+        if (syncfs(fd) != 0) {
             ok = false;
             if (errorNumber)
                 *errorNumber = errno;
         }
-        if (fd >= 0)
-            close(fd);
     }
     return ok;
 }

@@ -1,4 +1,4 @@
-// Crash-safe copy of one file or symbolic link: temporary file beside the target, then rename over it.
+// Crash-safe copies of files and symbolic links, folder by folder, with as few system calls per file as possible.
 #pragma once
 
 #include <QByteArray>
@@ -6,31 +6,64 @@
 #include <map>
 #include <set>
 #include <sys/stat.h>
+#include <utility>
 #include <vector>
 
 class CopyProgress;
 
-// The data goes to ".<name>.sarvento-tmp-XXXXXX" in the target's folder
-// (reflink first, then copy_file_range, then read/write); permission bits,
-// user extended attributes and the modification time (ns) follow, and only
-// then is the temporary renamed over the target. Killed at any moment, the
-// target name holds the old copy or the complete new one; temporaries left by
-// a killed run are removed the next time a run writes into that folder. No
-// file is synced on its own; syncWrittenFileSystems() makes a whole run
-// durable at once.
+// The caller names a source folder and a target folder, then works with bare
+// names inside them; both folders are held open, so a file costs one fstatat
+// per side and no path lookups.
+//
+// Whatever moment a run is killed at, a target name holds the old copy or the
+// complete new one:
+// - into an existing folder the data goes to an unnamed file (O_TMPFILE) that
+//   gets its name only when complete: linkat for a new file, or a temporary
+//   name renamed over the old copy for an update. On other than Linux's own
+//   file systems (FAT, FUSE drivers, network shares) a temporary
+//   ".<name>.sarvento-tmp-XXXXXX" takes its place.
+// - a folder that does not exist yet is filled under a temporary name
+//   ".<name>.sarvento-tmp-XXXXXX" and renamed into place by
+//   finishTargetFolder(), so its files need no temporary names of their own
+//   (on local Linux file systems only: some FUSE drivers lose a renamed
+//   folder's content; elsewhere the folder is created under its own name).
+// Temporaries left by a killed run are removed the first time a later run
+// writes into their folder. No file is synced on its own;
+// syncWrittenFileSystems() makes a whole run durable at once.
 class FileCopier final
 {
 public:
     explicit FileCopier(CopyProgress *progress = nullptr);
+    ~FileCopier();
+    FileCopier(const FileCopier &) = delete;
+    FileCopier &operator=(const FileCopier &) = delete;
 
-    // Copies `source` (status `sourceStatus`, taken by lstat) to `target`.
-    // Returns 0 or the errno of the step that failed.
-    int copy(const QByteArray &source, const struct stat &sourceStatus, const QByteArray &target);
+    // `folder` is empty (the current folder) or ends with "/".
+    void setSourceFolder(const QByteArray &folder);
+    // Opens the target folder; a missing one is started under a temporary
+    // name (its parents are created). Call finishTargetFolder() first.
+    void setTargetFolder(const QByteArray &folder);
 
-    // Steps in nanoseconds at which the file system holding `folder` (device
-    // `device`) keeps modification times: 2 s on FAT, 10 ms on exFAT, 1 s on
-    // some FUSE drivers, 1 ns on Linux file systems. Measured once per device.
-    qint64 timeGranularity(const QByteArray &folder, dev_t device);
+    // lstat of `name` in the source folder: 0 or the errno.
+    int statSource(const char *name, struct stat &status) const;
+    // lstat of `name` in the target folder; false when nothing is there.
+    bool statTarget(const char *name, struct stat &status) const;
+
+    // Copies `sourceName` (status `sourceStatus`, from statSource) to
+    // `targetName`; `targetExists`: statTarget found a file there. Returns 0
+    // or the errno of the step that failed.
+    int copy(const char *sourceName, const struct stat &sourceStatus, const char *targetName, bool targetExists);
+
+    // True while the target folder is being filled under its temporary name.
+    bool targetIsPending() const { return !m_pendingName.isEmpty(); }
+    // Moves a pending target folder into place. Returns the names of copies
+    // that could not be moved there, each with its errno (normally none).
+    std::vector<std::pair<QByteArray, int>> finishTargetFolder();
+
+    // Steps in nanoseconds at which the target folder's file system keeps
+    // modification times: 2 s on FAT, 10 ms on exFAT, 1 s on some FUSE
+    // drivers, 1 ns on Linux file systems. Measured once per device.
+    qint64 targetTimeGranularity();
 
     // syncfs of every file system written to so far. False when one failed.
     bool syncWrittenFileSystems(int *errorNumber = nullptr);
@@ -38,17 +71,62 @@ public:
     static bool isTemporaryName(const char *name);
 
 private:
-    int copyRegular(const QByteArray &source, const struct stat &sourceStatus, const QByteArray &target,
-                    const QByteArray &folder);
-    int copySymlink(const QByteArray &source, const struct stat &sourceStatus, const QByteArray &target,
-                    const QByteArray &folder);
+    // What a pair of file systems (source device, target device) can do; learnt from the first refusal.
+    struct PairSupport
+    {
+        bool clone = true;
+        bool copyRange = true;
+    };
+
+    int copyRegular(const char *sourceName, const char *targetName, bool targetExists);
+    int copySymlink(const char *sourceName, const struct stat &sourceStatus, const char *targetName);
+    int createUnnamed(int mode);
+    int createNamed(const char *targetName, int mode, QByteArray &temporary);
+    int publishUnnamed(int out, const char *targetName, bool targetExists);
     int copyData(int in, int out, qint64 size);
-    void prepareFolder(const QByteArray &folder);
-    qint64 probeGranularity(const QByteArray &folder);
+    int copyByReadWrite(int in, int out, qint64 size, qint64 done);
+    void copyMetadata(int in, int out, const struct stat &status, int createdMode);
+    void startPendingFolder(const QByteArray &folder);
+    bool canFillPendingFolder(int parentFd);
+    bool targetIsLocal();
+    int moveEntriesInto(int finalFd, std::vector<std::pair<QByteArray, int>> &failures);
+    void closeTarget();
+    void cleanTemporaries(int folderFd, const QByteArray &path);
+    void noteWritten();
+    PairSupport &pairSupport();
+    qint64 probeGranularity(int folderFd);
 
     CopyProgress *m_progress;
+
+    QByteArray m_sourcePath;
+    int m_sourceFd = -1;
+    int m_sourceError = 0;
+    dev_t m_sourceDevice = 0;
+
+    QByteArray m_targetPath;
+    int m_targetFd = -1;
+    int m_targetError = 0;
+    dev_t m_targetDevice = 0;
+    gid_t m_targetGroup = 0;     // group a new file in the target folder gets
+    bool m_targetCleaned = false; // temporaries of killed runs removed, or the folder is new
+    bool m_targetWritten = false;
+    bool m_targetHasDefaultAcl = false;
+    qint64 m_targetGranularity = -1;
+
+    // The pending folder: created as m_pendingName inside m_parentFd, to become m_finalName.
+    int m_parentFd = -1;
+    QByteArray m_pendingName;
+    QByteArray m_finalName;
+
     std::set<QByteArray> m_cleanedFolders;
-    std::map<dev_t, QByteArray> m_writtenDevices;  // one folder per device, for syncfs
+    std::map<std::pair<dev_t, dev_t>, PairSupport> m_pairSupport;
+    std::map<dev_t, bool> m_unnamedSupport;
+    std::map<dev_t, bool> m_localDevices; // Linux's own file systems, see isLocalFileSystem()
     std::map<dev_t, qint64> m_granularity;
+    std::map<dev_t, int> m_writtenDevices; // an open folder per device, for syncfs
     std::vector<char> m_buffer;
+    uid_t m_effectiveUser;
+    gid_t m_effectiveGroup;
+    mode_t m_umask;
+    bool m_procFdUsable;
 };

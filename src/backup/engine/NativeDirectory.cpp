@@ -1,39 +1,65 @@
 #include "NativeDirectory.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <unistd.h>
 
+namespace {
+
+constexpr size_t ListingBufferSize = 32 * 1024;
+
+bool isDotOrDotDot(const char *name)
+{
+    return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
+}
+
+} // namespace
+
 NativeDirectory::NativeDirectory(const QByteArray &path, bool followFinalLink)
 {
-    const int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | (followFinalLink ? 0 : O_NOFOLLOW);
-    m_fd = open(path.isEmpty() ? "." : path.constData(), flags);
-    if (m_fd < 0)
-        return;
-    const int listFd = dup(m_fd);
-    DIR *dir = listFd >= 0 ? fdopendir(listFd) : nullptr;
-    if (!dir) {
-        if (listFd >= 0)
-            close(listFd);
-        return;
-    }
-    while (const dirent *item = readdir(dir)) {
-        if (std::strcmp(item->d_name, ".") == 0 || std::strcmp(item->d_name, "..") == 0)
-            continue;
-        m_entries.push_back({item->d_name, item->d_type});
-    }
-    closedir(dir);
-    // Sorted so that two runs over the same tree do the same thing in the same order.
-    std::sort(m_entries.begin(), m_entries.end(),
-              [](const Entry &a, const Entry &b) { return a.name < b.name; });
+    open(AT_FDCWD, path.isEmpty() ? "." : path.constData(), followFinalLink);
+}
+
+NativeDirectory::NativeDirectory(int parentFd, const char *name, bool followFinalLink)
+{
+    open(parentFd, name, followFinalLink);
 }
 
 NativeDirectory::~NativeDirectory()
 {
     if (m_fd >= 0)
         close(m_fd);
+}
+
+void NativeDirectory::open(int parentFd, const char *name, bool followFinalLink)
+{
+    const int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | (followFinalLink ? 0 : O_NOFOLLOW);
+    m_fd = openat(parentFd, name, flags);
+    if (m_fd >= 0)
+        list();
+}
+
+// getdents64 on the folder's own descriptor: no second descriptor and none of
+// the bookkeeping calls that opendir makes, which adds up over thousands of folders.
+void NativeDirectory::list()
+{
+    alignas(dirent64) static thread_local char buffer[ListingBufferSize];
+    while (true) {
+        const ssize_t length = getdents64(m_fd, buffer, sizeof buffer);
+        if (length <= 0)
+            break;
+        for (ssize_t offset = 0; offset < length;) {
+            const auto *item = reinterpret_cast<const dirent64 *>(buffer + offset);
+            offset += item->d_reclen;
+            if (!isDotOrDotDot(item->d_name))
+                m_entries.push_back({item->d_name, item->d_type});
+        }
+    }
+    // Sorted so that two runs over the same tree do the same thing in the same order.
+    std::sort(m_entries.begin(), m_entries.end(), [](const Entry &a, const Entry &b) { return a.name < b.name; });
 }
 
 bool NativeDirectory::statEntry(const Entry &entry, struct stat &status) const

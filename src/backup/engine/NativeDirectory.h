@@ -1,4 +1,4 @@
-// One folder listing by readdir, names sorted bytewise, with fstatat on demand (one stat per entry).
+// One folder listing by getdents64, names sorted bytewise, with fstatat on demand (one stat per entry).
 #pragma once
 
 #include <QByteArray>
@@ -16,15 +16,18 @@ public:
     struct Entry
     {
         std::string name;
-        unsigned char type; // DT_* from readdir, DT_UNKNOWN when the file system does not say
+        unsigned char type; // DT_* from the listing, DT_UNKNOWN when the file system does not say
     };
 
     NativeDirectory(const QByteArray &path, bool followFinalLink);
+    // The folder `name` inside the open folder `parentFd` ("." for that folder itself).
+    NativeDirectory(int parentFd, const char *name, bool followFinalLink);
     ~NativeDirectory();
     NativeDirectory(const NativeDirectory &) = delete;
     NativeDirectory &operator=(const NativeDirectory &) = delete;
 
     bool isOpen() const { return m_fd >= 0; }
+    int fd() const { return m_fd; }
     const std::vector<Entry> &entries() const { return m_entries; }
     // lstat of one entry; false when it vanished.
     bool statEntry(const Entry &entry, struct stat &status) const;
@@ -32,6 +35,9 @@ public:
     unsigned char typeOf(const Entry &entry) const;
 
 private:
+    void open(int parentFd, const char *name, bool followFinalLink);
+    void list();
+
     int m_fd = -1;
     std::vector<Entry> m_entries;
 };

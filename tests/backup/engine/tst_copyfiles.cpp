@@ -101,6 +101,30 @@ private:
     bool m_seen = false;
 };
 
+// Creates the destination folder of the files with a file of its own, just
+// before the second file is handled: the folder appears while the run fills it.
+class FolderAppearsProgress final : public CopyProgress
+{
+public:
+    explicit FolderAppearsProgress(const QString &folder) : m_folder(folder) {}
+    void SetActionText(const QString &) override {}
+    void CopyPhaseStarted(int, const CopyCounters &) override {}
+    void ShowFileProgress(int index, const QString &, int, qint64, const CopyCounters &) override
+    {
+        if (index != 1)
+            return;
+        QDir().mkpath(m_folder);
+        QFile other(m_folder + "/fremd.txt");
+        if (other.open(QIODevice::WriteOnly))
+            other.write("von anderen");
+    }
+    void LogError(const QString &) override {}
+    bool CancelRequested() const override { return false; }
+
+private:
+    QString m_folder;
+};
+
 // The child side: `<binary>` with the mode in the environment and source and
 // destination folders as arguments; prints counters and error lines.
 int childMain(const QByteArray &mode, const QString &source, const QString &destination)
@@ -114,6 +138,16 @@ int childMain(const QByteArray &mode, const QString &source, const QString &dest
     for (const QString &line : result.errors)
         std::printf("%s\n", line.toUtf8().constData());
     return 0;
+}
+
+// Whether the file system of `folder` can create unnamed files (O_TMPFILE).
+bool hasUnnamedFiles(const QString &folder)
+{
+    const int fd = open(native(folder).constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+    close(fd);
+    return true;
 }
 
 QStringList leftoverTemporaries(const QString &folder)
@@ -143,6 +177,10 @@ private slots:
     void archiveBitClearedOnlyForCopiedFiles();
     void readOnlyCopiesWithoutRootRights();
     void killedCopyLeavesOldOrNewFile();
+    void killedNewCopyLeavesNoPartialFile_data();
+    void killedNewCopyLeavesNoPartialFile();
+    void folderMadeByOthersDuringTheRun();
+    void secondRunToFatCopiesNothing();
     void coarseTimesOnExfat();
 
 private:
@@ -375,14 +413,148 @@ void TestCopyFiles::killedCopyLeavesOldOrNewFile()
     const QByteArray after = tree.readFile("dst/gross.bin");
     QVERIFY(after == "alte Kopie" || after == big);
     QVERIFY(mtimeOf(tree.path() + "/dst/gross.bin").tv_sec == 1700000000 || after == big);
+    // An unnamed file vanishes with the killed process; a named temporary stays until the next run.
     if (midCopy)
-        QCOMPARE(leftoverTemporaries(tree.path() + "/dst").size(), 1);
+        QCOMPARE(leftoverTemporaries(tree.path() + "/dst").size(), hasUnnamedFiles(tree.path() + "/dst") ? 0 : 1);
 
     // The next run finishes the job and removes what the killed run left.
     const RunResult next = runEngine(profileFor(tree.path() + "/src"), tree.path() + "/dst");
     QCOMPARE(next.errors, QStringList());
     QCOMPARE(tree.readFile("dst/gross.bin"), big);
     QCOMPARE(leftoverTemporaries(tree.path() + "/dst"), QStringList());
+}
+
+void TestCopyFiles::killedNewCopyLeavesNoPartialFile_data()
+{
+    QTest::addColumn<QString>("relativePath");
+    QTest::addColumn<bool>("folderIsNew");
+    QTest::newRow("new file in an existing folder") << "gross.bin" << false;
+    QTest::newRow("new file in a new folder") << "neu/gross.bin" << true;
+}
+
+void TestCopyFiles::killedNewCopyLeavesNoPartialFile()
+{
+    QFETCH(QString, relativePath);
+    QFETCH(bool, folderIsNew);
+    TempTree tree;
+    QByteArray big(64 * 1024 * 1024, 'n');
+    big[4321] = 'Q';
+    setModified(tree.writeFile("src/" + relativePath, big), 1700000100);
+    setModified(tree.writeFile("dst/alt.txt", "alt"), 1700000000);
+    const QString dst = tree.path() + "/dst";
+    const QString target = dst + "/" + relativePath;
+
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(ChildModeVariable, "stall");
+    child.setProcessEnvironment(env);
+    child.start(m_binary, {tree.path() + "/src", dst});
+    QVERIFY(child.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(child.canReadLine() || child.state() == QProcess::NotRunning, 30000);
+    const bool midCopy = child.state() == QProcess::Running;
+    ::kill(pid_t(child.processId()), SIGKILL);
+    child.waitForFinished();
+
+    if (midCopy) {
+        // Nothing under the final name: neither a partial file nor a folder holding one.
+        QVERIFY(!QFileInfo::exists(target));
+        if (folderIsNew) {
+            QVERIFY(!QFileInfo::exists(dst + "/neu"));
+            QCOMPARE(leftoverTemporaries(dst).size(), 1); // the folder being filled
+        } else {
+            QCOMPARE(leftoverTemporaries(dst).size(), hasUnnamedFiles(dst) ? 0 : 1);
+        }
+    } else {
+        QCOMPARE(tree.readFile("dst/" + relativePath), big); // cloned at once: already complete
+    }
+
+    const RunResult next = runEngine(profileFor(tree.path() + "/src"), dst);
+    QCOMPARE(next.errors, QStringList());
+    QCOMPARE(next.counters.FFileCountNew, midCopy ? 1 : 0);
+    QCOMPARE(tree.readFile("dst/" + relativePath), big);
+    QCOMPARE(mtimeOf(target).tv_sec, time_t(1700000100));
+    QCOMPARE(leftoverTemporaries(dst), QStringList());
+    QCOMPARE(leftoverTemporaries(QFileInfo(target).path()), QStringList());
+    QCOMPARE(tree.readFile("dst/alt.txt"), QByteArray("alt"));
+}
+
+void TestCopyFiles::folderMadeByOthersDuringTheRun()
+{
+    TempTree tree;
+    tree.writeFile("src/neu/a.txt", "a");
+    tree.writeFile("src/neu/b.txt", "bb");
+    const QString dst = tree.path() + "/dst";
+    FolderAppearsProgress progress(dst + "/neu");
+    BackupProfile profile = profileFor(tree.path() + "/src");
+    profile.ChkProtForCopiedFiles = true;
+    const RunResult result = runEngine(profile, dst, progress);
+
+    QCOMPARE(result.errors, QStringList());
+    QCOMPARE(result.counters.FFileCountNew, 2);
+    QCOMPARE(result.counters.FFileSizeNew, qint64(3));
+    QCOMPARE(result.copied.size(), 2);
+    QCOMPARE(tree.readFile("dst/neu/a.txt"), QByteArray("a"));
+    QCOMPARE(tree.readFile("dst/neu/b.txt"), QByteArray("bb"));
+    QCOMPARE(tree.readFile("dst/neu/fremd.txt"), QByteArray("von anderen"));
+    QCOMPARE(leftoverTemporaries(dst), QStringList());
+}
+
+void TestCopyFiles::secondRunToFatCopiesNothing()
+{
+    if (geteuid() != 0)
+        QSKIP("mounting a FAT image needs root");
+    if (QStandardPaths::findExecutable("mkfs.vfat").isEmpty())
+        QSKIP("mkfs.vfat (dosfstools) is not installed");
+    TempTree tree;
+    const QString image = tree.path() + "/stick.img";
+    const QString mountPoint = tree.makeFolder("stick");
+    QFile imageFile(image);
+    QVERIFY(imageFile.open(QIODevice::ReadWrite) && imageFile.resize(16 * 1024 * 1024));
+    imageFile.close();
+    if (QProcess::execute("mkfs.vfat", {image}) != 0)
+        QSKIP("mkfs.vfat failed");
+    // The kernel's vfat over a loop device where the module exists, else the FUSE driver.
+    QProcess mount;
+    mount.start("mount", {"-o", "loop", image, mountPoint});
+    mount.waitForFinished();
+    if (mount.exitStatus() != QProcess::NormalExit || mount.exitCode() != 0) {
+        if (QStandardPaths::findExecutable("fusefat").isEmpty())
+            QSKIP("no loop mount of vfat possible here, and fusefat is not installed");
+        // fusefat reads times back shifted by its own zone's UTC offset (the
+        // kernel's vfat does not); in UTC its times come back as they went in.
+        QProcess fusefat;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("TZ", "UTC");
+        fusefat.setProcessEnvironment(env);
+        fusefat.start("fusefat", {"-o", "rw+", image, mountPoint});
+        fusefat.waitForFinished();
+        if (fusefat.exitStatus() != QProcess::NormalExit || fusefat.exitCode() != 0)
+            QSKIP("neither a loop mount of vfat nor fusefat works here");
+    }
+    auto cleanup = qScopeGuard([&] { QProcess::execute("umount", {mountPoint}); });
+
+    // Odd seconds and nanoseconds: FAT keeps neither.
+    setModified(tree.writeFile("src/a.txt", "a"), 1700000007, 123456789);
+    setModified(tree.writeFile("src/Ordner/b.txt", "b"), 1700000011, 987654321);
+    setModified(tree.writeFile("src/Ordner/Tief/c.txt", "c"), 1700000013, 1);
+    const QString dst = mountPoint + "/Sicherung";
+    const RunResult first = runEngine(profileFor(tree.path() + "/src"), dst);
+    QCOMPARE(first.errors, QStringList());
+    QCOMPARE(first.counters.FFileCountNew, 3);
+    QCOMPARE(tree.readFile("stick/Sicherung/Ordner/Tief/c.txt"), QByteArray("c"));
+
+    const RunResult second = runEngine(profileFor(tree.path() + "/src"), dst);
+    QCOMPARE(second.errors, QStringList());
+    QCOMPARE(second.counters.FFileCountNew + second.counters.FFileCountUpdated, 0);
+
+    // A real change is still seen, and replaces the copy without leaving temporaries.
+    setModified(tree.writeFile("src/Ordner/b.txt", "neu"), 1700000021, 0);
+    const RunResult third = runEngine(profileFor(tree.path() + "/src"), dst);
+    QCOMPARE(third.errors, QStringList());
+    QCOMPARE(third.counters.FFileCountUpdated, 1);
+    QCOMPARE(tree.readFile("stick/Sicherung/Ordner/b.txt"), QByteArray("neu"));
+    QCOMPARE(leftoverTemporaries(dst + "/Ordner"), QStringList());
+    QCOMPARE(leftoverTemporaries(dst), QStringList());
 }
 
 void TestCopyFiles::coarseTimesOnExfat()
