@@ -5,6 +5,9 @@
 #include <QFileInfo>
 #include <QProcess>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 TempTree::TempTree() = default;
 
 QString TempTree::filePath(const QString &relativePath) const
@@ -17,10 +20,22 @@ QString TempTree::writeFile(const QString &relativePath, const QByteArray &conte
     const QString absolute = filePath(relativePath);
     QDir().mkpath(QFileInfo(absolute).absolutePath());
     QFile file(absolute);
-    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        file.write(contents);
-        if (modified.isValid())
-            file.setFileTime(modified, QFileDevice::FileModificationTime);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return absolute;
+    file.write(contents);
+    file.close();
+    // Only after closing: the final flush of a buffered write would stamp the file with "now" again.
+    if (modified.isValid()) {
+        const qint64 milliseconds = modified.toMSecsSinceEpoch();
+        qint64 seconds = milliseconds / 1000;
+        qint64 rest = milliseconds % 1000;
+        if (rest < 0) { // before 1970: nanoseconds stay positive
+            rest += 1000;
+            --seconds;
+        }
+        const struct timespec time = {time_t(seconds), long(rest) * 1000000L};
+        const struct timespec times[2] = {time, time};
+        utimensat(AT_FDCWD, QFile::encodeName(absolute).constData(), times, 0);
     }
     return absolute;
 }

@@ -439,8 +439,8 @@ void TestCopyFiles::killedNewCopyLeavesNoPartialFile()
     TempTree tree;
     QByteArray big(64 * 1024 * 1024, 'n');
     big[4321] = 'Q';
-    setModified(tree.writeFile("src/" + relativePath, big), 1700000100);
-    setModified(tree.writeFile("dst/alt.txt", "alt"), 1700000000);
+    tree.writeFile("src/" + relativePath, big, QDateTime::fromSecsSinceEpoch(1700000100));
+    tree.writeFile("dst/alt.txt", "alt", QDateTime::fromSecsSinceEpoch(1700000000));
     const QString dst = tree.path() + "/dst";
     const QString target = dst + "/" + relativePath;
 
@@ -475,7 +475,9 @@ void TestCopyFiles::killedNewCopyLeavesNoPartialFile()
     QCOMPARE(mtimeOf(target).tv_sec, time_t(1700000100));
     QCOMPARE(leftoverTemporaries(dst), QStringList());
     QCOMPARE(leftoverTemporaries(QFileInfo(target).path()), QStringList());
+    // Other files of the destination stay as they were.
     QCOMPARE(tree.readFile("dst/alt.txt"), QByteArray("alt"));
+    QCOMPARE(mtimeOf(dst + "/alt.txt").tv_sec, time_t(1700000000));
 }
 
 void TestCopyFiles::folderMadeByOthersDuringTheRun()
