@@ -9,6 +9,9 @@ public:
     virtual ~FileDialogService() = default;
     // filter: Qt name filter such as "Sicherungsprofile (*.kvx)".
     virtual QString getOpenFileName(const QString &title, const QString &folder, const QString &filter) = 0;
-    virtual QString getSaveFileName(const QString &title, const QString &suggestedPath, const QString &filter) = 0;
+    // defaultSuffix (without dot) is appended to a chosen name that has none,
+    // before the dialog asks whether to replace an existing file.
+    virtual QString getSaveFileName(const QString &title, const QString &suggestedPath, const QString &filter,
+                                    const QString &defaultSuffix = QString()) = 0;
     virtual QString getExistingFolder(const QString &title, const QString &folder) = 0;
 };

@@ -1,21 +1,25 @@
 #include "FakeFileDialogService.h"
 
+#include <QFileInfo>
 #include <QTest>
 
 QString FakeFileDialogService::getOpenFileName(const QString &title, const QString &folder, const QString &filter)
 {
-    return answer({Open, title, folder, filter});
+    return answer({Open, title, folder, filter, QString()});
 }
 
 QString FakeFileDialogService::getSaveFileName(const QString &title, const QString &suggestedPath,
-                                               const QString &filter)
+                                               const QString &filter, const QString &defaultSuffix)
 {
-    return answer({Save, title, suggestedPath, filter});
+    const QString path = answer({Save, title, suggestedPath, filter, defaultSuffix});
+    if (path.isEmpty() || defaultSuffix.isEmpty() || !QFileInfo(path).suffix().isEmpty())
+        return path;
+    return path + QLatin1Char('.') + defaultSuffix;
 }
 
 QString FakeFileDialogService::getExistingFolder(const QString &title, const QString &folder)
 {
-    return answer({Folder, title, folder, QString()});
+    return answer({Folder, title, folder, QString(), QString()});
 }
 
 void FakeFileDialogService::setNextResult(const QString &path)

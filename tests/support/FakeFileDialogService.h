@@ -26,10 +26,13 @@ public:
         QString title;
         QString folder;  // starting folder, or the suggested path of Save
         QString filter;  // empty for Folder
+        QString defaultSuffix; // Save only
     };
 
     QString getOpenFileName(const QString &title, const QString &folder, const QString &filter) override;
-    QString getSaveFileName(const QString &title, const QString &suggestedPath, const QString &filter) override;
+    // Like the real dialog, the default suffix is appended to a scripted name without one.
+    QString getSaveFileName(const QString &title, const QString &suggestedPath, const QString &filter,
+                            const QString &defaultSuffix = QString()) override;
     QString getExistingFolder(const QString &title, const QString &folder) override;
 
     // Appends a result to the script; an empty text means "cancelled".

@@ -16,12 +16,12 @@ ReportCommands::ReportCommands(const BackupReport &report, FileDialogService &di
 
 QString ReportCommands::ActSaveBerichtExecute()
 {
-    QString path = m_dialogs.getSaveFileName(QStringLiteral("Protokoll speichern"), QString(),
-                                             QStringLiteral("Textdateien (*.txt);;Alle Dateien (*)"));
+    // The dialog adds ".LOG" to a bare name before it asks about replacing a file.
+    const QString path = m_dialogs.getSaveFileName(QStringLiteral("Protokoll speichern"), QString(),
+                                                   QStringLiteral("Textdateien (*.txt);;Alle Dateien (*)"),
+                                                   QStringLiteral("LOG"));
     if (path.isEmpty())
         return {};
-    if (QFileInfo(path).suffix().isEmpty())
-        path += QStringLiteral(".LOG");
     ReportFile::write(path, m_report.BuildReportText());
     return path;
 }

@@ -16,9 +16,15 @@ QString QtFileDialogService::getOpenFileName(const QString &title, const QString
 }
 
 QString QtFileDialogService::getSaveFileName(const QString &title, const QString &suggestedPath,
-                                             const QString &filter)
+                                             const QString &filter, const QString &defaultSuffix)
 {
-    return QFileDialog::getSaveFileName(parentWindow(), title, suggestedPath, filter);
+    QFileDialog dialog(parentWindow(), title, suggestedPath, filter);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setDefaultSuffix(defaultSuffix);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return QString();
+    return dialog.selectedFiles().constFirst();
 }
 
 QString QtFileDialogService::getExistingFolder(const QString &title, const QString &folder)

@@ -13,7 +13,8 @@ public:
 
     QString getOpenFileName(const QString &title, const QString &folder, const QString &filter) override;
     // Asks before overwriting an existing file.
-    QString getSaveFileName(const QString &title, const QString &suggestedPath, const QString &filter) override;
+    QString getSaveFileName(const QString &title, const QString &suggestedPath, const QString &filter,
+                            const QString &defaultSuffix = QString()) override;
     QString getExistingFolder(const QString &title, const QString &folder) override;
 
 private:

@@ -221,6 +221,8 @@ private slots:
         QCOMPARE(dialogs.calls().size(), 1);
         QCOMPARE(dialogs.calls().at(0).kind, FakeFileDialogService::Save);
         QCOMPARE(dialogs.calls().at(0).title, u"Protokoll speichern"_qs);
+        // The dialog itself adds the suffix, so its replace question covers "bericht.LOG".
+        QCOMPARE(dialogs.calls().at(0).defaultSuffix, u"LOG"_qs);
         QVERIFY(messages.requests().isEmpty());
         if (written.isEmpty()) {
             QVERIFY(path.isEmpty());
