@@ -37,20 +37,36 @@ ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else
 timed() { local t0 t1; t0=$(now); "$@" > /dev/null; t1=$(now); elapsed "$t0" "$t1"; }
 engine() { "$BIN" "$SRC" "$1" | sed -n 's/.*seconds=\([0-9.]*\) sync_seconds=\([0-9.]*\).*/\1 \2/p'; }
 
-# First full copy.
-read -r E1 ES1 <<< "$(engine "$WORK/e")"; sync
-C1=$(timed cp -a "$SRC" "$WORK/c"); sync
-R1=$(timed rsync -a "$SRC/" "$WORK/r/"); sync
+# Every figure is the best of ROUNDS runs, the tools taking turns, so that
+# a burst of load from elsewhere on the machine does not decide a ratio.
+ROUNDS=${ROUNDS:-3}
+best() { awk -v a="$1" -v b="$2" 'BEGIN { if (a == "" || b < a) print b; else print a }'; }
+E1= ES1= C1= R1= E2= R2= W2= E3= R3=
+
+# First full copy, into fresh folders each round.
+for round in $(seq "$ROUNDS"); do
+    rm -rf "$WORK/e" "$WORK/c" "$WORK/r"; sync
+    read -r e es <<< "$(engine "$WORK/e")"; sync
+    E1=$(best "$E1" "$e"); ES1=$(best "$ES1" "$es")
+    C1=$(best "$C1" "$(timed cp -a "$SRC" "$WORK/c")"); sync
+    R1=$(best "$R1" "$(timed rsync -a "$SRC/" "$WORK/r/")"); sync
+done
 
 # Unchanged re-run, and the floor: walking both trees with one lstat per entry.
-read -r E2 ES2 <<< "$(engine "$WORK/e")"
-R2=$(timed rsync -a "$SRC/" "$WORK/r/")
-W2=$(timed find "$SRC" "$WORK/e" -printf '%T@ %s\n')
+for round in $(seq "$ROUNDS"); do
+    read -r e es <<< "$(engine "$WORK/e")"
+    E2=$(best "$E2" "$e")
+    R2=$(best "$R2" "$(timed rsync -a "$SRC/" "$WORK/r/")")
+    W2=$(best "$W2" "$(timed find "$SRC" "$WORK/e" -printf '%T@ %s\n')")
+done
 
-# 1 % of the small files rewritten.
-find "$SRC" -name 'f*.dat' | awk 'NR % 100 == 0' | while read -r f; do printf x >> "$f"; done
-read -r E3 ES3 <<< "$(engine "$WORK/e")"
-R3=$(timed rsync -a "$SRC/" "$WORK/r/")
+# 1 % of the small files rewritten before each round.
+for round in $(seq "$ROUNDS"); do
+    find "$SRC" -name 'f*.dat' | awk 'NR % 100 == 0' | while read -r f; do printf x >> "$f"; done
+    read -r e es <<< "$(engine "$WORK/e")"
+    E3=$(best "$E3" "$e")
+    R3=$(best "$R3" "$(timed rsync -a "$SRC/" "$WORK/r/")")
+done
 
 # Peak memory of a full copy, and of a run with nothing to select (the baseline).
 PEAK=$(/usr/bin/time -v "$BIN" "$SRC" "$WORK/m" 2>&1 >/dev/null | awk -F': ' '/Maximum resident/ { print $2 }')
@@ -59,7 +75,9 @@ BASE=$(/usr/bin/time -v "$BIN" "$WORK/leer" "$WORK/m2" 2>&1 >/dev/null | awk -F'
 FILES=$((SMALL + 5))
 PERFILE=$(awk -v p="$PEAK" -v b="$BASE" -v n="$FILES" 'BEGIN { printf "%.0f", (p - b) * 1024 / n }')
 
-printf '\n%-34s %9s %9s %9s %9s\n' "case" "engine s" "cp -a s" "rsync s" "walk s"
+echo
+echo "best of $ROUNDS rounds each"
+printf '%-34s %9s %9s %9s %9s\n' "case" "engine s" "cp -a s" "rsync s" "walk s"
 printf '%-34s %9s %9s %9s %9s\n' "first full copy" "$E1" "$C1" "$R1" "-"
 printf '%-34s %9s %9s %9s %9s\n' "unchanged re-run" "$E2" "-" "$R2" "$W2"
 printf '%-34s %9s %9s %9s %9s\n' "re-run after 1 % changed" "$E3" "-" "$R3" "-"

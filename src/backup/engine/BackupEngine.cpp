@@ -23,7 +23,7 @@ void BackupEngine::RunEntries(const QString &globalExclusion, QStringList &error
     m_counters.FFileSizeMax = m_selector.totalSize();
     m_progress.CopyPhaseStarted(int(m_selector.fileList().size()), m_counters);
     if (!m_progress.CancelRequested())
-        m_copy.CopyFiles(m_selector.fileList(), errorList, copiedList);
+        m_copy.CopyFiles(m_selector.fileList(), errorList, copiedList, &m_selector.listedTimes());
     // Also after a cancel: the folder structure is cheap and was asked for.
     if (m_profile.ChkCreateEmptyDirs)
         createEmptyFolders();

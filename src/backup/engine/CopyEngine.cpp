@@ -52,26 +52,26 @@ QString CopyEngine::ErrorLine(const QString &source, int errorNumber)
     return QStringLiteral("%1 - %2").arg(source, text);
 }
 
-bool CopyEngine::isOutdated(const struct stat &target, const struct stat &source)
+bool CopyEngine::isOutdated(const struct stat &target, const struct timespec &sourceTime)
 {
     const qint64 granularity = std::max(Millisecond, m_copier.targetTimeGranularity());
-    return step(nanoseconds(target.st_mtim), granularity) < step(nanoseconds(source.st_mtim), granularity);
+    return step(nanoseconds(target.st_mtim), granularity) < step(nanoseconds(sourceTime), granularity);
 }
 
 // The list comes folder by folder, so the folders are opened (and a missing
 // target folder started) once per run of files from the same folder.
-void CopyEngine::enterFolders(const QByteArray &sourceFolder, const QByteArray &targetFolder,
-                              const std::vector<CopyCandidate> &files, QStringList &errorList,
-                              QStringList &copiedList)
+void CopyEngine::enterFolders(const QByteArray &source, qsizetype sourceName, const QByteArray &target,
+                              qsizetype targetName, const std::vector<CopyCandidate> &files,
+                              QStringList &errorList, QStringList &copiedList)
 {
-    if (!m_foldersSet || sourceFolder != m_sourceFolder) {
-        m_sourceFolder = sourceFolder;
-        m_copier.setSourceFolder(sourceFolder);
+    if (!m_foldersSet || QByteArrayView(source).first(sourceName) != m_sourceFolder) {
+        m_sourceFolder = source.left(sourceName);
+        m_copier.setSourceFolder(m_sourceFolder);
     }
-    if (!m_foldersSet || targetFolder != m_targetFolder) {
+    if (!m_foldersSet || QByteArrayView(target).first(targetName) != m_targetFolder) {
         finishFolder(files, errorList, copiedList);
-        m_targetFolder = targetFolder;
-        m_copier.setTargetFolder(targetFolder);
+        m_targetFolder = target.left(targetName);
+        m_copier.setTargetFolder(m_targetFolder);
     }
     m_foldersSet = true;
 }
@@ -131,10 +131,13 @@ void CopyEngine::reportError(const QString &source, int errorNumber, QStringList
     m_progress.LogError(line);
 }
 
-void CopyEngine::CopyFiles(const std::vector<CopyCandidate> &files, QStringList &errorList, QStringList &copiedList)
+void CopyEngine::CopyFiles(const std::vector<CopyCandidate> &files, QStringList &errorList, QStringList &copiedList,
+                           const std::vector<struct timespec> *listedTimes)
 {
     errorList.clear();
     m_foldersSet = false;
+    if (listedTimes && listedTimes->size() != files.size())
+        listedTimes = nullptr;
     for (size_t index = 0; index < files.size(); ++index) {
         if (m_progress.CancelRequested())
             break;
@@ -143,15 +146,18 @@ void CopyEngine::CopyFiles(const std::vector<CopyCandidate> &files, QStringList 
         const QByteArray target = QFile::encodeName(file.destination);
         const qsizetype sourceName = nameStart(source);
         const qsizetype targetName = nameStart(target);
-        enterFolders(source.left(sourceName), target.left(targetName), files, errorList, copiedList);
+        enterFolders(source, sourceName, target, targetName, files, errorList, copiedList);
 
         struct stat targetStatus;
         struct stat sourceStatus;
         // A folder under the destination name counts as no copy; the copy then fails on it.
         const bool exists = m_copier.statTarget(target.constData() + targetName, targetStatus)
             && !S_ISDIR(targetStatus.st_mode);
-        const int sourceError = m_copier.statSource(source.constData() + sourceName, sourceStatus);
-        const bool updated = exists && sourceError == 0 && isOutdated(targetStatus, sourceStatus);
+        // The source is looked at again only when it is to be copied, or when
+        // there is no listed time to compare.
+        const bool currentAsListed = exists && listedTimes && !isOutdated(targetStatus, (*listedTimes)[index]);
+        const int sourceError = currentAsListed ? 0 : m_copier.statSource(source.constData() + sourceName, sourceStatus);
+        const bool updated = exists && !currentAsListed && sourceError == 0 && isOutdated(targetStatus, sourceStatus.st_mtim);
 
         m_counters.FFileSizeAll += file.size;
         m_progress.ShowFileProgress(int(index), file.source, int(errorList.size()), file.size, m_counters);

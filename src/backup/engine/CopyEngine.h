@@ -26,8 +26,12 @@ public:
 
     // Clears `errorList`, then handles every line of `files` in order until
     // the user cancels. Source paths of copied files go to `copiedList` when
-    // the profile logs copied files.
-    void CopyFiles(const std::vector<CopyCandidate> &files, QStringList &errorList, QStringList &copiedList);
+    // the profile logs copied files. With `listedTimes` (the modification
+    // times read when the files were listed, one per line) a file whose copy
+    // is current by that time is passed over without looking at the source
+    // again; otherwise the source's time is read now.
+    void CopyFiles(const std::vector<CopyCandidate> &files, QStringList &errorList, QStringList &copiedList,
+                   const std::vector<struct timespec> *listedTimes = nullptr);
 
     // Makes the data of the run durable: one syncfs per destination file system.
     bool SyncDestination(int *errorNumber = nullptr) { return m_copier.syncWrittenFileSystems(errorNumber); }
@@ -44,8 +48,8 @@ private:
         struct stat sourceStatus;
     };
 
-    bool isOutdated(const struct stat &target, const struct stat &source);
-    void enterFolders(const QByteArray &sourceFolder, const QByteArray &targetFolder,
+    bool isOutdated(const struct stat &target, const struct timespec &sourceTime);
+    void enterFolders(const QByteArray &source, qsizetype sourceName, const QByteArray &target, qsizetype targetName,
                       const std::vector<CopyCandidate> &files, QStringList &errorList, QStringList &copiedList);
     void finishFolder(const std::vector<CopyCandidate> &files, QStringList &errorList, QStringList &copiedList);
     void countCopied(const CopyCandidate &file, bool existed, int direction = 1);

@@ -211,9 +211,6 @@ void FileCopier::setTargetFolder(const QByteArray &folder)
         // New files take the group of a set-group-ID folder, else the process's.
         m_targetGroup = (status.st_mode & S_ISGID) ? status.st_gid : m_effectiveGroup;
     }
-    // With a default ACL the folder, not the umask, decides the bits of a new file.
-    m_targetHasDefaultAcl = !m_procFdUsable
-        || getxattr(procPath(m_targetFd).constData(), "system.posix_acl_default", nullptr, 0) >= 0;
 }
 
 // A missing folder is made under a temporary name beside where it belongs;
@@ -366,11 +363,16 @@ bool FileCopier::statTarget(const char *name, struct stat &status) const
     return m_targetFd >= 0 && fstatat(m_targetFd, name, &status, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
+// First write into the target folder: what is needed for writing is looked up
+// now, not for every folder a run merely compares.
 void FileCopier::noteWritten()
 {
     if (m_targetWritten)
         return;
     m_targetWritten = true;
+    // With a default ACL the folder, not the umask, decides the bits of a new file.
+    m_targetHasDefaultAcl = !m_procFdUsable
+        || getxattr(procPath(m_targetFd).constData(), "system.posix_acl_default", nullptr, 0) >= 0;
     if (m_writtenDevices.count(m_targetDevice) == 0)
         m_writtenDevices.emplace(m_targetDevice, openat(m_targetFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
 }

@@ -160,6 +160,7 @@ void FileSelector::collectFolder(const QString &folder, const std::vector<Listin
                 continue;
             const QString source = prefix + names[i];
             m_files.push_back({source, DestinationPath(source, m_entryIndex), qint64(status.st_size)});
+            m_listedTimes.push_back(status.st_mtim);
             m_totalSize += qint64(status.st_size);
         }
     }
@@ -197,11 +198,21 @@ void FileSelector::applyExclusions(size_t start)
         const QString name = file.source.mid(file.source.lastIndexOf(QLatin1Char('/')) + 1);
         return std::any_of(masks.begin(), masks.end(), [&name](const ExclusionMask &m) { return m.matches(name); });
     };
-    const auto kept = std::stable_partition(m_files.begin() + qsizetype(start), m_files.end(),
-                                            [&excluded](const CopyCandidate &f) { return !excluded(f); });
-    for (auto it = kept; it != m_files.end(); ++it)
-        m_totalSize -= it->size;
-    m_files.erase(kept, m_files.end());
+    // Kept lines close up in their order, together with their listed times.
+    size_t kept = start;
+    for (size_t i = start; i < m_files.size(); ++i) {
+        if (excluded(m_files[i])) {
+            m_totalSize -= m_files[i].size;
+            continue;
+        }
+        if (kept != i) {
+            m_files[kept] = std::move(m_files[i]);
+            m_listedTimes[kept] = m_listedTimes[i];
+        }
+        ++kept;
+    }
+    m_files.resize(kept);
+    m_listedTimes.resize(kept);
 }
 
 QString FileSelector::DestinationPath(const QString &source, int entryIndex) const

@@ -12,6 +12,7 @@
 #include <QSet>
 #include <QStringList>
 
+#include <ctime>
 #include <vector>
 
 class Clock;
@@ -40,6 +41,8 @@ public:
     void setDestination(const QString &destination) { m_destination = destination; }
     const std::vector<CopyCandidate> &fileList() const { return m_files; }
     std::vector<CopyCandidate> &fileList() { return m_files; }
+    // The modification time of each file as listed, in the order of fileList().
+    const std::vector<struct timespec> &listedTimes() const { return m_listedTimes; }
     const QList<ScannedFolder> &allFolders() const { return m_allFolders; }
     const QList<ScannedFolder> &entryFolders() const { return m_entryFolders; }
     qint64 totalSize() const { return m_totalSize; }
@@ -71,5 +74,6 @@ private:
     QList<ScannedFolder> m_entryFolders;
     QList<ScannedFolder> m_allFolders;
     std::vector<CopyCandidate> m_files;
+    std::vector<struct timespec> m_listedTimes;
     qint64 m_totalSize = 0;
 };
