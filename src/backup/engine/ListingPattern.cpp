@@ -1,18 +1,31 @@
 #include "ListingPattern.h"
 
+#include <algorithm>
+
 namespace {
 
-bool wildcardMatch(QStringView pattern, QStringView name)
+// Folding one code point at a time keeps every character a single unit, so
+// "?" stands for exactly one character of the name as the user sees it.
+QList<char32_t> foldedCodePoints(const QString &text)
+{
+    QList<char32_t> codePoints;
+    codePoints.reserve(text.size());
+    for (const uint c : text.toUcs4())
+        codePoints.append(QChar::toCaseFolded(char32_t(c)));
+    return codePoints;
+}
+
+bool wildcardMatch(const char32_t *pattern, qsizetype patternLength, const char32_t *name, qsizetype nameLength)
 {
     qsizetype p = 0;
     qsizetype n = 0;
     qsizetype starPattern = -1;
     qsizetype starName = 0;
-    while (n < name.size()) {
-        if (p < pattern.size() && pattern[p] == u'*') {
+    while (n < nameLength) {
+        if (p < patternLength && pattern[p] == U'*') {
             starPattern = p++;
             starName = n;
-        } else if (p < pattern.size() && (pattern[p] == u'?' || pattern[p] == name[n])) {
+        } else if (p < patternLength && (pattern[p] == U'?' || pattern[p] == name[n])) {
             ++p;
             ++n;
         } else if (starPattern >= 0) {
@@ -22,9 +35,9 @@ bool wildcardMatch(QStringView pattern, QStringView name)
             return false;
         }
     }
-    while (p < pattern.size() && pattern[p] == u'*')
+    while (p < patternLength && pattern[p] == U'*')
         ++p;
-    return p == pattern.size();
+    return p == patternLength;
 }
 
 } // namespace
@@ -32,14 +45,15 @@ bool wildcardMatch(QStringView pattern, QStringView name)
 ListingPattern::ListingPattern(const QString &pattern)
 {
     m_empty = pattern.isEmpty();
-    QString folded = pattern.toCaseFolded();
-    if (folded.endsWith(QLatin1String(".*"))) {
+    m_folded = foldedCodePoints(pattern);
+    const qsizetype length = m_folded.size();
+    if (length >= 2 && m_folded.at(length - 2) == U'.' && m_folded.at(length - 1) == U'*') {
         m_dotStarTail = true;
-        folded.chop(2);
+        m_folded.resize(length - 2);
     }
-    m_folded = folded;
     // "*", "*.*", "**.*": every name, with or without a dot.
-    m_everything = !m_folded.isEmpty() && m_folded.count(QLatin1Char('*')) == m_folded.size();
+    m_everything = !m_folded.isEmpty()
+        && std::all_of(m_folded.cbegin(), m_folded.cend(), [](char32_t c) { return c == U'*'; });
 }
 
 bool ListingPattern::matches(const QString &name) const
@@ -48,14 +62,14 @@ bool ListingPattern::matches(const QString &name) const
         return false;
     if (m_everything)
         return true;
-    const QString folded = name.toCaseFolded();
-    if (wildcardMatch(m_folded, folded))
+    const QList<char32_t> folded = foldedCodePoints(name);
+    if (wildcardMatch(m_folded.constData(), m_folded.size(), folded.constData(), folded.size()))
         return true;
     if (!m_dotStarTail)
         return false;
     // "base.*": the part before some dot matches the base, any extension follows.
     for (qsizetype i = folded.size() - 1; i >= 0; --i) {
-        if (folded.at(i) == u'.' && wildcardMatch(m_folded, QStringView(folded).left(i)))
+        if (folded.at(i) == U'.' && wildcardMatch(m_folded.constData(), m_folded.size(), folded.constData(), i))
             return true;
     }
     return false;

@@ -61,11 +61,16 @@ private slots:
     void destinationPaths();
     void dateFilters_data();
     void dateFilters();
+    void selectionMasksTakenAsWritten();
     void exclusionMasks();
     void invalidMaskStopsOnlyWhenFilesAreTested();
     void archiveFilter();
     void cancelStopsTheWalk();
     void globalExclusionText();
+    void copyCandidateLine_data();
+    void copyCandidateLine();
+    void readOnlyAndHidden_data();
+    void readOnlyAndHidden();
 };
 
 void TestFileSelection::walkOrderAndFolders()
@@ -266,6 +271,23 @@ void TestFileSelection::dateFilters()
     QCOMPARE(selector.fileList().size(), size_t(selected ? 1 : 0));
 }
 
+void TestFileSelection::selectionMasksTakenAsWritten()
+{
+    TempTree tree;
+    tree.writeFile("src/a.doc", "a");
+    tree.writeFile("src/b.xls", "b");
+    tree.writeFile("src/ c.xls", "c");
+    tree.writeFile("src/D.DOC", "d");
+    BackupProfile profile;
+    // The blank after ";" belongs to the second mask; the empty last part lists nothing.
+    profile.entries = {entry(tree.path() + "/src", "*.doc; *.xls;")};
+    FakeClock clock;
+    SilentCopyProgress progress;
+    FileSelector selector(profile, clock, progress);
+    selector.SelectFiles(QString(), "/ziel");
+    QCOMPARE(sources(selector, tree.path()), (QStringList{"src/D.DOC", "src/a.doc", "src/ c.xls"}));
+}
+
 void TestFileSelection::exclusionMasks()
 {
     TempTree tree;
@@ -346,6 +368,71 @@ void TestFileSelection::globalExclusionText()
 {
     QCOMPARE(FileSelector::GlobalExclusionText({"", "", "*.tmp", "", "*.bak"}), QString("*.tmp;;*.bak"));
     QCOMPARE(FileSelector::GlobalExclusionText({"", ""}), QString());
+}
+
+void TestFileSelection::copyCandidateLine_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QString>("destination");
+    QTest::addColumn<qint64>("size");
+    QTest::addColumn<bool>("roundTrip");
+    QTest::newRow("three fields") << "/Daten/a b.txt\t/ziel/a b.txt\t1234" << "/Daten/a b.txt" << "/ziel/a b.txt"
+                                  << qint64(1234) << true;
+    QTest::newRow("size beyond 32 bits") << "/q\t/z\t5000000000" << "/q" << "/z" << qint64(5000000000) << true;
+    QTest::newRow("size not a number reads as 0") << "/q\t/z\tviel" << "/q" << "/z" << qint64(0) << false;
+    QTest::newRow("missing size reads as 0") << "/q\t/z" << "/q" << "/z" << qint64(0) << false;
+}
+
+void TestFileSelection::copyCandidateLine()
+{
+    QFETCH(QString, line);
+    QFETCH(QString, source);
+    QFETCH(QString, destination);
+    QFETCH(qint64, size);
+    QFETCH(bool, roundTrip);
+    const CopyCandidate candidate = CopyCandidate::fromLine(line);
+    QCOMPARE(candidate.source, source);
+    QCOMPARE(candidate.destination, destination);
+    QCOMPARE(candidate.size, size);
+    if (roundTrip)
+        QCOMPARE(candidate.toLine(), line);
+}
+
+void TestFileSelection::readOnlyAndHidden_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<int>("expectedBits");    // read-only and hidden bits before clearing
+    QTest::addColumn<int>("expectedModeAfter"); // after clearing the read-only bit
+    using namespace FileAttributes;
+    QTest::newRow("read-only file gets the owner's write bit") << "a.txt" << 0444 << faReadOnly << 0644;
+    QTest::newRow("group write counts as writable, unchanged") << "b.txt" << 0464 << 0 << 0464;
+    QTest::newRow("writable file unchanged") << "c.txt" << 0600 << 0 << 0600;
+    QTest::newRow("hidden read-only file") << ".d" << 0400 << (faReadOnly | faHidden) << 0600;
+}
+
+void TestFileSelection::readOnlyAndHidden()
+{
+    QFETCH(QString, name);
+    QFETCH(int, mode);
+    QFETCH(int, expectedBits);
+    QFETCH(int, expectedModeAfter);
+    using namespace FileAttributes;
+    TempTree tree;
+    const QString path = tree.writeFile(name, "x");
+    const QByteArray native = QFile::encodeName(path);
+    QCOMPARE(::chmod(native.constData(), mode_t(mode)), 0);
+
+    QCOMPARE(fileAttributes(path) & (faReadOnly | faHidden), expectedBits);
+    QVERIFY(ClearFileAttribute(path, faReadOnly));
+
+    struct stat status;
+    QCOMPARE(::stat(native.constData(), &status), 0);
+    QCOMPARE(int(status.st_mode & 07777), expectedModeAfter);
+    QCOMPARE(fileAttributes(path) & faReadOnly, 0);
+    QCOMPARE(fileAttributes(tree.filePath("fehlt")), -1);
+    QVERIFY(!ClearFileAttribute(tree.filePath("fehlt"), faReadOnly));
 }
 
 QTEST_GUILESS_MAIN(TestFileSelection)

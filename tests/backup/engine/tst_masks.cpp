@@ -87,6 +87,7 @@ void TestMasks::invalidMask_data()
     QTest::newRow("empty set") << "a[]" << 3;
     QTest::newRow("empty negated set") << "[!]" << 3;
     QTest::newRow("dash at start") << "[-a]" << 2;
+    QTest::newRow("dash at start of negated set") << "[!-a]" << 3;
     QTest::newRow("31 stars") << QString("*a").repeated(31) << 61;
 }
 
@@ -120,6 +121,13 @@ void TestMasks::listingPattern_data()
     QTest::newRow("question mark") << "a?.txt" << "ab.txt" << true;
     QTest::newRow("no sets in listings") << "[a].txt" << "a.txt" << false;
     QTest::newRow("empty pattern lists nothing") << "" << "a" << false;
+    // Letter case is ignored one character at a time: a character never
+    // turns into two, so "?" still stands for it and "ß" is not "ss".
+    QTest::newRow("question mark for sharp s") << "stra?e.txt" << QString::fromUtf8("Straße.txt") << true;
+    QTest::newRow("sharp s is not ss") << "strasse.txt" << QString::fromUtf8("Straße.txt") << false;
+    QTest::newRow("star before sharp s") << QString::fromUtf8("*ß") << QString::fromUtf8("Fuß") << true;
+    QTest::newRow("question mark for a character outside the BMP")
+        << "?.txt" << QString::fromUtf8("\xF0\x9F\x92\xBE.txt") << true;
 }
 
 void TestMasks::listingPattern()
