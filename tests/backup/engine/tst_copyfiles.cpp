@@ -172,6 +172,8 @@ private slots:
     void metadataIsKept();
     void failuresBecomeErrorLines_data();
     void failuresBecomeErrorLines();
+    void sourceChangedAfterListing_data();
+    void sourceChangedAfterListing();
     void copiedListOnlyWhenLogged();
     void emptyFoldersAlsoAfterCancel();
     void archiveBitClearedOnlyForCopiedFiles();
@@ -295,6 +297,51 @@ void TestCopyFiles::failuresBecomeErrorLines()
     QCOMPARE(errors, QStringList{src + "/a/eins.txt - " + message});
     QCOMPARE(tree.readFile("dst/zwei.txt"), QByteArray("2")); // the run went on
     QCOMPARE(copied, QStringList{src + "/zwei.txt"});
+}
+
+void TestCopyFiles::sourceChangedAfterListing_data()
+{
+    QTest::addColumn<qint64>("copyTime");
+    QTest::addColumn<QByteArray>("expected");
+    QTest::addColumn<int>("updated");
+    // Older than the listed time: the copy takes the file as it is when copied, with that time.
+    QTest::newRow("copy older than listed") << qint64(1690000000) << QByteArray("neuer Stand") << 1;
+    // Current by the listed time: the later change is left to the next run.
+    QTest::newRow("copy current as listed") << qint64(1700000000) << QByteArray("Kopie") << 0;
+}
+
+void TestCopyFiles::sourceChangedAfterListing()
+{
+    QFETCH(qint64, copyTime);
+    QFETCH(QByteArray, expected);
+    QFETCH(int, updated);
+    TempTree tree;
+    const QString source = tree.writeFile("src/a.txt", "alt", QDateTime::fromSecsSinceEpoch(1700000000));
+    tree.writeFile("dst/a.txt", "Kopie", QDateTime::fromSecsSinceEpoch(copyTime));
+    FakeClock clock;
+    SilentCopyProgress progress;
+    const BackupProfile profile = profileFor(tree.path() + "/src");
+    FileSelector selector(profile, clock, progress);
+    selector.SelectFiles(QString(), tree.path() + "/dst");
+    QCOMPARE(selector.listedTimes().size(), selector.fileList().size());
+    tree.writeFile("src/a.txt", "neuer Stand", QDateTime::fromSecsSinceEpoch(1700000500));
+
+    CopyCounters counters;
+    CopyEngine copy(profile, progress, counters);
+    QStringList errors;
+    QStringList copied;
+    copy.CopyFiles(selector.fileList(), errors, copied, &selector.listedTimes());
+    QCOMPARE(errors, QStringList());
+    QCOMPARE(counters.FFileCountUpdated, updated);
+    QCOMPARE(counters.FFileSizeUpdated, qint64(updated * 3)); // the size as listed
+    QCOMPARE(tree.readFile("dst/a.txt"), expected);
+    if (updated)
+        QCOMPARE(mtimeOf(tree.path() + "/dst/a.txt").tv_sec, mtimeOf(source).tv_sec);
+
+    // The next run sees the change either way.
+    const RunResult next = runEngine(profile, tree.path() + "/dst");
+    QCOMPARE(next.counters.FFileCountUpdated, 1 - updated);
+    QCOMPARE(tree.readFile("dst/a.txt"), QByteArray("neuer Stand"));
 }
 
 void TestCopyFiles::copiedListOnlyWhenLogged()
