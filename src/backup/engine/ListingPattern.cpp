@@ -1,18 +1,26 @@
 #include "ListingPattern.h"
 
+#include <QVarLengthArray>
+
 #include <algorithm>
 
 namespace {
 
 // Folding one code point at a time keeps every character a single unit, so
 // "?" stands for exactly one character of the name as the user sees it.
-QList<char32_t> foldedCodePoints(const QString &text)
+// Names fit the inline buffer, so matching a name allocates nothing.
+using CodePoints = QVarLengthArray<char32_t, 256>;
+
+void foldCodePoints(QStringView text, CodePoints &out)
 {
-    QList<char32_t> codePoints;
-    codePoints.reserve(text.size());
-    for (const uint c : text.toUcs4())
-        codePoints.append(QChar::toCaseFolded(char32_t(c)));
-    return codePoints;
+    out.clear();
+    const qsizetype length = text.size();
+    for (qsizetype i = 0; i < length; ++i) {
+        char32_t c = text[i].unicode();
+        if (QChar::isHighSurrogate(c) && i + 1 < length && QChar::isLowSurrogate(text[i + 1].unicode()))
+            c = QChar::surrogateToUcs4(char16_t(c), text[++i].unicode());
+        out.append(QChar::toCaseFolded(c));
+    }
 }
 
 bool wildcardMatch(const char32_t *pattern, qsizetype patternLength, const char32_t *name, qsizetype nameLength)
@@ -45,7 +53,9 @@ bool wildcardMatch(const char32_t *pattern, qsizetype patternLength, const char3
 ListingPattern::ListingPattern(const QString &pattern)
 {
     m_empty = pattern.isEmpty();
-    m_folded = foldedCodePoints(pattern);
+    CodePoints folded;
+    foldCodePoints(pattern, folded);
+    m_folded = QList<char32_t>(folded.cbegin(), folded.cend());
     const qsizetype length = m_folded.size();
     if (length >= 2 && m_folded.at(length - 2) == U'.' && m_folded.at(length - 1) == U'*') {
         m_dotStarTail = true;
@@ -62,7 +72,8 @@ bool ListingPattern::matches(const QString &name) const
         return false;
     if (m_everything)
         return true;
-    const QList<char32_t> folded = foldedCodePoints(name);
+    CodePoints folded;
+    foldCodePoints(name, folded);
     if (wildcardMatch(m_folded.constData(), m_folded.size(), folded.constData(), folded.size()))
         return true;
     if (!m_dotStarTail)
