@@ -69,6 +69,9 @@ void TestMasks::exclusionMatch_data()
     QTest::newRow("empty mask, a name") << "" << "a" << false;
     QTest::newRow("dash after first is literal") << "[a-]" << "-" << true;
     QTest::newRow("30 stars valid") << QString("a*").repeated(30) << QString("a").repeated(30) << true;
+    // 31 stars, but two stand together (and a "?" behind a star adds none): 30 separate stars.
+    QTest::newRow("stars standing together count once")
+        << "**a" + QString("*?a").repeated(29) << QString("a").repeated(30) << true;
 }
 
 void TestMasks::exclusionMatch()
