@@ -91,7 +91,7 @@ void CopyEngine::finishFolder(const std::vector<CopyCandidate> &files, QStringLi
         const auto failed = std::find_if(failures.begin(), failures.end(),
                                          [&copy](const auto &failure) { return failure.first == copy.targetName; });
         if (failed == failures.end()) {
-            resetArchiveBit(file, copy.sourceStatus);
+            resetArchiveBit(file, copy.copiedStatus);
             continue;
         }
         countCopied(file, false, -1);
@@ -149,24 +149,29 @@ void CopyEngine::CopyFiles(const std::vector<CopyCandidate> &files, QStringList 
         enterFolders(source, sourceName, target, targetName, files, errorList, copiedList);
 
         struct stat targetStatus;
-        struct stat sourceStatus;
         // A folder under the destination name counts as no copy; the copy then fails on it.
         const bool exists = m_copier.statTarget(target.constData() + targetName, targetStatus)
             && !S_ISDIR(targetStatus.st_mode);
-        // The source is looked at again only when it is to be copied, or when
-        // there is no listed time to compare.
-        const bool currentAsListed = exists && listedTimes && !isOutdated(targetStatus, (*listedTimes)[index]);
-        const int sourceError = currentAsListed ? 0 : m_copier.statSource(source.constData() + sourceName, sourceStatus);
-        const bool updated = exists && !currentAsListed && sourceError == 0 && isOutdated(targetStatus, sourceStatus.st_mtim);
+        // A copy that is current by the listed time needs no second look at
+        // the source; one that may be older is compared with the source now.
+        // A missing copy is simply made: the copy reads the source's state.
+        int sourceError = 0;
+        bool updated = false;
+        if (exists && !(listedTimes && !isOutdated(targetStatus, (*listedTimes)[index]))) {
+            struct stat sourceStatus;
+            sourceError = m_copier.statSource(source.constData() + sourceName, sourceStatus);
+            updated = sourceError == 0 && isOutdated(targetStatus, sourceStatus.st_mtim);
+        }
 
         m_counters.FFileSizeAll += file.size;
         m_progress.ShowFileProgress(int(index), file.source, int(errorList.size()), file.size, m_counters);
         if (exists && !updated)
             continue;
 
-        const int error = sourceError != 0
-            ? sourceError
-            : m_copier.copy(source.constData() + sourceName, sourceStatus, target.constData() + targetName, exists);
+        struct stat copiedStatus;
+        const int error = sourceError != 0 ? sourceError
+                                           : m_copier.copy(source.constData() + sourceName,
+                                                           target.constData() + targetName, exists, copiedStatus);
         if (error != 0) {
             reportError(file.source, error, errorList);
             continue;
@@ -175,9 +180,9 @@ void CopyEngine::CopyFiles(const std::vector<CopyCandidate> &files, QStringList 
             copiedList.append(file.source);
         countCopied(file, exists);
         if (m_copier.targetIsPending())
-            m_pending.push_back({index, target.mid(targetName), sourceStatus});
+            m_pending.push_back({index, target.mid(targetName), copiedStatus});
         else
-            resetArchiveBit(file, sourceStatus);
+            resetArchiveBit(file, copiedStatus);
     }
     finishFolder(files, errorList, copiedList);
 }

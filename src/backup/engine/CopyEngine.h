@@ -45,7 +45,7 @@ private:
     {
         size_t index;
         QByteArray targetName;
-        struct stat sourceStatus;
+        struct stat copiedStatus;
     };
 
     bool isOutdated(const struct stat &target, const struct timespec &sourceTime);

@@ -382,8 +382,7 @@ FileCopier::PairSupport &FileCopier::pairSupport()
     return m_pairSupport[{m_sourceDevice, m_targetDevice}];
 }
 
-int FileCopier::copy(const char *sourceName, const struct stat &sourceStatus, const char *targetName,
-                     bool targetExists)
+int FileCopier::copy(const char *sourceName, const char *targetName, bool targetExists, struct stat &copied)
 {
     if (m_sourceError != 0)
         return m_sourceError;
@@ -394,11 +393,13 @@ int FileCopier::copy(const char *sourceName, const struct stat &sourceStatus, co
         m_targetCleaned = true;
     }
     noteWritten();
-    if (S_ISLNK(sourceStatus.st_mode))
-        return copySymlink(sourceName, sourceStatus, targetName);
-    if (S_ISREG(sourceStatus.st_mode))
-        return copyRegular(sourceName, targetName, targetExists);
-    return EINVAL; // FIFOs, sockets and devices are not copied
+    // The open tells a file from a link (ELOOP), so no stat comes first.
+    const int error = copyRegular(sourceName, targetName, targetExists, copied);
+    if (error != ELOOP)
+        return error;
+    if (fstatat(m_sourceFd, sourceName, &copied, AT_SYMLINK_NOFOLLOW) != 0)
+        return errno;
+    return S_ISLNK(copied.st_mode) ? copySymlink(sourceName, copied, targetName) : ELOOP;
 }
 
 // An unnamed file in the target folder, or -2 when the file system has none.
@@ -460,15 +461,14 @@ int FileCopier::publishUnnamed(int out, const char *targetName, bool targetExist
     return 0;
 }
 
-int FileCopier::copyRegular(const char *sourceName, const char *targetName, bool targetExists)
+int FileCopier::copyRegular(const char *sourceName, const char *targetName, bool targetExists, struct stat &status)
 {
-    // O_NONBLOCK: should the name have become a FIFO meanwhile, open must not hang.
+    // O_NONBLOCK: a FIFO must not make the open hang; it is refused below.
     const int in = openat(m_sourceFd, sourceName, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
     if (in < 0)
         return errno;
-    struct stat status;
     if (fstat(in, &status) != 0 || !S_ISREG(status.st_mode)) {
-        const int error = errno ? errno : EINVAL;
+        const int error = S_ISREG(status.st_mode) ? errno : EINVAL; // FIFOs, sockets and devices are not copied
         close(in);
         return error;
     }

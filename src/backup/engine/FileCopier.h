@@ -49,10 +49,11 @@ public:
     // lstat of `name` in the target folder; false when nothing is there.
     bool statTarget(const char *name, struct stat &status) const;
 
-    // Copies `sourceName` (status `sourceStatus`, from statSource) to
-    // `targetName`; `targetExists`: statTarget found a file there. Returns 0
-    // or the errno of the step that failed.
-    int copy(const char *sourceName, const struct stat &sourceStatus, const char *targetName, bool targetExists);
+    // Copies the file or symbolic link `sourceName` to `targetName`;
+    // `targetExists`: statTarget found a file there. `copied` receives the
+    // status of the source as it was copied. Returns 0 or the errno of the
+    // step that failed (EINVAL for FIFOs, sockets and devices).
+    int copy(const char *sourceName, const char *targetName, bool targetExists, struct stat &copied);
 
     // True while the target folder is being filled under its temporary name.
     bool targetIsPending() const { return !m_pendingName.isEmpty(); }
@@ -78,7 +79,7 @@ private:
         bool copyRange = true;
     };
 
-    int copyRegular(const char *sourceName, const char *targetName, bool targetExists);
+    int copyRegular(const char *sourceName, const char *targetName, bool targetExists, struct stat &status);
     int copySymlink(const char *sourceName, const struct stat &sourceStatus, const char *targetName);
     int createUnnamed(int mode);
     int createNamed(const char *targetName, int mode, QByteArray &temporary);
