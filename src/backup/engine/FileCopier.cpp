@@ -170,7 +170,6 @@ void FileCopier::setSourceFolder(const QByteArray &folder)
 {
     if (m_sourceFd >= 0)
         close(m_sourceFd);
-    m_sourcePath = folder;
     m_sourceError = 0;
     // O_PATH: like a lookup by full path, this needs only search rights on the folder.
     m_sourceFd = open(folder.isEmpty() ? "." : folder.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
@@ -298,12 +297,14 @@ std::vector<std::pair<QByteArray, int>> FileCopier::finishTargetFolder()
     if (result == 0) {
         m_cleanedFolders.insert(m_targetPath);
     } else {
-        // Someone made the folder meanwhile: move the copies in one by one.
-        const int error = errno;
-        const int finalFd = openat(m_parentFd, m_finalName.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-        const int moveError = finalFd >= 0 ? moveEntriesInto(finalFd, failures) : error;
-        if (finalFd >= 0)
-            close(finalFd);
+        int moveError = errno;
+        if (moveError == EEXIST || moveError == ENOTEMPTY) {
+            // Someone made the folder meanwhile: move the copies in one by one.
+            const int finalFd = openat(m_parentFd, m_finalName.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+            moveError = finalFd >= 0 ? moveEntriesInto(finalFd, failures) : errno;
+            if (finalFd >= 0)
+                close(finalFd);
+        }
         if (moveError != 0) {
             const NativeDirectory left(m_parentFd, m_pendingName.constData(), false);
             for (const NativeDirectory::Entry &entry : left.entries())

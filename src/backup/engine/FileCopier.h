@@ -99,7 +99,6 @@ private:
 
     CopyProgress *m_progress;
 
-    QByteArray m_sourcePath;
     int m_sourceFd = -1;
     int m_sourceError = 0;
     dev_t m_sourceDevice = 0;

@@ -101,20 +101,21 @@ private:
     bool m_seen = false;
 };
 
-// Creates the destination folder of the files with a file of its own, just
-// before the second file is handled: the folder appears while the run fills it.
-class FolderAppearsProgress final : public CopyProgress
+// Just before the second file is handled, puts something under the name of
+// the destination folder being filled: a folder with a file of its own, or a file.
+class SomethingAppearsProgress final : public CopyProgress
 {
 public:
-    explicit FolderAppearsProgress(const QString &folder) : m_folder(folder) {}
+    SomethingAppearsProgress(const QString &path, bool asFolder) : m_path(path), m_asFolder(asFolder) {}
     void SetActionText(const QString &) override {}
     void CopyPhaseStarted(int, const CopyCounters &) override {}
     void ShowFileProgress(int index, const QString &, int, qint64, const CopyCounters &) override
     {
         if (index != 1)
             return;
-        QDir().mkpath(m_folder);
-        QFile other(m_folder + "/fremd.txt");
+        if (m_asFolder)
+            QDir().mkpath(m_path);
+        QFile other(m_asFolder ? m_path + "/fremd.txt" : m_path);
         if (other.open(QIODevice::WriteOnly))
             other.write("von anderen");
     }
@@ -122,7 +123,8 @@ public:
     bool CancelRequested() const override { return false; }
 
 private:
-    QString m_folder;
+    QString m_path;
+    bool m_asFolder;
 };
 
 // The child side: `<binary>` with the mode in the environment and source and
@@ -181,7 +183,8 @@ private slots:
     void killedCopyLeavesOldOrNewFile();
     void killedNewCopyLeavesNoPartialFile_data();
     void killedNewCopyLeavesNoPartialFile();
-    void folderMadeByOthersDuringTheRun();
+    void destinationFolderAppearsDuringTheRun_data();
+    void destinationFolderAppearsDuringTheRun();
     void secondRunToFatCopiesNothing();
     void coarseTimesOnExfat();
 
@@ -527,24 +530,43 @@ void TestCopyFiles::killedNewCopyLeavesNoPartialFile()
     QCOMPARE(mtimeOf(dst + "/alt.txt").tv_sec, time_t(1700000000));
 }
 
-void TestCopyFiles::folderMadeByOthersDuringTheRun()
+void TestCopyFiles::destinationFolderAppearsDuringTheRun_data()
 {
+    QTest::addColumn<bool>("asFolder");
+    QTest::newRow("a folder: the copies join it") << true;
+    QTest::newRow("a file: the copies fail") << false;
+}
+
+void TestCopyFiles::destinationFolderAppearsDuringTheRun()
+{
+    QFETCH(bool, asFolder);
     TempTree tree;
     tree.writeFile("src/neu/a.txt", "a");
     tree.writeFile("src/neu/b.txt", "bb");
+    const QString src = tree.path() + "/src";
     const QString dst = tree.path() + "/dst";
-    FolderAppearsProgress progress(dst + "/neu");
-    BackupProfile profile = profileFor(tree.path() + "/src");
+    SomethingAppearsProgress progress(dst + "/neu", asFolder);
+    BackupProfile profile = profileFor(src);
     profile.ChkProtForCopiedFiles = true;
     const RunResult result = runEngine(profile, dst, progress);
 
-    QCOMPARE(result.errors, QStringList());
-    QCOMPARE(result.counters.FFileCountNew, 2);
-    QCOMPARE(result.counters.FFileSizeNew, qint64(3));
-    QCOMPARE(result.copied.size(), 2);
-    QCOMPARE(tree.readFile("dst/neu/a.txt"), QByteArray("a"));
-    QCOMPARE(tree.readFile("dst/neu/b.txt"), QByteArray("bb"));
-    QCOMPARE(tree.readFile("dst/neu/fremd.txt"), QByteArray("von anderen"));
+    if (asFolder) {
+        QCOMPARE(result.errors, QStringList());
+        QCOMPARE(result.counters.FFileCountNew, 2);
+        QCOMPARE(result.counters.FFileSizeNew, qint64(3));
+        QCOMPARE(result.copied.size(), 2);
+        QCOMPARE(tree.readFile("dst/neu/a.txt"), QByteArray("a"));
+        QCOMPARE(tree.readFile("dst/neu/b.txt"), QByteArray("bb"));
+        QCOMPARE(tree.readFile("dst/neu/fremd.txt"), QByteArray("von anderen"));
+    } else {
+        // Copies that never reached their place are neither counted nor listed as copied.
+        const QString message = QString::fromUtf8(" - Ist kein Verzeichnis");
+        QCOMPARE(result.errors, (QStringList{src + "/neu/a.txt" + message, src + "/neu/b.txt" + message}));
+        QCOMPARE(result.counters.FFileCountNew, 0);
+        QCOMPARE(result.counters.FFileSizeNew, qint64(0));
+        QCOMPARE(result.copied, QStringList());
+        QCOMPARE(tree.readFile("dst/neu"), QByteArray("von anderen"));
+    }
     QCOMPARE(leftoverTemporaries(dst), QStringList());
 }
 
