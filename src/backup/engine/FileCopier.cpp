@@ -468,10 +468,14 @@ int FileCopier::copyRegular(const char *sourceName, const char *targetName, bool
     const int in = openat(m_sourceFd, sourceName, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
     if (in < 0)
         return errno;
-    if (fstat(in, &status) != 0 || !S_ISREG(status.st_mode)) {
-        const int error = S_ISREG(status.st_mode) ? errno : EINVAL; // FIFOs, sockets and devices are not copied
+    if (fstat(in, &status) != 0) {
+        const int error = errno;
         close(in);
         return error;
+    }
+    if (!S_ISREG(status.st_mode)) {
+        close(in);
+        return EINVAL; // FIFOs, sockets and devices are not copied
     }
     // The owner may write while the copy is made (a non-root owner needs that
     // to set extended attributes); copyMetadata sets the final bits.
@@ -559,8 +563,11 @@ int FileCopier::copyData(int in, int out, qint64 size)
     // should the file grow meanwhile, its time grows too and the next run copies it again.
     while (support.copyRange && done < size) {
         const ssize_t copied = copy_file_range(in, nullptr, out, nullptr, size_t(ChunkSize), 0);
+        // Zero before the known size: the file shrank, or a file system that
+        // cannot copy ranges says so with 0. Reading on tells the two apart,
+        // so a short copy is never stamped with the source's time.
         if (copied == 0)
-            return 0;
+            break;
         if (copied < 0) {
             if (errno == EINTR)
                 continue;
@@ -573,7 +580,7 @@ int FileCopier::copyData(int in, int out, qint64 size)
         if (m_progress && size > ChunkSize)
             m_progress->FileBytesCopied(done, size);
     }
-    if (done > 0 && done >= size)
+    if (done >= size)
         return 0;
     return copyByReadWrite(in, out, size, done);
 }

@@ -97,15 +97,21 @@ void FileSelector::ScanFolder(const QString &folder, int entryIndex)
         return;
     // The entry's own folder may be a link the user chose; links met below it are not followed.
     const bool isEntryFolder = m_entryFolders.size() == 1;
-    const NativeDirectory dir(QFile::encodeName(folder), isEntryFolder);
-    for (const NativeDirectory::Entry &item : dir.entries()) {
+    QStringList subfolders;
+    {
+        // The folder is closed again before its subfolders are walked, so the
+        // number of open descriptors does not grow with the depth of the tree.
+        const NativeDirectory dir(QFile::encodeName(folder), isEntryFolder);
+        for (const NativeDirectory::Entry &item : dir.entries()) {
+            if (!m_profile.ChkIncludeHiddenFiles && FileAttributes::isHiddenName(item.name.c_str()))
+                continue;
+            if (dir.typeOf(item) == DT_DIR)
+                subfolders.append(QFile::decodeName(item.name.c_str()));
+        }
+    }
+    for (const QString &name : std::as_const(subfolders)) {
         if (m_progress.CancelRequested())
             return;
-        if (!m_profile.ChkIncludeHiddenFiles && FileAttributes::isHiddenName(item.name.c_str()))
-            continue;
-        if (dir.typeOf(item) != DT_DIR)
-            continue;
-        const QString name = QFile::decodeName(item.name.c_str());
         const QString subfolder = joinPath(folder, name);
         if (!isExcludedFolder(subfolder, name))
             ScanFolder(subfolder, entryIndex);

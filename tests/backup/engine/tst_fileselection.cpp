@@ -10,6 +10,7 @@
 #include <QtTest>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -53,6 +54,7 @@ class TestFileSelection final : public QObject
 private slots:
     void walkOrderAndFolders();
     void subfoldersOff();
+    void deepTreeNeedsFewOpenFolders();
     void folderExclusion_data();
     void folderExclusion();
     void hiddenItems();
@@ -96,6 +98,36 @@ void TestFileSelection::walkOrderAndFolders()
         folders << folder.path.mid(tree.path().size());
     QCOMPARE(folders, (QStringList{"/src", "/src/m", "/src/z", "/src/z/deep"}));
     QCOMPARE(selector.fileList().front().size, qint64(1));
+}
+
+void TestFileSelection::deepTreeNeedsFewOpenFolders()
+{
+    // A tree deeper than the number of files the process may open: every
+    // level must still be listed (folders are closed before descending).
+    TempTree tree;
+    QString relative = QStringLiteral("src");
+    for (int level = 0; level < 120; ++level)
+        relative += QStringLiteral("/d");
+    tree.writeFile(relative + "/tief.txt", "t");
+    tree.writeFile("src/oben.txt", "o");
+
+    struct rlimit saved {};
+    QVERIFY(getrlimit(RLIMIT_NOFILE, &saved) == 0);
+    struct rlimit tight = saved;
+    tight.rlim_cur = 64;
+    QVERIFY(setrlimit(RLIMIT_NOFILE, &tight) == 0);
+
+    BackupProfile profile;
+    profile.entries = {entry(tree.path() + "/src/")};
+    FakeClock clock;
+    SilentCopyProgress progress;
+    FileSelector selector(profile, clock, progress);
+    selector.SelectFiles(QString(), "/ziel");
+    const QStringList found = sources(selector, tree.path());
+    QVERIFY(setrlimit(RLIMIT_NOFILE, &saved) == 0);
+
+    QCOMPARE(found, (QStringList{"src/oben.txt", relative + "/tief.txt"}));
+    QCOMPARE(selector.allFolders().size(), 121);
 }
 
 void TestFileSelection::subfoldersOff()
