@@ -14,7 +14,10 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QTextStream>
+#include <QTranslator>
 
 namespace {
 
@@ -36,6 +39,11 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral(SARVENTO_PRODUCT_NAME));
     QCoreApplication::setApplicationVersion(QStringLiteral(SARVENTO_VERSION_TEXT));
+    // Qt's own texts (file errors and the like) in the user's language.
+    QTranslator qtTexts;
+    if (qtTexts.load(QLocale(), QStringLiteral("qtbase"), QStringLiteral("_"),
+                     QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(&qtTexts);
 
     const QStringList arguments = app.arguments().mid(1);
     if (!UnattendedStart::isUnattended(arguments)) {
