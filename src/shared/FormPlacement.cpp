@@ -81,7 +81,6 @@ FormPlacement readFormPlacement(const TtbxIniFile &ini, const QString &section, 
 
 void writeFormPlacement(TtbxIniFile &ini, const QString &section, const FormPlacement &placement)
 {
-    CheckIniFileWritable(ini.fileName());
     ini.beginUpdate();
     ini.WriteInteger(section, KeyWindowState, placement.windowState);
     if (placement.windowState == fwsNormal) {

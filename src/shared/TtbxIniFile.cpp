@@ -4,6 +4,7 @@
 #include "AtomicFile.h"
 #include "IniDocument.h"
 #include "LocaleFormat.h"
+#include "tbxGlobals.h"
 
 #include <QFile>
 
@@ -211,6 +212,9 @@ void TtbxIniFile::endUpdate()
 void TtbxIniFile::commit()
 {
     m_dirty = false;
+    // The rename of the atomic write would replace a write-protected file
+    // without a word; it is refused like any other write the system refuses.
+    CheckIniFileWritable(m_fileName);
     if (!AtomicFile::write(m_fileName, m_document->serialize())) {
         m_loaded = false; // the file keeps its old content; so does what we read next
         throw IniFileError(QStringLiteral("In %1 kann nicht geschrieben werden").arg(m_fileName));

@@ -209,8 +209,6 @@ ProfileLoadResult ProfileFile::SaveProfile(const QString &path, const BackupProf
 {
     ProfileLoadResult result = windowTexts(path);
 
-    // A profile the user made read-only is not replaced behind its back.
-    CheckIniFileWritable(path);
     // One batch: the file is replaced once, which keeps large profiles fast
     // and means a failed save leaves the previous file whole.
     TtbxIniFile ini(path);
@@ -231,7 +229,6 @@ void ProfileFile::WriteStatistics(const QString &profileName, const BackupProfil
 {
     if (profileName.isEmpty())
         return;
-    CheckIniFileWritable(profileName);
     TtbxIniFile ini(profileName);
     ini.beginUpdate();
     writeStatistics(ini, profile);

@@ -66,7 +66,6 @@ ProgramSettingsFile::Settings ProgramSettingsFile::readSettings(DateTime now) co
 
 void ProgramSettingsFile::writeSettings(const Settings &settings)
 {
-    CheckIniFileWritable(m_fileName);
     TtbxIniFile ini(m_fileName);
     ini.beginUpdate();
     // Erased first, so keys of an earlier, longer list do not survive.
@@ -94,7 +93,6 @@ ProgramSettingsFile::Options ProgramSettingsFile::readOptions(const Options &cur
 
 void ProgramSettingsFile::writeOptions(const Options &options)
 {
-    CheckIniFileWritable(m_fileName);
     TtbxIniFile ini(m_fileName);
     ini.beginUpdate();
     ini.WriteBool(SectionOptions, KeyAutoCheckUpdates, options.autoCheckUpdates);
@@ -125,7 +123,6 @@ ProgramSettingsFile::Layout ProgramSettingsFile::readLayout(const Layout &curren
 
 void ProgramSettingsFile::writeLayout(const Layout &layout, const FormPlacement *mainWindow)
 {
-    CheckIniFileWritable(m_fileName);
     TtbxIniFile ini(m_fileName);
     ini.beginUpdate();
     ini.WriteBool(SectionRibbon, KeyShowTabGroups, layout.showTabGroups);
