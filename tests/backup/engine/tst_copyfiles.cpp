@@ -163,6 +163,17 @@ QStringList leftoverTemporaries(const QString &folder)
     return names;
 }
 
+// A 16 MiB image file in `tree`, formatted by `mkfs`; empty when that fails.
+QString formattedImage(TempTree &tree, const QString &mkfs)
+{
+    const QString image = tree.path() + "/stick.img";
+    QFile imageFile(image);
+    if (!imageFile.open(QIODevice::ReadWrite) || !imageFile.resize(16 * 1024 * 1024))
+        return QString();
+    imageFile.close();
+    return QProcess::execute(mkfs, {image}) == 0 ? image : QString();
+}
+
 } // namespace
 
 class TestCopyFiles final : public QObject
@@ -577,12 +588,9 @@ void TestCopyFiles::secondRunToFatCopiesNothing()
     if (QStandardPaths::findExecutable("mkfs.vfat").isEmpty())
         QSKIP("mkfs.vfat (dosfstools) is not installed");
     TempTree tree;
-    const QString image = tree.path() + "/stick.img";
     const QString mountPoint = tree.makeFolder("stick");
-    QFile imageFile(image);
-    QVERIFY(imageFile.open(QIODevice::ReadWrite) && imageFile.resize(16 * 1024 * 1024));
-    imageFile.close();
-    if (QProcess::execute("mkfs.vfat", {image}) != 0)
+    const QString image = formattedImage(tree, "mkfs.vfat");
+    if (image.isEmpty())
         QSKIP("mkfs.vfat failed");
     // The kernel's vfat over a loop device where the module exists, else the FUSE driver.
     QProcess mount;
@@ -636,12 +644,9 @@ void TestCopyFiles::coarseTimesOnExfat()
         || QStandardPaths::findExecutable("mount.exfat-fuse").isEmpty())
         QSKIP("mkfs.exfat or exfat-fuse is not installed");
     TempTree tree;
-    const QString image = tree.path() + "/stick.img";
     const QString mountPoint = tree.makeFolder("stick");
-    QFile imageFile(image);
-    QVERIFY(imageFile.open(QIODevice::ReadWrite) && imageFile.resize(16 * 1024 * 1024));
-    imageFile.close();
-    if (QProcess::execute("mkfs.exfat", {image}) != 0)
+    const QString image = formattedImage(tree, "mkfs.exfat");
+    if (image.isEmpty())
         QSKIP("mkfs.exfat failed");
     QProcess losetup;
     losetup.start("losetup", {"-f", "--show", image});
