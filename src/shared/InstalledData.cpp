@@ -61,8 +61,13 @@ QString helpPage(const QString &program, int helpContext)
 
 QString manualFile(const QString &program, const QString &executableFolder)
 {
-    const QString manual = dataFolder(executableFolder) + QStringLiteral("/hilfe/") + program + QStringLiteral(".pdf");
-    return QFileInfo(manual).isFile() ? manual : QString();
+    const QString fileName = program + QStringLiteral(".pdf");
+    for (const QString &manual : {dataFolder(executableFolder) + QStringLiteral("/hilfe/") + fileName,
+                                  QDir(executableFolder).filePath(fileName)}) {
+        if (QFileInfo(manual).isFile())
+            return QDir::cleanPath(manual);
+    }
+    return QString();
 }
 
 QString manualFile(const QString &program)

@@ -28,8 +28,9 @@ bool installQtTranslations();
 QString helpPage(const QString &program, int helpContext, const QString &executableFolder);
 QString helpPage(const QString &program, int helpContext);
 
-// The PDF manual of `program` when it is installed, else empty: the
-// manual command is shown only when this is not empty.
+// The PDF manual of `program`: the installed one (hilfe/<program>.pdf), else
+// one lying beside the executable; empty when there is none, and the manual
+// command is shown only when this is not empty.
 QString manualFile(const QString &program, const QString &executableFolder);
 QString manualFile(const QString &program);
 

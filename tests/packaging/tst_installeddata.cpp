@@ -31,13 +31,16 @@ private slots:
         QCOMPARE(InstalledData::helpPage(program, context, bin), expected.isEmpty() ? QString() : prefix.filePath(expected));
     }
 
-    void manualOnlyWhenInstalled()
+    void manualInstalledFirstThenBesideTheProgram()
     {
         TempTree prefix;
         const QString bin = prefix.makeFolder(u"bin"_qs);
         QCOMPARE(InstalledData::manualFile(u"Sarvento"_qs, bin), QString());
-        const QString manual = prefix.writeFile(u"share/sarvento/hilfe/Sarvento.pdf"_qs, "%PDF");
-        QCOMPARE(InstalledData::manualFile(u"Sarvento"_qs, bin), manual);
+        const QString beside = prefix.writeFile(u"bin/Sarvento.pdf"_qs, "%PDF");
+        QCOMPARE(InstalledData::manualFile(u"Sarvento"_qs, bin), beside);
+        QCOMPARE(InstalledData::manualFile(u"TbxScheduler"_qs, bin), QString());
+        const QString installed = prefix.writeFile(u"share/sarvento/hilfe/Sarvento.pdf"_qs, "%PDF");
+        QCOMPARE(InstalledData::manualFile(u"Sarvento"_qs, bin), installed);
     }
 
     void qtTranslationsBesideTheProgramFirst()

@@ -2,6 +2,7 @@
 #include "ui_TFrmInfo.h"
 
 #include "FileDialogService.h"
+#include "HelpContext.h"
 #include "MessageService.h"
 #include "SoundPlayer.h"
 #include "SystemHelpers.h"
@@ -58,11 +59,20 @@ TFrmInfo::TFrmInfo(const Services &services, QWidget *parent)
     ui->BtnPlaySoundFile->setDefaultAction(ui->ActPlaySoundFile);
     ui->BtnEnableLongPaths->setDefaultAction(ui->ActEnableLongPaths);
     ui->BtnEnableLongPaths->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    // No help pages are shipped yet.
-    ui->BtnHelp->setEnabled(false);
+    ui->BtnHelp->setEnabled(bool(m_services.showHelp));
+    HelpContext::set(this, DialogHelpContext);
+    HelpContext::set(ui->TabAllgemein, GeneralPageHelpContext);
+    HelpContext::set(ui->TabSicherung, BackupPageHelpContext);
+    if (m_services.showHelp)
+        HelpContext::bindKey(this, m_services.showHelp);
     ShowInfoPaths();
 
     connect(ui->BtnOK, &QPushButton::clicked, this, &QDialog::accept);
+    // The button opens the dialog's page whichever page is shown.
+    connect(ui->BtnHelp, &QPushButton::clicked, this, [this] {
+        if (m_services.showHelp)
+            m_services.showHelp(DialogHelpContext);
+    });
     connect(ui->ActSelectSoundFile, &QAction::triggered, this, &TFrmInfo::ActSelectSoundFileExecute);
     connect(ui->ActPlaySoundFile, &QAction::triggered, this, &TFrmInfo::ActPlaySoundFileExecute);
     connect(ui->ActEnableLongPaths, &QAction::triggered, this, &TFrmInfo::ActEnableLongPathsExecute);
@@ -149,6 +159,6 @@ void TFrmInfo::ActEnableLongPathsExecute()
     request.text = QStringLiteral("Die Unterstützung langer Pfade ist bereits aktiviert.");
     request.kind = MessageKind::Information;
     request.buttons = MessageButton::Yes;
-    request.helpContext = 37;
+    request.helpContext = BackupPageHelpContext;
     m_services.messages.show(request);
 }

@@ -30,9 +30,14 @@ public:
         std::function<void(const QString &target)> openExternal;
         QString settingsFileName;
         QString programFolder;                 // with trailing "/"
+        std::function<void(int helpContext)> showHelp; // unset: no help is installed
     };
 
     static const QString MakerEMail;
+    // Help contexts: the dialog (its Hilfe button) and its two settings pages (F1 on them).
+    static constexpr int DialogHelpContext = 10;
+    static constexpr int GeneralPageHelpContext = 36;
+    static constexpr int BackupPageHelpContext = 37;
 
     TFrmInfo(const Services &services, QWidget *parent = nullptr);
     ~TFrmInfo() override;

@@ -17,6 +17,7 @@
 #include "AppError.h"
 #include "BackupRun.h"
 #include "Clock.h"
+#include "HelpContext.h"
 #include "InstalledData.h"
 #include "CommandLine.h"
 #include "FileDialogService.h"
@@ -148,9 +149,14 @@ void TFrmMain::setupActions()
     ui->NavBar->item(PageOptions)->setIcon(icon(QStyle::SP_FileDialogDetailedView));
     ui->NavBar->item(PageProtokoll)->setIcon(icon(QStyle::SP_FileDialogContentsView));
 
-    // Help is offered when its pages are installed beside the program.
-    m_helpPage = InstalledData::helpPage(QStringLiteral("Sarvento"), MainHelpContext, m_services.programFolder);
-    if (m_helpPage.isEmpty())
+    // Help is offered when its pages are installed beside the program. Hilfe
+    // and F1 open the page of the part that has the focus: the entry page's
+    // own, else the main window's.
+    HelpContext::set(this, MainHelpContext);
+    HelpContext::set(ui->TabDirList, EntryListHelpContext);
+    m_helpInstalled = !InstalledData::helpPage(QStringLiteral("Sarvento"), MainHelpContext, m_services.programFolder)
+                           .isEmpty();
+    if (!m_helpInstalled)
         m_unavailable = {ui->ActHelpHelp};
     for (QAction *action : std::as_const(m_unavailable))
         action->setEnabled(false);
@@ -166,7 +172,7 @@ void TFrmMain::setupActions()
     connectCommand(ui->ActEditExecute, [this] { BtnBackupClick(); });
     connectCommand(ui->ActExtrasOptions, [this] { BtnInfoClick(); });
     connectCommand(ui->ActInfoUeber, [this] { BtnInfoClick(); });
-    connectCommand(ui->ActHelpHelp, [this] { m_services.openExternal(m_helpPage); });
+    connectCommand(ui->ActHelpHelp, [this] { showHelp(HelpContext::current(this)); });
     connectCommand(ui->ActHelpHomepage, [this] { m_services.openExternal(SystemHelpers::makerHomepage()); });
     connectCommand(ui->ActHelpPdf, [this] { ActHelpPdfExecute(); });
     connectCommand(ui->ActHelpCheckNewVersion, [this] { ActHelpCheckNewVersionExecute(true); });
@@ -345,11 +351,13 @@ void TFrmMain::FormCreate(const QStringList &arguments)
 {
     FApplicationName = GetVersionInfoValue(QStringLiteral("ProductName"));
     setWindowTitle(FApplicationName);
-    m_frmInfo = std::make_unique<TFrmInfo>(
-        TFrmInfo::Services{m_services.messages, m_services.dialogs, m_services.sound, m_services.openExternal,
-                           m_services.settingsFileName, m_services.programFolder},
-        this);
-    ui->ActHelpPdf->setVisible(QFileInfo::exists(m_services.programFolder + FApplicationName + QStringLiteral(".pdf")));
+    TFrmInfo::Services infoServices{m_services.messages, m_services.dialogs, m_services.sound,
+                                    m_services.openExternal, m_services.settingsFileName,
+                                    m_services.programFolder, {}};
+    if (m_helpInstalled)
+        infoServices.showHelp = [this](int helpContext) { showHelp(helpContext); };
+    m_frmInfo = std::make_unique<TFrmInfo>(infoServices, this);
+    ui->ActHelpPdf->setVisible(!InstalledData::manualFile(FApplicationName, m_services.programFolder).isEmpty());
     ReadSettings();
     ReadOptions();
     ApplyAppearance();
@@ -706,7 +714,14 @@ void TFrmMain::ActCopyBerichtExecute()
 
 void TFrmMain::ActHelpPdfExecute()
 {
-    m_services.openExternal(m_services.programFolder + FApplicationName + QStringLiteral(".pdf"));
+    m_services.openExternal(InstalledData::manualFile(FApplicationName, m_services.programFolder));
+}
+
+void TFrmMain::showHelp(int helpContext)
+{
+    const QString page = InstalledData::helpPage(QStringLiteral("Sarvento"), helpContext, m_services.programFolder);
+    if (!page.isEmpty())
+        m_services.openExternal(page);
 }
 
 QUrl TFrmMain::updateUrl() const

@@ -58,8 +58,9 @@ public:
     static constexpr int PageDirList = 0;
     static constexpr int PageOptions = 1;
     static constexpr int PageProtokoll = 2;
-    // Help context of the main window (F1).
+    // Help contexts: the main window, and its entry page (list and explorer).
     static constexpr int MainHelpContext = 3;
+    static constexpr int EntryListHelpContext = 5;
 
     explicit TFrmMain(const Services &services, QWidget *parent = nullptr);
     ~TFrmMain() override;
@@ -153,6 +154,7 @@ private:
     void ActCopyBerichtExecute();
     void ActHelpCheckNewVersionExecute(bool showMessages);
     void ActHelpPdfExecute();
+    void showHelp(int helpContext);
 
     void enableAction(QAction *action, bool enabled);
 
@@ -165,7 +167,7 @@ private:
     std::unique_ptr<TFrmProgress> m_progress;
     // Commands whose Parts are not built yet: shown, but never enabled.
     QList<QAction *> m_unavailable;
-    QString m_helpPage; // the main window's help page, empty when none is installed
+    bool m_helpInstalled = false;
 
     // Statistics; the entries live in the entry page, the options in the settings page.
     BackupProfile m_profile;

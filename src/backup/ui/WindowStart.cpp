@@ -51,6 +51,14 @@ void openWithDesktop(const QString &target)
         WriteDebugLog(llError, target + QStringLiteral(": ") + result.errorText());
 }
 
+// F1 in a message box opens the page of its help context.
+void showHelp(int helpContext)
+{
+    const QString page = InstalledData::helpPage(QStringLiteral("Sarvento"), helpContext);
+    if (!page.isEmpty())
+        openWithDesktop(page);
+}
+
 } // namespace
 
 namespace WindowStart {
@@ -74,7 +82,7 @@ int exec(int argc, char **argv)
     SystemClock clock;
     // Boxes and dialogs belong to the active window: during a run that is the
     // progress window, while the main window is disabled.
-    QtMessageService messages;
+    QtMessageService messages(nullptr, showHelp);
     QtFileDialogService dialogs;
     QtClipboardService clipboard;
     LogindSystemSession session(QStringLiteral(SARVENTO_PRODUCT_NAME));

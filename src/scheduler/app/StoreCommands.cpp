@@ -9,8 +9,6 @@
 
 namespace {
 
-constexpr int ExportHelpContext = 5;
-
 MessageRequest box(MessageKind kind, const QString &heading, const QString &text, int helpContext = 0)
 {
     MessageRequest request;
@@ -105,10 +103,10 @@ void StoreCommands::ActSaveTasksExecute()
     const RegistryStore store(m_store.storeFilePath());
     if (!RegExport::writeFile(store, TaskListStore::MainKey, fileName, &errorText)) {
         m_messages.show(box(MessageKind::Error, QStringLiteral("Fehler beim Speichern"), errorText,
-                            ExportHelpContext));
+                            StoreCommands::ExportHelpContext));
         return;
     }
     m_messages.show(box(MessageKind::Information, QStringLiteral("Aufgabenliste gespeichert"),
                         QStringLiteral("Die Aufgabenliste wurde unter %1 gespeichert.").arg(fileName),
-                        ExportHelpContext));
+                        StoreCommands::ExportHelpContext));
 }

@@ -13,6 +13,9 @@ class TaskListStore;
 class StoreCommands final
 {
 public:
+    // Help context of the export's boxes.
+    static constexpr int ExportHelpContext = 5;
+
     // `listReplaced` is called after reload and restore, for the window to show the new list.
     StoreCommands(SchedulerState &state, TaskListStore &store, SchedulingLoop &loop, MessageService &messages,
                   FileDialogService &dialogs, std::function<void()> listReplaced = {});

@@ -8,7 +8,9 @@
 #include "AutostartEntry.h"
 #include "FormPlacement.h"
 #include "FormPlacementWidgets.h"
+#include "HelpContext.h"
 #include "SchedulerApp.h"
+#include "SchedulerHelp.h"
 #include "SchedulerIcons.h"
 #include "StoreCommands.h"
 #include "SystemHelpers.h"
@@ -71,9 +73,12 @@ TFrmTbxSchedulerMain::TFrmTbxSchedulerMain(const Services &services, QWidget *pa
     TFrmInfo::Services infoServices{m_services.messages, m_services.dialogs, m_services.openExternal, {},
                                     QFileInfo(m_services.programPath).absolutePath()};
     TDlgTask::Services editorServices{m_services.clock, m_services.dialogs, {}};
+    // F1 opens the page of the window or dialog in use; the tool bar's Hilfe its own topic.
+    HelpContext::set(this, HelpContextMain);
     if (!helpAddress(HelpContextMain).isEmpty()) {
         infoServices.showHelp = [this](int topic) { showHelp(topic); };
         editorServices.showHelp = infoServices.showHelp;
+        HelpContext::bindKey(this, infoServices.showHelp);
     }
     m_info = new TFrmInfo(infoServices, this);
     m_services.app.setTaskEditor([this, editorServices](TTask &task) {
@@ -103,7 +108,7 @@ void TFrmTbxSchedulerMain::setupActions()
     for (QAction *action : findChildren<QAction *>())
         addAction(action);
     ui->ActAdd->setShortcutContext(Qt::WindowShortcut);
-    ui->ActShowPDF->setVisible(QFileInfo::exists(pdfPath()));
+    ui->ActShowPDF->setVisible(!pdfPath().isEmpty());
     ui->ActHelp->setEnabled(!helpAddress(HelpContextHelpCommand).isEmpty());
 
     SchedulerApp &app = m_services.app;
@@ -341,7 +346,7 @@ void TFrmTbxSchedulerMain::ActToolsExecute()
 QString TFrmTbxSchedulerMain::pdfPath() const
 {
     const QFileInfo program(m_services.programPath);
-    return program.absolutePath() + QLatin1Char('/') + program.completeBaseName() + QStringLiteral(".pdf");
+    return InstalledData::manualFile(program.completeBaseName(), program.absolutePath());
 }
 
 void TFrmTbxSchedulerMain::ActShowPDFExecute()
@@ -351,18 +356,7 @@ void TFrmTbxSchedulerMain::ActShowPDFExecute()
 
 QString TFrmTbxSchedulerMain::helpAddress(int topic) const
 {
-    const QFileInfo program(m_services.programPath);
-    // The installed help has a page per topic; a build tree has one page beside the program.
-    const QString installed = InstalledData::helpPage(QStringLiteral("TbxScheduler"), topic, program.absolutePath());
-    if (!installed.isEmpty())
-        return QUrl::fromLocalFile(installed).toString();
-    const QString page = program.absolutePath() + QStringLiteral("/hilfe/") + program.completeBaseName()
-                         + QStringLiteral(".html");
-    if (!QFileInfo::exists(page))
-        return QString();
-    QUrl url = QUrl::fromLocalFile(page);
-    url.setFragment(QStringLiteral("thema-%1").arg(topic));
-    return url.toString();
+    return SchedulerHelp::address(m_services.programPath, topic);
 }
 
 void TFrmTbxSchedulerMain::showHelp(int topic)

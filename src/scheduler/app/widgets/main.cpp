@@ -7,6 +7,7 @@
 #include "QtMessageService.h"
 #include "RegistryStore.h"
 #include "SchedulerApp.h"
+#include "SchedulerHelp.h"
 #include "ErrorCatchingApplication.h"
 #include "SchedulerIcons.h"
 #include "SchedulerSwitches.h"
@@ -55,6 +56,14 @@ int handToRunningInstance(const CommandLine &line)
     return 0;
 }
 
+// F1 in a message box opens the page of its help topic.
+void showHelp(int topic)
+{
+    const QString address = SchedulerHelp::address(QCoreApplication::applicationFilePath(), topic);
+    if (!address.isEmpty())
+        ShellOpen::openWithDesktop(address, QString());
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -87,7 +96,7 @@ int main(int argc, char *argv[])
     if (!error.isEmpty())
         printError(QStringLiteral("TbxScheduler: ") + error);
 
-    QtMessageService messages;
+    QtMessageService messages(nullptr, showHelp);
     LogindSystemSession session(QStringLiteral("TbxScheduler"));
     SystemHelpers helpers(session, messages);
     SchedulerApp::Services services{messages, SystemClock::instance(), RegistryStore::defaultFilePath(),

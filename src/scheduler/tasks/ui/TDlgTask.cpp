@@ -3,6 +3,7 @@
 
 #include "Clock.h"
 #include "FileDialogService.h"
+#include "HelpContext.h"
 #include "LocaleFormat.h"
 #include "SchedulerIcons.h"
 #include "TTask.h"
@@ -45,6 +46,9 @@ TDlgTask::TDlgTask(const Services &services, QWidget *parent)
     ui->BtnCmd->setIcon(SchedulerIcons::picture(SchedulerIcons::Browse, 16));
     ui->BtnHelp->setIcon(SchedulerIcons::picture(SchedulerIcons::Help, 16));
     ui->BtnHelp->setEnabled(bool(m_services.showHelp));
+    HelpContext::set(this, DialogHelpContext);
+    if (m_services.showHelp)
+        HelpContext::bindKey(this, m_services.showHelp);
     ui->EdtStartTime->setDisplayFormat(QStringLiteral("HH") + LocaleFormat::user().timeSeparator()
                                        + QStringLiteral("mm"));
     // The groups share one spot: room for the tallest keeps the page still when the kind changes.
@@ -73,7 +77,7 @@ TDlgTask::TDlgTask(const Services &services, QWidget *parent)
     connect(ui->BtnCmd, &QPushButton::clicked, this, &TDlgTask::BtnCmdClick);
     connect(ui->BtnOK, &QPushButton::clicked, this, &TDlgTask::BtnOkClick);
     connect(ui->BtnCancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(ui->BtnHelp, &QPushButton::clicked, this, [this] { m_services.showHelp(HelpContext); });
+    connect(ui->BtnHelp, &QPushButton::clicked, this, [this] { m_services.showHelp(DialogHelpContext); });
     connect(ui->BtnOnceToday, &QToolButton::clicked, this,
             [this] { ui->EdtOnce->setDate(m_services.clock.now().date()); });
     connectModified();

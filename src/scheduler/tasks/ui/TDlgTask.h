@@ -29,7 +29,7 @@ public:
         std::function<void(int helpContext)> showHelp; // unset: the help button is disabled
     };
 
-    static constexpr int HelpContext = 1;
+    static constexpr int DialogHelpContext = 1;
 
     explicit TDlgTask(const Services &services, QWidget *parent = nullptr);
     ~TDlgTask() override;

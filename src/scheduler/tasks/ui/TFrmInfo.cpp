@@ -2,6 +2,7 @@
 #include "ui_TFrmInfo.h"
 
 #include "FileDialogService.h"
+#include "HelpContext.h"
 #include "MessageService.h"
 #include "SchedulerIcons.h"
 #include "SystemHelpers.h"
@@ -42,11 +43,14 @@ TFrmInfo::TFrmInfo(const Services &services, QWidget *parent)
     ui->BtnShowLogfile->setDefaultAction(ui->ActShowLogfile);
     ui->BtnHelp->setIcon(SchedulerIcons::picture(SchedulerIcons::Help, 16));
     ui->BtnHelp->setEnabled(bool(m_services.showHelp));
+    HelpContext::set(this, DialogHelpContext);
+    if (m_services.showHelp)
+        HelpContext::bindKey(this, m_services.showHelp);
     // Enter in the path field chooses a file, as the field's default button does.
     connect(ui->EdtLogfilePath, &QLineEdit::returnPressed, ui->ActSelectLogfile, &QAction::trigger);
 
     connect(ui->BtnOK, &QPushButton::clicked, this, &QDialog::accept);
-    connect(ui->BtnHelp, &QPushButton::clicked, this, [this] { m_services.showHelp(HelpContext); });
+    connect(ui->BtnHelp, &QPushButton::clicked, this, [this] { m_services.showHelp(DialogHelpContext); });
     connect(ui->ActSelectLogfile, &QAction::triggered, this, &TFrmInfo::ActSelectLogfileExecute);
     connect(ui->ActShowLogfile, &QAction::triggered, this, &TFrmInfo::ActShowLogfileExecute);
     connect(ui->LblHomepage, &TUrlLbl::clicked, this, [this] { open(SystemHelpers::makerHomepage()); });

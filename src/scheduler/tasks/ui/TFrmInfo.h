@@ -32,7 +32,7 @@ public:
         QString programFolder;
     };
 
-    static constexpr int HelpContext = 6;
+    static constexpr int DialogHelpContext = 6;
     static const QString MakerEMail;
 
     explicit TFrmInfo(const Services &services, QWidget *parent = nullptr);
