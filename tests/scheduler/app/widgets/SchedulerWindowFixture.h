@@ -5,6 +5,7 @@
 
 #include "FakeClock.h"
 #include "FakeFileDialogService.h"
+#include "InstalledHelp.h"
 #include "RecordingMessageService.h"
 #include "TempTree.h"
 
@@ -23,8 +24,15 @@
 
 struct SchedulerWindowFixture
 {
-    // `withHelp`: the German help page lies beside the program, so the help commands are on.
-    explicit SchedulerWindowFixture(bool withHelp = false) : m_withHelp(withHelp)
+    enum class Help {
+        None,
+        BesideProgram, // the one German page beside the program, as in a build tree
+        Installed      // the project's pages installed per topic (share/sarvento/hilfe)
+    };
+
+    // With help, the help commands are on.
+    explicit SchedulerWindowFixture(bool withHelp = false) : SchedulerWindowFixture(withHelp ? Help::BesideProgram : Help::None) {}
+    explicit SchedulerWindowFixture(Help help) : m_help(help)
     {
         // The autostart entry goes below the temporary tree.
         qputenv("XDG_CONFIG_HOME", tree.filePath(QStringLiteral("config")).toUtf8());
@@ -32,7 +40,7 @@ struct SchedulerWindowFixture
     }
 
 private:
-    bool m_withHelp;
+    Help m_help;
 
 public:
     TempTree tree;
@@ -52,7 +60,9 @@ public:
 
     QString installProgram()
     {
-        if (m_withHelp) {
+        if (m_help == Help::Installed)
+            return InstalledHelp::install(tree) + QStringLiteral("TbxScheduler");
+        if (m_help == Help::BesideProgram) {
             QFile page(QStringLiteral(SCHEDULER_HELP_PAGE));
             tree.writeFile(QStringLiteral("bin/hilfe/TbxScheduler.html"),
                            page.open(QIODevice::ReadOnly) ? page.readAll() : QByteArray("<html></html>"));
