@@ -47,6 +47,44 @@ install(DIRECTORY ${PACKAGING_DIR}/hilfe/ DESTINATION ${SARVENTO_DATA_DIR}/hilfe
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/screenshots/ DESTINATION ${SARVENTO_DATA_DIR}/hilfe/bilder
         FILES_MATCHING PATTERN "*.png")
 
+# The PDF manuals, laid out by Qt from the same help pages (with their
+# pictures in a staged copy of the help folder). The programs show their
+# "Handbuch" command when the manual lies in the installed help folder.
+add_executable(help_manual ${PACKAGING_DIR}/manual/HelpManual.cpp)
+target_link_libraries(help_manual PRIVATE Qt6::Gui)
+file(GLOB help_sources CONFIGURE_DEPENDS ${PACKAGING_DIR}/hilfe/*/*.html ${PROJECT_SOURCE_DIR}/docs/screenshots/*.png)
+set(help_stage ${CMAKE_BINARY_DIR}/manual/hilfe)
+set(manuals)
+foreach(program_and_title "Sarvento|Sarvento" "TbxScheduler|Tembrix Scheduler")
+    string(REPLACE "|" ";" program_and_title "${program_and_title}")
+    list(GET program_and_title 0 program)
+    list(GET program_and_title 1 title)
+    set(manual ${CMAKE_BINARY_DIR}/manual/${program}.pdf)
+    add_custom_command(OUTPUT ${manual}
+        COMMAND ${CMAKE_COMMAND} -E copy_directory ${PACKAGING_DIR}/hilfe ${help_stage}
+        COMMAND ${CMAKE_COMMAND} -E copy_directory ${PROJECT_SOURCE_DIR}/docs/screenshots ${help_stage}/bilder
+        COMMAND ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen
+                $<TARGET_FILE:help_manual> ${help_stage} ${program} ${title} ${PROJECT_VERSION} ${manual}
+        DEPENDS help_manual ${help_sources} VERBATIM)
+    list(APPEND manuals ${manual})
+endforeach()
+add_custom_target(help_manuals ALL DEPENDS ${manuals})
+install(FILES ${manuals} DESTINATION ${SARVENTO_DATA_DIR}/hilfe)
+
+# Manual pages (German, section 1), compressed as Debian wants them.
+find_program(GZIP gzip REQUIRED)
+set(man_pages)
+foreach(program Sarvento TbxScheduler)
+    configure_file(${PACKAGING_DIR}/man/${program}.1 ${CMAKE_BINARY_DIR}/man/${program}.1 @ONLY)
+    set(page ${CMAKE_BINARY_DIR}/man/${program}.1.gz)
+    add_custom_command(OUTPUT ${page}
+        COMMAND ${GZIP} -9 -n -f -k ${CMAKE_BINARY_DIR}/man/${program}.1
+        DEPENDS ${CMAKE_BINARY_DIR}/man/${program}.1 VERBATIM)
+    list(APPEND man_pages ${page})
+endforeach()
+add_custom_target(man_pages ALL DEPENDS ${man_pages})
+install(FILES ${man_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+
 # Qt's own German texts, beside the programs' other data.
 find_file(QTBASE_DE_QM qtbase_de.qm
     PATHS ${QT6_INSTALL_PREFIX}/${QT6_INSTALL_TRANSLATIONS} /usr/share/qt6/translations

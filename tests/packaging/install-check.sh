@@ -53,6 +53,15 @@ for page in "$root"/usr/share/sarvento/hilfe/*/*.html; do
 done
 expect share/sarvento/translations/qtbase_de.qm
 
+# The PDF manuals (the windows show "Handbuch" when they find them) and the
+# compressed manual pages.
+for program in Sarvento TbxScheduler; do
+    expect "share/sarvento/hilfe/$program.pdf"
+    head -c 5 "$root/usr/share/sarvento/hilfe/$program.pdf" | grep -q '^%PDF-' || fail "$program.pdf ist kein PDF"
+    expect "share/man/man1/$program.1.gz"
+    gzip -t "$root/usr/share/man/man1/$program.1.gz" || fail "$program.1.gz ist nicht mit gzip gepackt"
+done
+
 # Nothing of the build tree may be needed or named at run time.
 for program in Sarvento TbxScheduler; do
     if grep -a -q -e "$build" -e "$source" "$root/usr/bin/$program"; then

@@ -1,18 +1,17 @@
 #!/bin/sh
 # Builds the Debian package, checks it with lintian and against the
 # machine's installed libraries (dpkg --dry-run), unpacks it into a scratch
-# root and starts the programs from there, without a display: Sarvento
-# answers --version and runs an unattended backup, TbxScheduler starts
-# offscreen and ends when a second start sends /close. Everything lives in a
-# scratch folder that is removed at the end; the machine is not changed.
+# root and starts the programs from there: Sarvento without a display
+# answers --version and runs an unattended backup, TbxScheduler starts under
+# Xvfb and ends when a second start sends /close. The manual pages render
+# without warnings. Everything lives in a scratch folder that is removed at
+# the end; the machine is not changed.
 #
 #   package-check.sh <build dir>     (run under scripts/with-test-dbus)
 set -eu
 build=$1
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/package-check.XXXXXX")
-scheduler_pid=""
 cleanup() {
-    [ -n "$scheduler_pid" ] && kill "$scheduler_pid" 2>/dev/null || true
     rm -rf "$scratch"
 }
 trap cleanup EXIT
@@ -35,6 +34,9 @@ cat "$scratch/lintian.log"
 if grep -q '^E:' "$scratch/lintian.log"; then
     fail "lintian meldet Fehler"
 fi
+if grep -q 'no-manual-page' "$scratch/lintian.log"; then
+    fail "lintian vermisst eine Handbuchseite"
+fi
 
 # Would it install here? Checks every dependency without changing the machine.
 if [ "$(id -u)" -eq 0 ]; then
@@ -47,6 +49,25 @@ for file in usr/bin/Sarvento usr/bin/TbxScheduler usr/share/applications/de.temb
         usr/share/metainfo/de.tembrix.TbxScheduler.metainfo.xml usr/share/sarvento/hilfe/Sarvento/kontext-3.html \
         usr/share/sarvento/translations/qtbase_de.qm usr/share/doc/sarvento/copyright; do
     [ -e "$root/$file" ] || fail "das Paket enthält /$file nicht"
+done
+
+# Each program's manual page renders without a warning and names it.
+for program in Sarvento TbxScheduler; do
+    page=$root/usr/share/man/man1/$program.1.gz
+    [ -f "$page" ] || fail "das Paket enthält keine Handbuchseite für $program"
+    if command -v man >/dev/null; then
+        LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l "$page" >"$scratch/man.txt" 2>"$scratch/man.err" \
+            || fail "man -l $program.1.gz endete mit $?"
+    elif command -v groff >/dev/null; then
+        gzip -dc "$page" | groff -man -Tutf8 -ww >"$scratch/man.txt" 2>"$scratch/man.err" \
+            || fail "groff $program.1.gz endete mit $?"
+    else
+        echo "weder man noch groff vorhanden: Handbuchseiten nicht dargestellt"
+        continue
+    fi
+    [ ! -s "$scratch/man.err" ] || { cat "$scratch/man.err" >&2; fail "Warnungen in $program.1"; }
+    grep -q "^BEZEICHNUNG" "$scratch/man.txt" && grep -q "$program" "$scratch/man.txt" \
+        || fail "$program.1 zeigt nicht den Namen des Programms"
 done
 
 # A user of their own for the programs: settings, data and locks in the scratch folder.
@@ -64,23 +85,8 @@ printf '[Options]\nBackupDir=%s/ziel/\n[Backup]\n0=%s/quelle/|*.*||Ja|\n' "$scra
 cmp -s "$scratch/quelle/unter/brief.txt" "$scratch/ziel$scratch/quelle/unter/brief.txt" \
     || fail "die Sicherung hat brief.txt nicht kopiert"
 
-QT_QPA_PLATFORM=offscreen "$root/usr/bin/TbxScheduler" /a >"$scratch/scheduler.log" 2>&1 &
-scheduler_pid=$!
-# The second start finds the first once it listens, then asks it to close.
-tries=0
-until [ -S "$XDG_RUNTIME_DIR/TbxScheduler/instance.socket" ] || [ "$tries" -ge 100 ]; do
-    tries=$((tries + 1))
-    sleep 0.1
-done
-QT_QPA_PLATFORM=offscreen "$root/usr/bin/TbxScheduler" /close || fail "TbxScheduler /close endete mit $?"
-tries=0
-while kill -0 "$scheduler_pid" 2>/dev/null; do
-    tries=$((tries + 1))
-    [ "$tries" -lt 200 ] || { cat "$scratch/scheduler.log" >&2; fail "TbxScheduler endete nicht nach /close"; }
-    sleep 0.1
-done
+# TbxScheduler on a real (virtual) X display, as on a desktop.
 status=0
-wait "$scheduler_pid" || status=$?
-scheduler_pid=""
-[ "$status" -eq 0 ] || { cat "$scratch/scheduler.log" >&2; fail "TbxScheduler endete mit $status"; }
+xvfb-run -a "$(dirname "$0")/scheduler-under-x.sh" "$root" "$scratch/scheduler.log" || status=$?
+[ "$status" -eq 0 ] || { cat "$scratch/scheduler.log" >&2; fail "TbxScheduler unter Xvfb endete mit $status"; }
 echo "Paket geprüft: $(basename "$deb")"
