@@ -4,6 +4,7 @@
 #include "DirListPage.h"
 #include "EntryListView.h"
 #include "FileExplorerList.h"
+#include "HelpKeys.h"
 #include "InstalledHelp.h"
 #include "TFrmInfo.h"
 
@@ -41,15 +42,6 @@ struct InstalledWindow
 
     QString page(int helpContext) const { return InstalledHelp::page(f.tree, Program, helpContext); }
 
-    // F1 with the focus on `widget`, in its own active window.
-    static void pressF1(QWidget *widget)
-    {
-        widget->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(widget->window()));
-        widget->setFocus();
-        QTRY_VERIFY(widget->hasFocus());
-        QTest::keyClick(widget, Qt::Key_F1);
-    }
 };
 
 // The widget of the main window that gets the focus in a row of the table.
@@ -66,19 +58,6 @@ QWidget *focusTarget(TFrmMain &window, const QString &name)
     return window.findChild<QWidget *>(name);
 }
 
-// The help contexts set on a window and everything in it.
-QSet<int> contextsIn(const QWidget &window)
-{
-    QSet<int> contexts;
-    QList<const QWidget *> widgets{&window};
-    for (const QWidget *child : window.findChildren<QWidget *>())
-        widgets.append(child);
-    for (const QWidget *widget : widgets) {
-        if (const int context = widget->property("helpContext").toInt(); context != 0)
-            contexts.insert(context);
-    }
-    return contexts;
-}
 
 } // namespace
 
@@ -114,7 +93,7 @@ private slots:
         QWidget *target = focusTarget(w.window, focus);
         QVERIFY(target != nullptr);
         if (key) {
-            InstalledWindow::pressF1(target);
+            HelpKeys::pressF1(target);
         } else {
             target->setFocus();
             w.window.findChild<QAction *>(u"ActHelpHelp"_qs)->trigger();
@@ -158,7 +137,7 @@ private slots:
         auto *button = dialog.findChild<QPushButton *>(u"BtnHelp"_qs);
         QVERIFY(button->isEnabled());
         if (key)
-            InstalledWindow::pressF1(target);
+            HelpKeys::pressF1(target);
         else
             button->click();
         QCOMPARE(w.opened, QStringList{w.page(context)});
@@ -175,7 +154,7 @@ private slots:
         QVERIFY(!dialog.findChild<QPushButton *>(u"BtnHelp"_qs)->isEnabled());
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
-        InstalledWindow::pressF1(dialog.findChild<QTabWidget *>(u"PageControl"_qs)->tabBar());
+        HelpKeys::pressF1(dialog.findChild<QTabWidget *>(u"PageControl"_qs)->tabBar());
         f.action("ActHelpHelp")->trigger();
         QCOMPARE(f.opened, QStringList());
         dialog.hide();
@@ -187,7 +166,7 @@ private slots:
         // The long-path box carries a context of its own.
         w.f.messages.setNextAnswer(MessageButton::Yes);
         w.window.infoDialog()->ActEnableLongPathsExecute();
-        QSet<int> contexts = contextsIn(w.window) + contextsIn(*w.window.infoDialog());
+        QSet<int> contexts = HelpKeys::contextsIn(w.window) + HelpKeys::contextsIn(*w.window.infoDialog());
         contexts += w.f.messages.last().helpContext;
         const QSet<int> declared{TFrmMain::MainHelpContext, TFrmMain::EntryListHelpContext,
                                  TFrmInfo::DialogHelpContext, TFrmInfo::GeneralPageHelpContext,

@@ -1,6 +1,7 @@
 // Help in the TbxScheduler windows: F1, the Hilfe command and the dialogs' Hilfe buttons open the installed page of their topic.
 #include "SchedulerWindowFixture.h"
 
+#include "HelpKeys.h"
 #include "InstalledHelp.h"
 #include "StoreCommands.h"
 #include "TDlgTask.h"
@@ -26,16 +27,6 @@ struct InstalledScheduler : SchedulerWindowFixture
     }
 };
 
-// F1 with the focus on `widget`, in its own active window.
-void pressF1(QWidget *widget)
-{
-    widget->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(widget->window()));
-    widget->setFocus();
-    QTRY_VERIFY(widget->hasFocus());
-    QTest::keyClick(widget, Qt::Key_F1);
-}
-
 // Asks for help in the modal dialog that `open` shows, by F1 or its Hilfe button, then cancels it.
 void helpInDialog(QAction *open, bool key)
 {
@@ -44,7 +35,7 @@ void helpInDialog(QAction *open, bool key)
         auto *button = dialog->findChild<QPushButton *>(QStringLiteral("BtnHelp"));
         QVERIFY(button->isEnabled());
         if (key)
-            pressF1(button);
+            HelpKeys::pressF1(button);
         else
             button->click();
         acted = true;
@@ -54,18 +45,6 @@ void helpInDialog(QAction *open, bool key)
     QVERIFY(acted);
 }
 
-QSet<int> contextsIn(const QWidget &window)
-{
-    QSet<int> contexts;
-    QList<const QWidget *> widgets{&window};
-    for (const QWidget *child : window.findChildren<QWidget *>())
-        widgets.append(child);
-    for (const QWidget *widget : widgets) {
-        if (const int context = widget->property("helpContext").toInt(); context != 0)
-            contexts.insert(context);
-    }
-    return contexts;
-}
 
 } // namespace
 
@@ -78,7 +57,7 @@ private slots:
         InstalledScheduler f;
         f.start();
         // F1 is the window's topic; the tool bar's Hilfe has a topic of its own.
-        pressF1(f.child<QTreeWidget>("LvTasks"));
+        HelpKeys::pressF1(f.child<QTreeWidget>("LvTasks"));
         f.action("ActHelp")->trigger();
         QCOMPARE(f.opened, (QStringList{f.address(TFrmTbxSchedulerMain::HelpContextMain),
                                         f.address(TFrmTbxSchedulerMain::HelpContextHelpCommand)}));
@@ -116,9 +95,9 @@ private slots:
         f.action("ActSaveTasks")->trigger();
         QCOMPARE(f.messages.headings(), QStringList{u"Aufgabenliste gespeichert"_qs});
         QSet<int> topics{f.messages.last().helpContext, TFrmTbxSchedulerMain::HelpContextHelpCommand};
-        topics += contextsIn(f.window) + contextsIn(f.window.settingsDialog());
+        topics += HelpKeys::contextsIn(f.window) + HelpKeys::contextsIn(f.window.settingsDialog());
         TDlgTask editor({f.clock, f.dialogs, [](int) {}}, &f.window);
-        topics += contextsIn(editor);
+        topics += HelpKeys::contextsIn(editor);
         const QSet<int> declared{TFrmTbxSchedulerMain::HelpContextMain, TFrmTbxSchedulerMain::HelpContextHelpCommand,
                                  TDlgTask::DialogHelpContext, TFrmInfo::DialogHelpContext,
                                  StoreCommands::ExportHelpContext};
