@@ -31,7 +31,10 @@ struct SchedulerWindowFixture
     };
 
     // With help, the help commands are on.
-    explicit SchedulerWindowFixture(bool withHelp = false) : SchedulerWindowFixture(withHelp ? Help::BesideProgram : Help::None) {}
+    explicit SchedulerWindowFixture(bool withHelp = false)
+        : SchedulerWindowFixture(withHelp ? Help::BesideProgram : Help::None)
+    {
+    }
     explicit SchedulerWindowFixture(Help help) : m_help(help)
     {
         // The autostart entry goes below the temporary tree.
