@@ -419,6 +419,8 @@ void TestTFrmTbxSchedulerMain::settingsReachTheLoggerAndTheLoop()
     f.action("ActInfo")->trigger();
     QCOMPARE(f.dialogs.calls().size(), 1);
     QCOMPARE(f.dialogs.calls().at(0).title, QStringLiteral("Logdatei"));
+    // An existing log is chosen without a question: it is appended to.
+    QCOMPARE(f.dialogs.calls().at(0).overwrite, FileDialogService::Overwrite::DoNotAsk);
     QCOMPARE(f.app.state().settings.EdtDelay, 30);
     QCOMPARE(f.app.state().settings.RadTouchMode, 1);
     QVERIFY(f.app.logger().UseLogfile());
