@@ -12,9 +12,12 @@ public:
     virtual QString getOpenFileName(const QString &title, const QString &folder, const QString &filter) = 0;
     // Several existing files at once; empty when cancelled.
     virtual QStringList getOpenFileNames(const QString &title, const QString &folder, const QString &filter) = 0;
+    // Whether choosing an existing file in a save dialog asks first; a file
+    // that is appended to or rewritten as a whole anyway needs no question.
+    enum class Overwrite { Ask, DoNotAsk };
     // defaultSuffix (without dot) is appended to a chosen name that has none,
     // before the dialog asks whether to replace an existing file.
     virtual QString getSaveFileName(const QString &title, const QString &suggestedPath, const QString &filter,
-                                    const QString &defaultSuffix = QString()) = 0;
+                                    const QString &defaultSuffix = QString(), Overwrite overwrite = Overwrite::Ask) = 0;
     virtual QString getExistingFolder(const QString &title, const QString &folder) = 0;
 };

@@ -15,6 +15,8 @@
 
 #include <cerrno>
 
+#include <sys/stat.h>
+
 namespace {
 
 constexpr int LockTimeoutMs = 10000;
@@ -204,11 +206,38 @@ QString RegistryStore::defaultFilePath()
     return config + QStringLiteral("/Tembrix/registry.json");
 }
 
+std::optional<RegistryStore::FileStamp> RegistryStore::currentStamp() const
+{
+    struct stat info {};
+    if (::stat(QFile::encodeName(m_filePath).constData(), &info) != 0)
+        return errno == ENOENT ? std::optional<FileStamp>(FileStamp{}) : std::nullopt;
+    return FileStamp{true,
+                     quint64(info.st_dev),
+                     quint64(info.st_ino),
+                     qint64(info.st_size),
+                     qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec,
+                     qint64(info.st_ctim.tv_sec) * 1000000000 + info.st_ctim.tv_nsec};
+}
+
+bool RegistryStore::reloadIfChanged()
+{
+    const std::optional<FileStamp> now = currentStamp();
+    if (m_stamp && now && *now == *m_stamp)
+        return false;
+    reload();
+    return true;
+}
+
 void RegistryStore::reload()
 {
+    m_stamp.reset();
+    // Taken before reading: a replacement while reading makes the next
+    // reloadIfChanged() read again rather than keep a stale tree.
+    const std::optional<FileStamp> stamp = currentStamp();
     QFile file(m_filePath);
     if (!file.exists()) {
         m_root = std::make_unique<RegistryStoreKey>(QString::fromLatin1(RootName));
+        m_stamp = stamp;
         return;
     }
     if (!file.open(QIODevice::ReadOnly))
@@ -218,16 +247,20 @@ void RegistryStore::reload()
     if (!root)
         throw RegistryStoreError(QStringLiteral("Die Datei %1 ist beschädigt: %2").arg(m_filePath, errorText));
     m_root = std::move(root);
+    m_stamp = stamp;
 }
 
 void RegistryStore::save()
 {
     const QString folder = QFileInfo(m_filePath).absolutePath();
     QString errorText;
-    if (!QDir().mkpath(folder))
+    m_stamp.reset();
+    if (!QDir().mkpath(folder)) {
         errorText = QStringLiteral("Der Ordner %1 kann nicht angelegt werden").arg(folder);
-    else if (AtomicFile::write(m_filePath, toJson(), &errorText))
+    } else if (AtomicFile::write(m_filePath, toJson(), &errorText)) {
+        m_stamp = currentStamp();
         return;
+    }
     throw RegistryStoreError(QStringLiteral("In %1 kann nicht geschrieben werden: %2").arg(m_filePath, errorText));
 }
 

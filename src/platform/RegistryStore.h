@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 class QLockFile;
 
@@ -37,6 +38,11 @@ public:
     const QString &filePath() const { return m_filePath; }
 
     void reload();
+    // Reads the file only when it is not the one this object last read or
+    // wrote (another process replaced it, or it is gone); true when it read.
+    // Saves a parse of the whole file in a read-modify-write of a store
+    // that only this object writes.
+    bool reloadIfChanged();
     // Throws RegistryStoreError and leaves the file as it was when the write fails.
     void save();
 
@@ -62,7 +68,19 @@ public:
     static std::unique_ptr<RegistryStoreKey> parseJson(const QByteArray &json, QString *errorText);
 
 private:
+    // What identifies one version of the file: a replacement gets a new
+    // inode and change time. Unset while the tree may differ from the file.
+    struct FileStamp
+    {
+        bool exists = false;
+        quint64 device = 0, inode = 0;
+        qint64 size = 0, mtimeNs = 0, ctimeNs = 0;
+        bool operator==(const FileStamp &) const = default;
+    };
+    std::optional<FileStamp> currentStamp() const;
+
     QString m_filePath;
     std::unique_ptr<RegistryStoreKey> m_root;
+    std::optional<FileStamp> m_stamp;
     std::unique_ptr<QLockFile> m_lock;
 };

@@ -166,10 +166,14 @@ void RegistryStoreIniFile::beginUpdate()
         return;
     try {
         m_store.lock();
-        // Read under the lock: another process may have saved since this object read the store.
-        m_store.reload();
-        m_loaded = true;
-        m_key = nullptr;
+        // Read under the lock: another process may have saved since this
+        // object read or wrote the store. Unchanged, the tree in memory is
+        // the file's, and a long-lived object saves without parsing it again.
+        const bool read = m_loaded ? m_store.reloadIfChanged() : (m_store.reload(), true);
+        if (read) {
+            m_loaded = true;
+            m_key = nullptr;
+        }
     } catch (...) {
         m_store.unlock();
         m_updateDepth = 0;
@@ -194,6 +198,18 @@ void RegistryStoreIniFile::endUpdate()
         m_store.unlock();
         throw;
     }
+    m_store.unlock();
+}
+
+void RegistryStoreIniFile::cancelUpdate()
+{
+    if (m_updateDepth == 0)
+        return;
+    m_updateDepth = 0;
+    m_dirty = false;
+    // The tree may hold changes that never reached the file.
+    m_loaded = false;
+    m_key = nullptr;
     m_store.unlock();
 }
 

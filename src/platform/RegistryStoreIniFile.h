@@ -59,6 +59,9 @@ public:
 
     void beginUpdate();
     void endUpdate();
+    // Drops an open batch unsaved and releases the lock (after an error
+    // while collecting the writes of an object that lives on).
+    void cancelUpdate();
 
 private:
     const RegistryStoreKey *section(const QString &section) const;

@@ -41,6 +41,9 @@ private slots:
     void eraseSectionRemovesOnlyItsValues();
     void keysExistOnlyOnceWritten();
     void writesOfAnotherObjectAreNotLost();
+    void longLivedWriterFollowsTheFile_data();
+    void longLivedWriterFollowsTheFile();
+    void cancelledBatchIsDroppedAndUnlocked();
     void batchReplacesTheFileOnce();
     void damagedFileIsReportedAndKept();
     void failedSaveOnFullDiskKeepsOldStore();
@@ -226,6 +229,77 @@ void TestRegistryStore::writesOfAnotherObjectAreNotLost()
     QCOMPARE(check.ReadString(QStringLiteral("Common"), QStringLiteral("Paused"), QString()), QStringLiteral("1"));
     QCOMPARE(check.ReadString(QStringLiteral("FrmInfo"), QStringLiteral("EdtLogfilePath"), QString()),
              QStringLiteral("/tmp/log.csv"));
+}
+
+// A writer that lives on keeps its tree between saves; whatever happened to
+// the file in between must still be what its next save builds on.
+void TestRegistryStore::longLivedWriterFollowsTheFile_data()
+{
+    QTest::addColumn<QString>("between");
+    QTest::addColumn<QString>("otherValue"); // "Common/Paused" afterwards; empty: absent
+    QTest::addColumn<bool>("throws");
+    QTest::newRow("another object saves") << QStringLiteral("other") << QStringLiteral("1") << false;
+    QTest::newRow("same bytes written anew") << QStringLiteral("rewrite") << QString() << false;
+    QTest::newRow("file removed") << QStringLiteral("remove") << QString() << false;
+    QTest::newRow("file damaged") << QStringLiteral("damage") << QString() << true;
+}
+
+void TestRegistryStore::longLivedWriterFollowsTheFile()
+{
+    QFETCH(QString, between);
+    QFETCH(QString, otherValue);
+    QFETCH(bool, throws);
+    TempTree tree;
+    const QString file = tree.filePath(QStringLiteral("registry.json"));
+    RegistryStoreIniFile writer(file, Key);
+    writer.WriteString(QStringLiteral("Task0"), QStringLiteral("Name"), QStringLiteral("eins"));
+    const QByteArray damaged("{\"format\": ");
+    if (between == QStringLiteral("other")) {
+        RegistryStoreIniFile(file, Key).WriteString(QStringLiteral("Common"), QStringLiteral("Paused"),
+                                                    QStringLiteral("1"));
+    } else if (between == QStringLiteral("rewrite")) {
+        const QByteArray bytes = readAll(file);
+        QVERIFY(QFile::remove(file));
+        tree.writeFile(QStringLiteral("registry.json"), bytes);
+    } else if (between == QStringLiteral("remove")) {
+        QVERIFY(QFile::remove(file));
+    } else {
+        tree.writeFile(QStringLiteral("registry.json"), damaged);
+    }
+
+    const auto write = [&] { writer.WriteString(QStringLiteral("Task1"), QStringLiteral("Name"), QStringLiteral("zwei")); };
+    if (throws) {
+        QVERIFY_THROWS_EXCEPTION(RegistryStoreError, write());
+        QCOMPARE(readAll(file), damaged);
+        return;
+    }
+    write();
+    RegistryStoreIniFile check(file, Key);
+    QCOMPARE(check.ReadString(QStringLiteral("Common"), QStringLiteral("Paused"), QString()), otherValue);
+    QCOMPARE(check.ReadString(QStringLiteral("Task1"), QStringLiteral("Name"), QString()), QStringLiteral("zwei"));
+    // A removed file took the first write with it; otherwise it is kept.
+    QCOMPARE(check.ReadString(QStringLiteral("Task0"), QStringLiteral("Name"), QString()),
+             between == QStringLiteral("remove") ? QString() : QStringLiteral("eins"));
+}
+
+void TestRegistryStore::cancelledBatchIsDroppedAndUnlocked()
+{
+    TempTree tree;
+    const QString file = tree.filePath(QStringLiteral("registry.json"));
+    RegistryStoreIniFile writer(file, Key);
+    writer.WriteString(QStringLiteral("Task0"), QStringLiteral("Name"), QStringLiteral("eins"));
+    writer.beginUpdate();
+    writer.WriteString(QStringLiteral("Task0"), QStringLiteral("Name"), QStringLiteral("verworfen"));
+    writer.cancelUpdate();
+
+    QLockFile other(file + QStringLiteral(".lock"));
+    QVERIFY(other.tryLock(0));
+    other.unlock();
+    QCOMPARE(writer.ReadString(QStringLiteral("Task0"), QStringLiteral("Name"), QString()), QStringLiteral("eins"));
+    // The next save builds on the file, not on the dropped change.
+    writer.WriteString(QStringLiteral("Task1"), QStringLiteral("Name"), QStringLiteral("zwei"));
+    QCOMPARE(RegistryStoreIniFile(file, Key).ReadString(QStringLiteral("Task0"), QStringLiteral("Name"), QString()),
+             QStringLiteral("eins"));
 }
 
 void TestRegistryStore::batchReplacesTheFileOnce()

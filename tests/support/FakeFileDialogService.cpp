@@ -15,9 +15,9 @@ QStringList FakeFileDialogService::getOpenFileNames(const QString &title, const 
 }
 
 QString FakeFileDialogService::getSaveFileName(const QString &title, const QString &suggestedPath,
-                                               const QString &filter, const QString &defaultSuffix)
+                                               const QString &filter, const QString &defaultSuffix, Overwrite overwrite)
 {
-    const QString path = answer({Save, title, suggestedPath, filter, defaultSuffix});
+    const QString path = answer({Save, title, suggestedPath, filter, defaultSuffix, overwrite});
     if (path.isEmpty() || defaultSuffix.isEmpty() || !QFileInfo(path).suffix().isEmpty())
         return path;
     return path + QLatin1Char('.') + defaultSuffix;

@@ -27,6 +27,7 @@ public:
         QString folder;  // starting folder, or the suggested path of Save
         QString filter;  // empty for Folder
         QString defaultSuffix; // Save only
+        Overwrite overwrite = Overwrite::Ask; // Save only: whether the real dialog would ask
     };
 
     QString getOpenFileName(const QString &title, const QString &folder, const QString &filter) override;
@@ -34,7 +35,7 @@ public:
     QStringList getOpenFileNames(const QString &title, const QString &folder, const QString &filter) override;
     // Like the real dialog, the default suffix is appended to a scripted name without one.
     QString getSaveFileName(const QString &title, const QString &suggestedPath, const QString &filter,
-                            const QString &defaultSuffix = QString()) override;
+                            const QString &defaultSuffix = QString(), Overwrite overwrite = Overwrite::Ask) override;
     QString getExistingFolder(const QString &title, const QString &folder) override;
 
     // Appends a result to the script; an empty text means "cancelled".

@@ -21,12 +21,13 @@ QStringList QtFileDialogService::getOpenFileNames(const QString &title, const QS
 }
 
 QString QtFileDialogService::getSaveFileName(const QString &title, const QString &suggestedPath,
-                                             const QString &filter, const QString &defaultSuffix)
+                                             const QString &filter, const QString &defaultSuffix, Overwrite overwrite)
 {
     QFileDialog dialog(parentWindow(), title, suggestedPath, filter);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setDefaultSuffix(defaultSuffix);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, overwrite == Overwrite::DoNotAsk);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return QString();
     return dialog.selectedFiles().constFirst();

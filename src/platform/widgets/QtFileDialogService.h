@@ -15,7 +15,7 @@ public:
     QStringList getOpenFileNames(const QString &title, const QString &folder, const QString &filter) override;
     // Asks before overwriting an existing file.
     QString getSaveFileName(const QString &title, const QString &suggestedPath, const QString &filter,
-                            const QString &defaultSuffix = QString()) override;
+                            const QString &defaultSuffix = QString(), Overwrite overwrite = Overwrite::Ask) override;
     QString getExistingFolder(const QString &title, const QString &folder) override;
 
 private:

@@ -96,7 +96,7 @@ void StoreCommands::ActSaveTasksExecute()
     const QString fileName =
         m_dialogs.getSaveFileName(QStringLiteral("Aufgabenliste als Datei speichern"), QString(),
                                   QStringLiteral("Registrierungsdateien (*.reg);;Alle Dateien (*)"),
-                                  QStringLiteral("reg"));
+                                  QStringLiteral("reg"), FileDialogService::Overwrite::DoNotAsk);
     if (fileName.isEmpty())
         return;
     QString errorText;

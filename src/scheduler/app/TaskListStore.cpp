@@ -71,10 +71,30 @@ QString TaskListStore::LegacyIniFileName()
                            + QStringLiteral("Tembrix/Scheduler/TbxScheduler.ini"));
 }
 
+TaskListStore::~TaskListStore() = default;
+
+RegistryStoreIniFile &TaskListStore::iniForSaving(const QString &key)
+{
+    if (!m_saveIni || m_saveIni->keyPath() != key)
+        m_saveIni = std::make_unique<RegistryStoreIniFile>(m_storeFilePath, key);
+    return *m_saveIni;
+}
+
 void TaskListStore::SaveTaskList(const QString &key, bool writeZeroCount)
 {
-    RegistryStoreIniFile ini(m_storeFilePath, key);
+    RegistryStoreIniFile &ini = iniForSaving(key);
     ini.beginUpdate();
+    try {
+        writeState(ini, writeZeroCount);
+    } catch (...) {
+        ini.cancelUpdate();
+        throw;
+    }
+    ini.endUpdate();
+}
+
+void TaskListStore::writeState(RegistryStoreIniFile &ini, bool writeZeroCount) const
+{
     const WindowLayout &layout = m_state.layout;
     ini.WriteInteger(Form, QStringLiteral("Left"), layout.Left);
     ini.WriteInteger(Form, QStringLiteral("Top"), layout.Top);
@@ -95,7 +115,6 @@ void TaskListStore::SaveTaskList(const QString &key, bool writeZeroCount)
     ini.WriteBool(FrmInfo, QStringLiteral("ChkUseLogfile"), settings.ChkUseLogfile);
     ini.WriteBool(FrmInfo, QStringLiteral("ChkDebugLog"), settings.ChkDebugLog);
     ini.WriteString(FrmInfo, QStringLiteral("EdtLogfilePath"), settings.EdtLogfilePath);
-    ini.endUpdate();
 }
 
 void TaskListStore::LoadTaskList(const QString &key, bool fromRegistry, const QString &iniFileName)

@@ -6,6 +6,10 @@
 
 #include <QString>
 
+#include <memory>
+
+class RegistryStoreIniFile;
+
 // Layout below the key: "Form" (window placement), "TaskList" (column
 // widths and Count), "Task0"… (one task each, in display order), "LvTasks"
 // (sort state), "Common" (Paused), "FrmInfo" (settings). Sections are never
@@ -22,6 +26,7 @@ public:
     static const QString BackupKey; // MainKey + "\Backup"
 
     TaskListStore(SchedulerState &state, const Clock &clock, QString storeFilePath);
+    ~TaskListStore();
 
     const QString &storeFilePath() const { return m_storeFilePath; }
     // The older store: $XDG_CONFIG_HOME/Tembrix/Scheduler/TbxScheduler.ini,
@@ -47,8 +52,13 @@ public:
 private:
     template <typename Ini>
     void loadFrom(const Ini &ini);
+    void writeState(RegistryStoreIniFile &ini, bool writeZeroCount) const;
+    // Kept between saves: while no other process has replaced the file,
+    // a save reuses the tree of the previous one instead of parsing the file.
+    RegistryStoreIniFile &iniForSaving(const QString &key);
 
     SchedulerState &m_state;
     const Clock &m_clock;
     QString m_storeFilePath;
+    std::unique_ptr<RegistryStoreIniFile> m_saveIni;
 };

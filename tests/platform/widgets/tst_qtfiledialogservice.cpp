@@ -4,6 +4,8 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QtTest>
 
 #include <functional>
@@ -29,6 +31,29 @@ void typeNameAndAccept(QFileDialog *dialog, const QString &name)
     QTest::keyClick(field, Qt::Key_Return);
 }
 
+// Watches for a question box for a second and answers it with "Yes".
+struct QuestionWatch
+{
+    bool asked = false;
+    bool done = false;
+
+    void start()
+    {
+        QTimer::singleShot(0, [this] {
+            QDeadlineTimer deadline(1000);
+            while (!deadline.hasExpired()) {
+                if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+                    asked = true;
+                    box->button(QMessageBox::Yes)->click();
+                    break;
+                }
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            }
+            done = true;
+        });
+    }
+};
+
 } // namespace
 
 class TestQtFileDialogService final : public QObject
@@ -40,6 +65,8 @@ private slots:
     void saveAppendsTheDefaultSuffix_data();
     void saveAppendsTheDefaultSuffix();
     void cancelledSaveGivesEmptyPath();
+    void existingFileQuestionFollowsTheOption_data();
+    void existingFileQuestionFollowsTheOption();
 
 private:
     QTemporaryDir m_dir;
@@ -84,6 +111,36 @@ void TestQtFileDialogService::cancelledSaveGivesEmptyPath()
     whenDialogOpens([](QFileDialog *dialog) { dialog->reject(); });
     QCOMPARE(dialogs.getSaveFileName(QStringLiteral("Speichern"), m_dir.path(), QString(), QStringLiteral("LOG")),
              QString());
+}
+
+void TestQtFileDialogService::existingFileQuestionFollowsTheOption_data()
+{
+    QTest::addColumn<FileDialogService::Overwrite>("overwrite");
+    QTest::addColumn<bool>("asks");
+    QTest::newRow("ask") << FileDialogService::Overwrite::Ask << true;
+    QTest::newRow("do not ask") << FileDialogService::Overwrite::DoNotAsk << false;
+}
+
+void TestQtFileDialogService::existingFileQuestionFollowsTheOption()
+{
+    QFETCH(FileDialogService::Overwrite, overwrite);
+    QFETCH(bool, asks);
+    const QString existing = m_dir.filePath(QStringLiteral("vorhanden.csv"));
+    QFile file(existing);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    QtFileDialogService dialogs;
+    QuestionWatch question;
+    whenDialogOpens([&](QFileDialog *dialog) {
+        question.start();
+        typeNameAndAccept(dialog, QStringLiteral("vorhanden.csv"));
+    });
+    QCOMPARE(dialogs.getSaveFileName(QStringLiteral("Logdatei"), m_dir.path() + "/",
+                                     QStringLiteral("Logdatei (*.csv);;Alle Dateien (*)"), QStringLiteral("csv"),
+                                     overwrite),
+             existing);
+    QTRY_VERIFY(question.done);
+    QCOMPARE(question.asked, asks);
 }
 
 QTEST_MAIN(TestQtFileDialogService)

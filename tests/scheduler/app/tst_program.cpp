@@ -1,4 +1,4 @@
-// Tests of the real TbxScheduler process: second start, /close, launching a script, log-off tasks on SIGTERM and logind's shutdown, kill -9 during a save.
+// Tests of the real TbxScheduler process: second start, /close, launching a script, log-off tasks on SIGTERM, logind's shutdown and GNOME's session end, kill -9 during a save.
 #include "FakeClock.h"
 #include "RegistryStore.h"
 #include "RegistryStoreIniFile.h"
@@ -30,6 +30,7 @@ private slots:
     void madeUpRunLaunchesAScriptAndRecordsOk();
     void sigtermRunsPendingLogoffTasksAndSaves();
     void logindShutdownStartsLogoffTasks();
+    void gnomeSessionEndStartsLogoffTasksThenAllowsTheEnd();
     void killDuringSaveLeavesOldOrNewStore();
 
 private:
@@ -191,6 +192,67 @@ void TestProgram::logindShutdownStartsLogoffTasks()
     QCOMPARE(first->state(), QProcess::Running);
     QCOMPARE(run({QStringLiteral("/close")}), 0);
     QCOMPARE(::run(first), 0);
+}
+
+void TestProgram::gnomeSessionEndStartsLogoffTasksThenAllowsTheEnd()
+{
+    const QString clientPath = QStringLiteral("/org/gnome/SessionManager/Client7");
+    const QString clientInterface = QStringLiteral("org.gnome.SessionManager.ClientPrivate");
+    SessionBusMock manager(QStringLiteral("org.gnome.SessionManager"), QStringLiteral("/org/gnome/SessionManager"),
+                           QStringLiteral("org.gnome.SessionManager"));
+    QVERIFY(manager.waitUntilRegistered());
+    QVERIFY(manager.object.addMethod(
+        QStringLiteral("org.gnome.SessionManager"), QStringLiteral("RegisterClient"), QStringLiteral("ss"),
+        QStringLiteral("o"),
+        QStringLiteral("self.AddObject('%1', '%2', {}, [('EndSessionResponse', 'bs', '', '')])\n"
+                       "ret = dbus.ObjectPath('%1')\n")
+            .arg(clientPath, clientInterface)));
+    QVERIFY(manager.object.addMethod(QStringLiteral("org.gnome.SessionManager"), QStringLiteral("UnregisterClient"),
+                                     QStringLiteral("o"), QString(), QString()));
+    const DBusMockObject client(QDBusConnection::sessionBus(), QStringLiteral("org.gnome.SessionManager"), clientPath);
+    const auto emitOnClient = [&](const QString &name, const QVariantList &arguments) {
+        const QString signature = arguments.isEmpty() ? QString() : QStringLiteral("u");
+        return client.mockCall(QStringLiteral("EmitSignal"), {clientInterface, name, signature, arguments}).type()
+            == QDBusMessage::ReplyMessage;
+    };
+    const auto responses = [&] { return client.callsOf(QStringLiteral("EndSessionResponse")); };
+    writeStore([this](SchedulerState &state, const Clock &clock) {
+        addTask(state, clock, QStringLiteral("Abmeldung"), eiLogoff, m_script);
+    });
+    m_env.insert(QStringLiteral("DESKTOP_AUTOSTART_ID"), QStringLiteral("start-42"));
+    QProcess *first = start({QStringLiteral("/a")});
+
+    QTRY_COMPARE_WITH_TIMEOUT(manager.object.callsOf(QStringLiteral("RegisterClient")).size(), 1, 10000);
+    QCOMPARE(manager.object.callsOf(QStringLiteral("RegisterClient")).first(),
+             (QVariantList{QStringLiteral("TbxScheduler"), QStringLiteral("start-42")}));
+    QVERIFY(marks().isEmpty());
+
+    // First request: refused with the reason, and the log-off task starts.
+    QVERIFY(emitOnClient(QStringLiteral("QueryEndSession"), {0u}));
+    QTRY_COMPARE_WITH_TIMEOUT(responses().size(), 1, 10000);
+    QCOMPARE(responses().at(0), (QVariantList{false, QStringLiteral("Es werden geplante Aufgaben ausgeführt.")}));
+    QTRY_COMPARE_WITH_TIMEOUT(marks(), QStringLiteral("Abmeldung\n"), 10000);
+
+    // Next request: allowed; the task does not run again.
+    QVERIFY(emitOnClient(QStringLiteral("QueryEndSession"), {0u}));
+    QTRY_COMPARE_WITH_TIMEOUT(responses().size(), 2, 10000);
+    QCOMPARE(responses().at(1), (QVariantList{true, QString()}));
+
+    // The end itself: the list is saved before the answer (the store is
+    // removed first, so only a new save can bring it back).
+    QVERIFY(QFile::remove(storeFile()));
+    QVERIFY(emitOnClient(QStringLiteral("EndSession"), {0u}));
+    QTRY_COMPARE_WITH_TIMEOUT(responses().size(), 3, 10000);
+    QCOMPARE(responses().at(2), (QVariantList{true, QString()}));
+    {
+        RegistryStoreIniFile ini(storeFile(), TaskListStore::MainKey);
+        QCOMPARE(ini.ReadString(QStringLiteral("Task0"), QStringLiteral("LastExecResult"), QString()),
+                 QStringLiteral("OK"));
+    }
+    QVERIFY(emitOnClient(QStringLiteral("Stop"), {}));
+    QCOMPARE(::run(first), 0);
+    QCOMPARE(marks(), QStringLiteral("Abmeldung\n"));
+    QCOMPARE(manager.object.callsOf(QStringLiteral("UnregisterClient")).size(), 1);
 }
 
 void TestProgram::killDuringSaveLeavesOldOrNewStore()

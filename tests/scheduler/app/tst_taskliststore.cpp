@@ -239,12 +239,14 @@ void TestTaskListStore::backupRestoreReloadAndExport()
     commands.ActRestoreExecute();
     QCOMPARE(state.tasks.size(), 1);
 
-    const QString regFile = tree.filePath(QStringLiteral("Aufgaben.reg"));
+    // An earlier export is replaced without a question.
+    const QString regFile = tree.writeFile(QStringLiteral("Aufgaben.reg"), "alt");
     dialogs.setNextResult(regFile);
     messages.setNextAnswer(MessageButton::Ok);
     commands.ActSaveTasksExecute();
     QCOMPARE(messages.last().heading, QStringLiteral("Aufgabenliste gespeichert"));
     QCOMPARE(messages.last().helpContext, 5);
+    QCOMPARE(dialogs.calls().last().overwrite, FileDialogService::Overwrite::DoNotAsk);
     const QByteArray bytes = tree.readFile(QStringLiteral("Aufgaben.reg"));
     QVERIFY(bytes.startsWith("\xff\xfe"));
     const QString text =

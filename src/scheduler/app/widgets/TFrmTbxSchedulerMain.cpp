@@ -392,14 +392,35 @@ void TFrmTbxSchedulerMain::FormAfterMonitorDpiChanged()
     SetActionImages(currentDpi());
 }
 
+void TFrmTbxSchedulerMain::watchScreen(QScreen *screen)
+{
+    // Only the screen the window is on matters: a move to another screen,
+    // or that screen's density changing under it (scaling setting, docking).
+    for (QMetaObject::Connection &connection : m_screenConnections)
+        disconnect(connection);
+    m_screenConnections = {};
+    if (screen) {
+        m_screenConnections = {
+            connect(screen, &QScreen::logicalDotsPerInchChanged, this,
+                    &TFrmTbxSchedulerMain::FormAfterMonitorDpiChanged),
+            connect(screen, &QScreen::physicalDotsPerInchChanged, this,
+                    &TFrmTbxSchedulerMain::FormAfterMonitorDpiChanged),
+        };
+    }
+    FormAfterMonitorDpiChanged();
+}
+
 void TFrmTbxSchedulerMain::showEvent(QShowEvent *event)
 {
     QMainWindow::showEvent(event);
     m_everShown = true;
     if (QWindow *handle = windowHandle()) {
         // Connected once: the window handle lives as long as the window.
-        connect(handle, &QWindow::screenChanged, this, &TFrmTbxSchedulerMain::FormAfterMonitorDpiChanged,
-                Qt::UniqueConnection);
+        if (!m_screenWatched) {
+            m_screenWatched = true;
+            connect(handle, &QWindow::screenChanged, this, &TFrmTbxSchedulerMain::watchScreen);
+            watchScreen(handle->screen());
+        }
     }
     // FormShow: the first row is selected and focused.
     if (m_list->tree()->topLevelItemCount() > 0)

@@ -3,12 +3,14 @@
 
 #include <QMainWindow>
 
+#include <array>
 #include <functional>
 #include <memory>
 
 class Clock;
 class FileDialogService;
 class MessageService;
+class QScreen;
 class QToolButton;
 class SchedulerApp;
 class SchedulerTray;
@@ -88,6 +90,7 @@ private:
     void ActToolsExecute();
     void ActShowPDFExecute();
     void FormAfterMonitorDpiChanged();
+    void watchScreen(QScreen *screen);
     void applyLayout();
     void collectLayout();
     void refreshList();
@@ -106,4 +109,6 @@ private:
     bool m_deleteFromButton = false;
     bool m_everShown = false;
     int m_imageSize = 16;
+    bool m_screenWatched = false;
+    std::array<QMetaObject::Connection, 2> m_screenConnections;
 };

@@ -9,6 +9,7 @@
 #include "SchedulerApp.h"
 #include "SchedulerHelp.h"
 #include "ErrorCatchingApplication.h"
+#include "GnomeSessionClient.h"
 #include "SchedulerIcons.h"
 #include "SchedulerSwitches.h"
 #include "SchedulerTray.h"
@@ -125,6 +126,18 @@ int main(int argc, char *argv[])
         if (!scheduler.logoff().QueryEndSession() && m.allowsInteraction())
             m.cancel();
     });
+    GnomeSessionClient gnomeSession(QStringLiteral("TbxScheduler"));
+    if (gnomeSession.registerClient()) {
+        QObject::connect(&gnomeSession, &GnomeSessionClient::queryEndSession, &scheduler, [&] {
+            gnomeSession.respond(scheduler.logoff().QueryEndSession(), LogoffTasks::BlockReason);
+        });
+        // Saved before the answer: once every client has answered, the session may end at any moment.
+        QObject::connect(&gnomeSession, &GnomeSessionClient::endSession, &scheduler, [&] {
+            scheduler.EndOfSession();
+            gnomeSession.respond(true);
+        });
+        QObject::connect(&gnomeSession, &GnomeSessionClient::stop, &application, &QCoreApplication::quit);
+    }
     ShutdownDelayWatch shutdownWatch;
     if (shutdownWatch.start()) {
         QObject::connect(&scheduler, &SchedulerApp::logoffPendingChanged, &shutdownWatch,

@@ -6,6 +6,7 @@
 #include "HelpContext.h"
 #include "LocaleFormat.h"
 #include "SchedulerIcons.h"
+#include "SpinLargeStep.h"
 #include "TTask.h"
 
 #include <QFileInfo>
@@ -56,6 +57,9 @@ TDlgTask::TDlgTask(const Services &services, QWidget *parent)
     for (const QWidget *group : scheduleGroups())
         tallest = qMax(tallest, group->sizeHint().height());
     ui->PnlSchedule->setMinimumHeight(tallest);
+    // An hour at a time with Page Up / Page Down.
+    SpinLargeStep::install(ui->EdtMinutely, 60);
+    SpinLargeStep::install(ui->EdtLoginDelay, 60);
 
     // FormCreate: the controls of a new weekly task.
     FTaskSetting = true;

@@ -92,7 +92,8 @@ void TFrmInfo::ActSelectLogfileExecute()
 {
     const QString path = m_services.dialogs.getSaveFileName(
         QStringLiteral("Logdatei"), ui->EdtLogfilePath->text(),
-        QStringLiteral("Logdatei (*.csv);;Alle Dateien (*)"), QStringLiteral("csv"));
+        QStringLiteral("Logdatei (*.csv);;Alle Dateien (*)"), QStringLiteral("csv"),
+        FileDialogService::Overwrite::DoNotAsk); // the log is appended to, never replaced
     if (!path.isEmpty())
         ui->EdtLogfilePath->setText(path);
 }

@@ -61,6 +61,8 @@ private slots:
     void browseNamesAnUnnamedTaskAfterTheProgram();
     void okWithoutChangesStillPlansFromNow();
     void fillingIsNoModification();
+    void pageKeysStepTheSpinEditors_data();
+    void pageKeysStepTheSpinEditors();
 };
 
 void TestTDlgTask::aTaskWithoutNameIsNamedNeueAufgabe()
@@ -229,4 +231,37 @@ void TestTDlgTask::fillingIsNoModification()
 }
 
 QTEST_MAIN(TestTDlgTask)
+void TestTDlgTask::pageKeysStepTheSpinEditors_data()
+{
+    QTest::addColumn<QString>("spin");
+    QTest::addColumn<int>("start");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("expected");
+    QTest::newRow("minutes up an hour") << "EdtMinutely" << 100 << int(Qt::Key_PageUp) << 160;
+    QTest::newRow("minutes down an hour") << "EdtMinutely" << 100 << int(Qt::Key_PageDown) << 40;
+    QTest::newRow("minutes stop at 1") << "EdtMinutely" << 30 << int(Qt::Key_PageDown) << 1;
+    QTest::newRow("minutes stop at 1439") << "EdtMinutely" << 1400 << int(Qt::Key_PageUp) << 1439;
+    QTest::newRow("minutes arrow keeps 1") << "EdtMinutely" << 100 << int(Qt::Key_Up) << 101;
+    QTest::newRow("log-on delay up a minute") << "EdtLoginDelay" << 0 << int(Qt::Key_PageUp) << 60;
+    QTest::newRow("log-on delay down a minute") << "EdtLoginDelay" << 100 << int(Qt::Key_PageDown) << 40;
+    QTest::newRow("log-on delay arrow keeps 5") << "EdtLoginDelay" << 100 << int(Qt::Key_Down) << 95;
+    QTest::newRow("days keep ten steps") << "EdtDaily" << 5 << int(Qt::Key_PageUp) << 15;
+}
+
+void TestTDlgTask::pageKeysStepTheSpinEditors()
+{
+    QFETCH(QString, spin);
+    QFETCH(int, start);
+    QFETCH(int, key);
+    QFETCH(int, expected);
+    EditorFixture f;
+    f.editor.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f.editor));
+    auto *box = f.child<QSpinBox>(spin.toLatin1().constData());
+    box->setValue(start);
+    box->setFocus();
+    QTest::keyClick(box, Qt::Key(key));
+    QCOMPARE(box->value(), expected);
+}
+
 #include "tst_TDlgTask.moc"

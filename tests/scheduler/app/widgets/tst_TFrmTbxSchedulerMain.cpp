@@ -28,6 +28,8 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QUrl>
+#include <QWindow>
+#include <qpa/qwindowsysteminterface.h>
 
 namespace {
 
@@ -84,6 +86,7 @@ private slots:
     void autostartBox();
     void layoutSurvivesARestart();
     void toolBarAndPictureSizes();
+    void pictureSizeFollowsTheDensityOfItsScreen();
     void helpOpensTheTopicWhenInstalled();
 };
 
@@ -419,6 +422,8 @@ void TestTFrmTbxSchedulerMain::settingsReachTheLoggerAndTheLoop()
     f.action("ActInfo")->trigger();
     QCOMPARE(f.dialogs.calls().size(), 1);
     QCOMPARE(f.dialogs.calls().at(0).title, QStringLiteral("Logdatei"));
+    // An existing log is chosen without a question: it is appended to.
+    QCOMPARE(f.dialogs.calls().at(0).overwrite, FileDialogService::Overwrite::DoNotAsk);
     QCOMPARE(f.app.state().settings.EdtDelay, 30);
     QCOMPARE(f.app.state().settings.RadTouchMode, 1);
     QVERIFY(f.app.logger().UseLogfile());
@@ -546,6 +551,38 @@ void TestTFrmTbxSchedulerMain::toolBarAndPictureSizes()
     f.window.SetActionImages(96);
     QCOMPARE(f.action("ActAdd")->icon().availableSizes(), QList<QSize>{QSize(16, 16)});
     QCOMPARE(f.action("ActPause")->icon().availableSizes(), QList<QSize>{QSize(16, 16)});
+}
+
+// The platform reports a new density of the screen the window is on, as it
+// does when the desktop's scaling setting changes.
+void TestTFrmTbxSchedulerMain::pictureSizeFollowsTheDensityOfItsScreen()
+{
+    SchedulerWindowFixture f;
+    f.start();
+    QScreen *screen = f.window.windowHandle()->screen();
+    QVERIFY(screen != nullptr);
+    const qreal before = screen->logicalDotsPerInch();
+    const auto setDpi = [screen](qreal dpi) {
+        QWindowSystemInterface::handleScreenLogicalDotsPerInchChange(screen, dpi, dpi);
+        QWindowSystemInterface::flushWindowSystemEvents();
+    };
+    struct Restore {
+        std::function<void()> run;
+        ~Restore() { run(); }
+    } restore{[&] { setDpi(before); }};
+    const auto addPictureSize = [&f] { return f.action("ActAdd")->icon().availableSizes(); };
+    QCOMPARE(addPictureSize(), QList<QSize>{QSize(16, 16)});
+
+    setDpi(144);
+    QCOMPARE(addPictureSize(), QList<QSize>{QSize(24, 24)});
+    QCOMPARE(f.action("ActPause")->icon().availableSizes(), QList<QSize>{QSize(24, 24)});
+    setDpi(96);
+    QCOMPARE(addPictureSize(), QList<QSize>{QSize(16, 16)});
+    // Shown again later: still one connection, and still following.
+    f.window.hide();
+    f.window.show();
+    setDpi(144);
+    QCOMPARE(addPictureSize(), QList<QSize>{QSize(24, 24)});
 }
 
 void TestTFrmTbxSchedulerMain::helpOpensTheTopicWhenInstalled()
