@@ -49,24 +49,28 @@ void DestinationSnapshot::take(const QByteArray &root, const std::vector<Request
             struct stat identity;
             if (fd < 0 || fstat(fd, &identity) != 0)
                 continue;
-            const auto [slot, added] = m_folders.try_emplace({identity.st_dev, identity.st_ino});
-            if (!added)
-                continue; // listed for an earlier request
+            Folder &folder = m_folders[{identity.st_dev, identity.st_ino}];
+            // Listed for an earlier request: at most its subfolders are still to take.
+            const bool listFiles = !folder.m_listed;
+            const bool descend = request.subfolders && !folder.m_descended;
+            if (!listFiles && !descend)
+                continue;
+            folder.m_listed = true;
+            folder.m_descended = folder.m_descended || descend;
             const NativeDirectory dir = NativeDirectory::borrowing(fd);
-            std::vector<File> &files = slot->second.m_files;
             std::vector<QByteArray> subfolders;
             for (const NativeDirectory::Entry &item : dir.entries()) {
                 if (stop.stop_requested())
                     return;
                 if (dir.typeOf(item) == DT_DIR) {
-                    if (request.subfolders)
+                    if (descend)
                         subfolders.push_back(relative.isEmpty() ? QByteArray::fromStdString(item.name)
                                                                 : relative + '/' + QByteArray::fromStdString(item.name));
                     continue;
                 }
                 struct stat status;
-                if (dir.statEntry(item, status))
-                    files.push_back({item.name, status.st_mtim, status.st_size, status.st_mode});
+                if (listFiles && dir.statEntry(item, status))
+                    folder.m_files.push_back({item.name, status.st_mtim, status.st_size, status.st_mode});
             }
             // Last pushed is taken first: subfolders in name order, as the sources are walked.
             pending.insert(pending.end(), subfolders.rbegin(), subfolders.rend());

@@ -42,6 +42,8 @@ public:
     private:
         friend class DestinationSnapshot;
         std::vector<File> m_files; // sorted by name
+        bool m_listed = false;
+        bool m_descended = false; // its subfolders were taken too
     };
 
     // A folder to list: its names below the root ("a/b", empty for the root
