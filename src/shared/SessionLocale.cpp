@@ -90,3 +90,17 @@ QByteArray SessionLocale::name()
         return QByteArray();
     return fromConfiguration(configurationFiles());
 }
+
+QByteArray SessionLocale::adoptForProcess()
+{
+    const QByteArray configured = name();
+    if (configured.isEmpty())
+        return configured;
+    for (const char *variable : {"LC_ALL", "LC_MESSAGES", "LC_TIME", "LANG"}) {
+        if (qEnvironmentVariableIsSet(variable) && isNoLocale(environmentValue(variable)))
+            qputenv(variable, configured);
+    }
+    if (!qEnvironmentVariableIsSet("LANG"))
+        qputenv("LANG", configured);
+    return configured;
+}

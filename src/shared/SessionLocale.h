@@ -31,4 +31,12 @@ QStringList configurationFiles();
 // none, the configured one. Empty means the environment as it is.
 QByteArray name();
 
+// For a process whose environment names no locale: sets LANG (when unset)
+// and every one of LC_ALL, LC_MESSAGES, LC_TIME and LANG that is set to a
+// value naming no locale to the configured locale. Called first thing
+// in main(), before setlocale() and before Qt reads the environment, so that
+// system error texts and Qt's own texts follow the same locale as dates and
+// numbers. Returns the locale set, or empty when nothing was changed.
+QByteArray adoptForProcess();
+
 } // namespace SessionLocale

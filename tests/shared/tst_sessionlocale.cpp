@@ -6,6 +6,8 @@
 
 #include <QtTest>
 
+#include <optional>
+
 class TestSessionLocale final : public QObject
 {
     Q_OBJECT
@@ -85,6 +87,52 @@ private slots:
         qputenv("LC_TIME", lcTime);
         qputenv("LANG", lang);
         QCOMPARE(SessionLocale::fromEnvironment(), expected);
+    }
+
+    // A process without a locale takes the configured one for every variable
+    // that would otherwise leave it without; chosen values stay.
+    void adoptedByTheProcess_data()
+    {
+        QTest::addColumn<QByteArrayList>("before"); // LC_ALL, LC_MESSAGES, LANG; null: unset
+        QTest::addColumn<QByteArrayList>("after");
+        const QByteArray unset;
+        const QByteArray german("de_DE.UTF-8");
+        QTest::newRow("nothing set") << QByteArrayList{unset, unset, unset} << QByteArrayList{unset, unset, german};
+        QTest::newRow("LANG=C") << QByteArrayList{unset, unset, "C"} << QByteArrayList{unset, unset, german};
+        QTest::newRow("LC_ALL=POSIX hides LANG")
+            << QByteArrayList{"POSIX", unset, "en_US.UTF-8"} << QByteArrayList{german, unset, "en_US.UTF-8"};
+        QTest::newRow("LC_MESSAGES=C.UTF-8") << QByteArrayList{unset, "C.UTF-8", unset}
+                                             << QByteArrayList{unset, german, german};
+        QTest::newRow("a chosen LC_MESSAGES stays") << QByteArrayList{unset, "en_US.UTF-8", ""}
+                                                    << QByteArrayList{unset, "en_US.UTF-8", german};
+        QTest::newRow("LANG names one: nothing changes") << QByteArrayList{unset, "C", "de_AT.UTF-8"}
+                                                         << QByteArrayList{unset, "C", "de_AT.UTF-8"};
+    }
+    void adoptedByTheProcess()
+    {
+        QFETCH(QByteArrayList, before);
+        QFETCH(QByteArrayList, after);
+        const char *const names[] = {"LC_ALL", "LC_MESSAGES", "LANG", "LC_TIME", "XDG_CONFIG_HOME"};
+        QList<std::optional<QByteArray>> saved;
+        for (const char *name : names)
+            saved.append(qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name)) : std::nullopt);
+        auto restore = qScopeGuard([&] {
+            for (qsizetype i = 0; i < saved.size(); ++i)
+                saved[i] ? qputenv(names[i], *saved[i]) : qunsetenv(names[i]);
+        });
+        TempTree tree;
+        tree.writeFile("locale.conf", "LANG=de_DE.UTF-8\n");
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(tree.path()));
+        qunsetenv("LC_TIME");
+        for (qsizetype i = 0; i < before.size(); ++i)
+            before[i].isNull() ? qunsetenv(names[i]) : qputenv(names[i], before[i]);
+
+        const QByteArray adopted = SessionLocale::adoptForProcess();
+        QCOMPARE(adopted, before == after ? QByteArray() : QByteArray("de_DE.UTF-8"));
+        for (qsizetype i = 0; i < after.size(); ++i) {
+            QCOMPARE(qEnvironmentVariableIsSet(names[i]), !after[i].isNull());
+            QCOMPARE(qgetenv(names[i]), after[i].isNull() ? QByteArray() : after[i]);
+        }
     }
 
     // The formats of a run without a locale are those of the configured one.

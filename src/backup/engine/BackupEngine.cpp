@@ -1,6 +1,14 @@
 #include "BackupEngine.h"
 
 #include "CopyProgress.h"
+#include "DestinationSnapshot.h"
+
+#include "NativePath.h"
+#include "tbxGlobals.h"
+
+#include <QScopeGuard>
+
+#include <thread>
 
 BackupEngine::BackupEngine(const BackupProfile &profile, const Clock &clock, CopyProgress &progress)
     : m_profile(profile)
@@ -13,7 +21,21 @@ BackupEngine::BackupEngine(const BackupProfile &profile, const Clock &clock, Cop
 void BackupEngine::RunEntries(const QString &globalExclusion, QStringList &errorList, QStringList &copiedList,
                               const QString &destination)
 {
+    // The copies are listed in a second thread while the sources are walked.
+    m_selector.setDestination(destination);
+    DestinationSnapshot snapshot;
+    std::jthread lister;
+    if (!destination.isEmpty()) {
+        lister = std::jthread([&snapshot, root = NativePath::encode(AppendBackslash(destination)),
+                               requests = snapshotRequests()](std::stop_token stop) { snapshot.take(root, requests, stop); });
+    }
     m_selector.SelectFiles(globalExclusion, destination);
+    if (m_progress.CancelRequested())
+        lister.request_stop();
+    if (lister.joinable())
+        lister.join();
+    m_copy.setKnownDestination(&snapshot);
+    const auto forgetSnapshot = qScopeGuard([this] { m_copy.setKnownDestination(nullptr); });
     // Folders that could not be listed hold files the user asked for: they
     // stay in the run's error list before the copy's own lines.
     const QStringList &selectionErrors = m_selector.errors();
@@ -30,6 +52,20 @@ void BackupEngine::RunEntries(const QString &globalExclusion, QStringList &error
     if (m_profile.ChkCreateEmptyDirs)
         createEmptyFolders();
     m_copy.FinishFolders();
+}
+
+// The destination folder of every entry, below the destination root.
+std::vector<DestinationSnapshot::Request> BackupEngine::snapshotRequests() const
+{
+    std::vector<DestinationSnapshot::Request> requests;
+    const qsizetype root = m_selector.destinationRoot();
+    for (qsizetype i = 0; i < m_profile.entries.size(); ++i) {
+        const BackupEntry &entry = m_profile.entries.at(i);
+        const QString target = m_selector.DestinationPath(entry.Pfad, int(i));
+        requests.push_back({NativePath::encode(QStringView(target).mid(std::min(root, target.size()))),
+                            entry.includesSubfolders()});
+    }
+    return requests;
 }
 
 void BackupEngine::createEmptyFolders()

@@ -3,6 +3,7 @@
 
 #include "CopyCounters.h"
 #include "CopyEngine.h"
+#include "DestinationSnapshot.h"
 #include "FileSelector.h"
 
 #include <QStringList>
@@ -31,6 +32,7 @@ public:
 
 private:
     void createEmptyFolders();
+    std::vector<DestinationSnapshot::Request> snapshotRequests() const;
 
     const BackupProfile &m_profile;
     CopyProgress &m_progress;

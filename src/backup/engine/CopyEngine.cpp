@@ -79,6 +79,12 @@ bool CopyEngine::isOutdated(const struct stat &target, const struct timespec &so
     return !hourOff;
 }
 
+bool CopyEngine::isKnownCurrent(const char *targetName, const struct timespec &sourceTime, qint64 sourceSize) const
+{
+    const DestinationSnapshot::File *known = m_knownTarget ? m_knownTarget->find(targetName) : nullptr;
+    return known && S_ISREG(known->mode) && !isOutdated(known->status(), sourceTime, sourceSize);
+}
+
 // Another source file already took this destination path, or one that
 // differs from it only in letter case on a destination that ignores case.
 bool CopyEngine::takesThePlaceOfAnother(const std::vector<CopyCandidate> &files, size_t index)
@@ -132,6 +138,14 @@ void CopyEngine::enterFolders(const CopyCandidate &file, qsizetype sourceName, q
         m_targetFolder = targetFolder.toString();
         m_copier.setTargetFolder(rootFolder(file.destination, file.destinationRoot, targetName),
                                  relativeFolder(file.destination, file.destinationRoot, targetName));
+        // The snapshot's listing of exactly the folder the copier has open.
+        // Where renames restamp copies, opening the folder may have given
+        // copies an older time since the listing: the listing is not used.
+        struct stat folder;
+        m_knownTarget = m_snapshot && !m_copier.targetIsPending() && m_copier.targetTraits().renameKeepsTime
+                && m_copier.statTarget(".", folder)
+            ? m_snapshot->folder(folder)
+            : nullptr;
     }
     m_foldersSet = true;
 }
@@ -214,17 +228,20 @@ void CopyEngine::CopyFiles(const std::vector<CopyCandidate> &files, QStringList 
         const QByteArray target = NativePath::encode(QStringView(file.destination).sliced(targetName));
 
         const int refused = refusal(files, index, target);
+        const bool timeListed = listedTimes && (*listedTimes)[index].tv_nsec >= 0;
+        const bool knownCurrent = refused == 0 && timeListed
+            && isKnownCurrent(target.constData(), (*listedTimes)[index], file.size);
         struct stat targetStatus;
         // A folder under the destination name counts as no copy; the copy then fails on it.
-        const bool exists = refused == 0 && m_copier.statTarget(target.constData(), targetStatus)
-            && !S_ISDIR(targetStatus.st_mode);
+        const bool exists = knownCurrent
+            || (refused == 0 && m_copier.statTarget(target.constData(), targetStatus) && !S_ISDIR(targetStatus.st_mode));
         // A link standing where the copy of a file belongs is replaced whatever its own time says.
-        const bool linkInTheWay = exists && S_ISLNK(targetStatus.st_mode);
+        const bool linkInTheWay = !knownCurrent && exists && S_ISLNK(targetStatus.st_mode);
         // A copy that is current by the listed time needs no second look at
         // the source; one that may be older is compared with the source now.
         // A missing copy is simply made: the copy reads the source's state.
-        const bool currentAsListed = exists && listedTimes && (*listedTimes)[index].tv_nsec >= 0
-            && !isOutdated(targetStatus, (*listedTimes)[index], file.size);
+        const bool currentAsListed = knownCurrent
+            || (exists && timeListed && !isOutdated(targetStatus, (*listedTimes)[index], file.size));
         int sourceError = refused;
         bool updated = false;
         bool linkToFolder = false;

@@ -3,6 +3,7 @@
 
 #include "CopyCandidate.h"
 #include "CopyCounters.h"
+#include "DestinationSnapshot.h"
 #include "FileCopier.h"
 
 #include "BackupProfile.h"
@@ -42,6 +43,14 @@ public:
     void CopyFiles(const std::vector<CopyCandidate> &files, QStringList &errorList, QStringList &copiedList,
                    const std::vector<struct timespec> *listedTimes = nullptr);
 
+    // A listing of the destination taken earlier in the run (nullptr: none).
+    // A copy it shows current by the listed time of its source is passed
+    // over without looking at the destination again; whatever else it shows
+    // is looked at anew. Copies only become newer during a run (except where
+    // renames restamp copies: there the snapshot is not used), so a copy
+    // that was current when listed is current still.
+    void setKnownDestination(const DestinationSnapshot *snapshot) { m_snapshot = snapshot; }
+
     // Creates the folder `target` unless it exists (empty folders), with the
     // bits of the folder `source`; the roots as in CopyCandidate. 0 or the errno.
     int MakeFolder(const QString &source, qsizetype sourceRoot, const QString &target, qsizetype targetRoot);
@@ -67,6 +76,7 @@ private:
     };
 
     bool isOutdated(const struct stat &target, const struct timespec &sourceTime, qint64 sourceSize) const;
+    bool isKnownCurrent(const char *targetName, const struct timespec &sourceTime, qint64 sourceSize) const;
     int refusal(const std::vector<CopyCandidate> &files, size_t index, const QByteArray &targetName);
     bool takesThePlaceOfAnother(const std::vector<CopyCandidate> &files, size_t index);
     void enterFolders(const CopyCandidate &file, qsizetype sourceName, qsizetype targetName,
@@ -85,6 +95,8 @@ private:
     QString m_targetFolder;
     bool m_foldersSet = false;
     std::vector<PendingCopy> m_pending;
+    const DestinationSnapshot *m_snapshot = nullptr;
+    const DestinationSnapshot::Folder *m_knownTarget = nullptr; // the snapshot's listing of the target folder
     // Hashes of case-folded destination paths, with the index of their file.
     std::unordered_multimap<size_t, size_t> m_foldedDestinations;
 };

@@ -64,9 +64,10 @@ void FileSelector::SelectFiles(const QString &globalExclusion, const QString &de
 {
     setDestination(destination);
     for (int index = 0; index < m_profile.entries.size(); ++index) {
+        const size_t start = m_files.size();
         beginEntry(index, globalExclusion);
         scanEntry();
-        CollectFiles();
+        applyExclusions(start);
     }
     m_chain.reset();
 }
@@ -114,6 +115,10 @@ void FileSelector::beginEntry(int entryIndex, const QString &globalExclusion)
         SplitMasks(globalExclusion, m_exclusionMasks);
     m_subfolders = entry.includesSubfolders();
     m_entryFolders.clear();
+    m_patterns.clear();
+    m_patterns.reserve(size_t(m_selectionMasks.size()));
+    for (const QString &mask : m_selectionMasks)
+        m_patterns.emplace_back(mask);
 }
 
 bool FileSelector::isExcludedFolder(const QString &subfolder, const QString &name) const
@@ -133,35 +138,49 @@ void FileSelector::scanEntry()
     if (isDestination(root, m_rootError == 0 ? m_chain.rootFd() : -1))
         return;
     const qsizetype rootLength = AppendBackslash(root).size();
-    m_entryFolders.append({root, m_entryIndex, rootLength});
-    m_allFolders.append({root, m_entryIndex, rootLength});
-    if (m_subfolders && m_rootError == 0)
-        scanBelow(root, rootLength, QByteArray());
+    const ScannedFolder entryFolder{root, m_entryIndex, rootLength};
+    m_entryFolders.append(entryFolder);
+    m_allFolders.append(entryFolder);
+    walkFolder(entryFolder, QByteArray());
 }
 
-// Folders are opened relative to their parent: a tree of any depth is walked
-// with a bounded number of open folders and without long paths.
-void FileSelector::scanBelow(const QString &folder, qsizetype rootLength, const QByteArray &relative)
+// Each folder is listed once: its files are taken from the listing, then
+// its subfolders are walked, depth first, so files come out folder by folder
+// with a folder before its subfolders. Folders are opened relative to their
+// parent: a tree of any depth is walked with a bounded number of open
+// folders and without long paths. `folder` is a copy: the lists it came
+// from grow during the walk.
+void FileSelector::walkFolder(ScannedFolder folder, const QByteArray &relative)
 {
-    int error = 0;
-    const int fd = m_chain.enter(relative, error);
-    if (fd < 0)
-        return; // reported when its files are collected
+    const bool isEntryFolder = relative.isEmpty();
+    int error = isEntryFolder ? m_rootError : 0;
+    const int fd = error == 0 ? m_chain.enter(relative, error) : -1;
+    if (fd < 0) {
+        // A missing entry folder is listed among the invalid sources of the run.
+        if (!(isEntryFolder && (error == ENOENT || error == ENOTDIR)))
+            addError(folder.path, error);
+        return;
+    }
     std::vector<std::string> subfolders;
     {
         const NativeDirectory dir = NativeDirectory::borrowing(fd);
-        for (const NativeDirectory::Entry &item : dir.entries()) {
-            if (!m_profile.ChkIncludeHiddenFiles && FileAttributes::isHiddenName(item.name.c_str()))
-                continue;
-            if (dir.typeOf(item) == DT_DIR)
-                subfolders.push_back(item.name);
+        if (dir.error() != 0)
+            addError(folder.path, dir.error()); // what was listed before the failure is still taken
+        collectFolder(folder, dir);
+        if (m_subfolders) {
+            for (const NativeDirectory::Entry &item : dir.entries()) {
+                if (!m_profile.ChkIncludeHiddenFiles && FileAttributes::isHiddenName(item.name.c_str()))
+                    continue;
+                if (dir.typeOf(item) == DT_DIR)
+                    subfolders.push_back(item.name);
+            }
         }
-    }
+    } // the chain may close the folder once the walk moves below it
     for (const std::string &nativeName : subfolders) {
         if (m_progress.CancelRequested())
             return;
         const QString name = NativePath::decode(nativeName);
-        const QString subfolder = joinPath(folder, name);
+        const QString subfolder = joinPath(folder.path, name);
         if (isExcludedFolder(subfolder, name))
             continue;
         QByteArray below = relative;
@@ -173,50 +192,24 @@ void FileSelector::scanBelow(const QString &folder, qsizetype rootLength, const 
             if (isDestination(subfolder, subFd))
                 continue;
         }
-        m_entryFolders.append({subfolder, m_entryIndex, rootLength});
-        m_allFolders.append({subfolder, m_entryIndex, rootLength});
-        scanBelow(subfolder, rootLength, below);
+        const ScannedFolder scanned{subfolder, m_entryIndex, folder.root};
+        m_entryFolders.append(scanned);
+        m_allFolders.append(scanned);
+        walkFolder(scanned, below);
     }
-}
-
-void FileSelector::CollectFiles()
-{
-    const size_t start = m_files.size();
-    std::vector<ListingPattern> patterns;
-    patterns.reserve(size_t(m_selectionMasks.size()));
-    for (const QString &mask : m_selectionMasks)
-        patterns.emplace_back(mask);
-    for (qsizetype i = 0; i < m_entryFolders.size(); ++i) {
-        if (m_progress.CancelRequested())
-            break;
-        collectFolder(m_entryFolders.at(i), patterns, i == 0);
-    }
-    applyExclusions(start);
 }
 
 // One listing serves all selection masks; the files still come out mask by
 // mask, in listing order within each mask, as separate listings would give.
-void FileSelector::collectFolder(const ScannedFolder &folder, const std::vector<ListingPattern> &patterns,
-                                 bool isEntryFolder)
+void FileSelector::collectFolder(const ScannedFolder &folder, const NativeDirectory &dir)
 {
-    int error = m_rootError;
-    const int fd = error == 0 ? m_chain.enter(NativePath::encode(QStringView(folder.path).mid(folder.root)), error) : -1;
-    if (fd < 0) {
-        // A missing entry folder is listed among the invalid sources of the run.
-        if (!(isEntryFolder && (error == ENOENT || error == ENOTDIR)))
-            addError(folder.path, error);
-        return;
-    }
-    const NativeDirectory dir = NativeDirectory::borrowing(fd);
-    if (dir.error() != 0)
-        addError(folder.path, dir.error()); // what was listed before the failure is still taken
     const QString prefix = AppendBackslash(folder.path);
     std::vector<QString> names;
     names.reserve(dir.entries().size());
     for (const NativeDirectory::Entry &item : dir.entries())
         names.push_back(NativePath::decode(item.name));
 
-    for (const ListingPattern &pattern : patterns) {
+    for (const ListingPattern &pattern : m_patterns) {
         for (size_t i = 0; i < names.size(); ++i) {
             if (m_progress.CancelRequested())
                 return;
@@ -234,7 +227,7 @@ void FileSelector::collectFolder(const ScannedFolder &folder, const std::vector<
             // Folders are walked, not copied; FIFOs, sockets and devices are never opened.
             if (!S_ISREG(status.st_mode) && !S_ISLNK(status.st_mode))
                 continue;
-            if (!passesFilters(fd, item.name.c_str(), status))
+            if (!passesFilters(dir.fd(), item.name.c_str(), status))
                 continue;
             const QString source = prefix + names[i];
             CopyCandidate candidate{source, DestinationPath(source, m_entryIndex), qint64(status.st_size),

@@ -5,6 +5,7 @@
 #include "ExclusionMask.h"
 #include "FolderChain.h"
 #include "ListingPattern.h"
+#include "NativeDirectory.h"
 #include "ScannedFolder.h"
 
 #include "BackupProfile.h"
@@ -32,13 +33,9 @@ class FileSelector final
 public:
     FileSelector(const BackupProfile &profile, const Clock &clock, const CopyProgress &progress);
 
-    // All entries in list order: masks of the entry, then ScanFolder and CollectFiles.
+    // All entries in list order: the masks of the entry, the walk of its
+    // folders with their files, then the entry's exclusions.
     void SelectFiles(const QString &globalExclusion, const QString &destination);
-
-    // The steps of one entry: its masks, the walk of its folders, the files.
-    void beginEntry(int entryIndex, const QString &globalExclusion);
-    void scanEntry();
-    void CollectFiles();
 
     // Where a source file (or folder) of the given entry goes below the destination.
     QString DestinationPath(const QString &source, int entryIndex) const;
@@ -63,8 +60,10 @@ public:
     static QString GlobalExclusionText(const QStringList &lines);
 
 private:
-    void scanBelow(const QString &folder, qsizetype rootLength, const QByteArray &relative);
-    void collectFolder(const ScannedFolder &folder, const std::vector<ListingPattern> &patterns, bool isEntryFolder);
+    void beginEntry(int entryIndex, const QString &globalExclusion);
+    void scanEntry();
+    void walkFolder(ScannedFolder folder, const QByteArray &relative);
+    void collectFolder(const ScannedFolder &folder, const NativeDirectory &dir);
     bool passesFilters(int folderFd, const char *name, const struct stat &status) const;
     bool isDestination(const QString &folder, int folderFd) const;
     void addError(const QString &path, int errorNumber);
@@ -90,6 +89,7 @@ private:
     bool m_subfolders = false;
     QStringList m_selectionMasks;
     QStringList m_exclusionMasks;
+    std::vector<ListingPattern> m_patterns; // the entry's selection masks
     QList<ScannedFolder> m_entryFolders;
     QList<ScannedFolder> m_allFolders;
     std::vector<CopyCandidate> m_files;

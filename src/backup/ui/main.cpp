@@ -14,6 +14,7 @@
 #include "LogindSystemSession.h"
 #include "ProgramSettingsFile.h"
 #include "QtSoundPlayer.h"
+#include "SessionLocale.h"
 #include "StderrMessageService.h"
 #include "SystemHelpers.h"
 #include "tbxGlobals.h"
@@ -40,6 +41,9 @@ void letSoundFinish(const QtSoundPlayer &sound)
 
 int main(int argc, char *argv[])
 {
+    // Started by cron or a timer without a locale: system error texts, Qt's
+    // texts, dates and numbers all take the user's desktop locale.
+    SessionLocale::adoptForProcess();
     if (const auto code = SarventoSwitches::handle(argc, argv))
         return *code;
     // On a desktop, and unless the start is unattended, the program opens its window.

@@ -13,6 +13,7 @@
 #include "SchedulerIcons.h"
 #include "SchedulerSwitches.h"
 #include "SchedulerTray.h"
+#include "SessionLocale.h"
 #include "ShellOpen.h"
 #include "TFrmTbxSchedulerMain.h"
 #include "ShutdownDelayWatch.h"
@@ -69,6 +70,9 @@ void showHelp(int topic)
 
 int main(int argc, char *argv[])
 {
+    // Started without a locale (an autostart entry, a systemd unit): texts,
+    // dates and numbers take the user's desktop locale all the same.
+    SessionLocale::adoptForProcess();
     if (const auto code = SchedulerSwitches::handle(argc, argv))
         return *code;
     if (!hasDisplay()) {

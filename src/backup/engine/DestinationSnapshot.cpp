@@ -1,0 +1,79 @@
+#include "DestinationSnapshot.h"
+
+#include "FolderChain.h"
+#include "NativeDirectory.h"
+
+#include <algorithm>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+
+struct stat DestinationSnapshot::File::status() const
+{
+    struct stat status;
+    std::memset(&status, 0, sizeof status);
+    status.st_mtim = modified;
+    status.st_size = size;
+    status.st_mode = mode;
+    return status;
+}
+
+const DestinationSnapshot::File *DestinationSnapshot::Folder::find(const char *name) const
+{
+    const auto it = std::lower_bound(m_files.begin(), m_files.end(), name,
+                                     [](const File &file, const char *wanted) { return file.name < wanted; });
+    return it != m_files.end() && it->name == name ? &*it : nullptr;
+}
+
+const DestinationSnapshot::Folder *DestinationSnapshot::folder(const struct stat &identity) const
+{
+    const auto it = m_folders.find({identity.st_dev, identity.st_ino});
+    return it == m_folders.end() ? nullptr : &it->second;
+}
+
+// Depth first with a bounded number of open folders (FolderChain), so any
+// depth of tree is listed without running out of descriptors.
+void DestinationSnapshot::take(const QByteArray &root, const std::vector<Request> &requests, std::stop_token stop)
+{
+    FolderChain chain(O_RDONLY);
+    if (chain.setRoot(root) != 0)
+        return;
+    std::vector<QByteArray> pending;
+    for (const Request &request : requests) {
+        pending.assign(1, request.relative);
+        while (!pending.empty() && !stop.stop_requested()) {
+            const QByteArray relative = std::move(pending.back());
+            pending.pop_back();
+            int error = 0;
+            const int fd = chain.enter(relative, error);
+            struct stat identity;
+            if (fd < 0 || fstat(fd, &identity) != 0)
+                continue;
+            Folder &folder = m_folders[{identity.st_dev, identity.st_ino}];
+            // Listed for an earlier request: at most its subfolders are still to take.
+            const bool listFiles = !folder.m_listed;
+            const bool descend = request.subfolders && !folder.m_descended;
+            if (!listFiles && !descend)
+                continue;
+            folder.m_listed = true;
+            folder.m_descended = folder.m_descended || descend;
+            const NativeDirectory dir = NativeDirectory::borrowing(fd);
+            std::vector<QByteArray> subfolders;
+            for (const NativeDirectory::Entry &item : dir.entries()) {
+                if (stop.stop_requested())
+                    return;
+                if (dir.typeOf(item) == DT_DIR) {
+                    if (descend)
+                        subfolders.push_back(relative.isEmpty() ? QByteArray::fromStdString(item.name)
+                                                                : relative + '/' + QByteArray::fromStdString(item.name));
+                    continue;
+                }
+                struct stat status;
+                if (listFiles && dir.statEntry(item, status))
+                    folder.m_files.push_back({item.name, status.st_mtim, status.st_size, status.st_mode});
+            }
+            // Last pushed is taken first: subfolders in name order, as the sources are walked.
+            pending.insert(pending.end(), subfolders.rbegin(), subfolders.rend());
+        }
+    }
+}
