@@ -59,10 +59,10 @@ void CopyBatch::add(Copy copy)
     m_copies.push_back(std::move(copy));
 }
 
-bool CopyBatch::isFull() const
+bool CopyBatch::isFull(size_t otherDescriptors) const
 {
     return m_copies.size() >= MaxCopies || m_bytes >= MaxBytes
-        || m_openFiles + m_folders.size() + DescriptorsPerCopy > m_descriptorBudget;
+        || m_openFiles + m_folders.size() + otherDescriptors + DescriptorsPerCopy > m_descriptorBudget;
 }
 
 std::map<dev_t, int> CopyBatch::syncData(WrittenFileSystems &written)

@@ -63,8 +63,9 @@ public:
 
     void add(Copy copy);
     bool isEmpty() const { return m_copies.empty(); }
-    // No further copy may be added before the batch is named.
-    bool isFull() const;
+    // No further copy may be added before the batch is named; `otherDescriptors`
+    // are held for the batch elsewhere (staged folders).
+    bool isFull(size_t otherDescriptors = 0) const;
     size_t size() const { return m_copies.size(); }
     const Copy &at(size_t position) const { return m_copies[position]; }
 

@@ -199,6 +199,8 @@ void CopyEngine::CopyFiles(const std::vector<CopyCandidate> &files, QStringList 
     for (size_t index = 0; index < files.size(); ++index) {
         if (m_progress.CancelRequested())
             break;
+        if (m_copier.batchIsFull())
+            nameWaitingCopies(files, errorList, copiedList);
         const CopyCandidate &file = files[index];
         const qsizetype sourceName = nameStart(file.source);
         const qsizetype targetName = nameStart(file.destination);
@@ -250,8 +252,6 @@ void CopyEngine::CopyFiles(const std::vector<CopyCandidate> &files, QStringList 
             continue;
         }
         m_waiting.push_back({index, exists, source, copiedStatus});
-        if (m_copier.batchIsFull())
-            nameWaitingCopies(files, errorList, copiedList);
     }
     // Also after a cancel: the copies written so far are complete.
     m_copier.finishTargetFolder();

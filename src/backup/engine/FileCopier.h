@@ -86,8 +86,9 @@ public:
     // target's file system refuses).
     int copy(const char *sourceName, const char *targetName, bool targetExists, struct stat &copied);
 
-    // The batch of waiting copies must be named before the next copy().
-    bool batchIsFull() const { return m_batch.isFull(); }
+    // The batch of waiting copies (and the staged folders waiting with it)
+    // must be named before the next copy().
+    bool batchIsFull() const { return m_batch.isFull(m_staging.handedOverCount()); }
     // For each waiting copy, in the order copy() returned 0 for them:
     // `position` counts them from 0, `error` is 0 once the copy took its time
     // and name, and `sourceFolderFd` is its source folder (O_PATH, open for

@@ -138,6 +138,8 @@ void FolderStaging::handOver(const QByteArray &folderKey)
 {
     if (!isPending())
         return;
+    // New in this run: nothing of a killed run can be in it, whatever name it has.
+    m_leftovers.markClean(folderKey);
     m_current.key = folderKey;
     m_handedOver.push_back(std::move(m_current));
     m_current = Staged{};

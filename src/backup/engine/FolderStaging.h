@@ -59,6 +59,7 @@ public:
     // The folder being filled is complete; `folderKey` names it for the
     // leftover cleaning. It takes its name in placeHandedOver().
     void handOver(const QByteArray &folderKey);
+    size_t handedOverCount() const { return m_handedOver.size(); }
     // Gives every handed-over folder its name, in order, or removes it when
     // its file system is one of `failedSyncs` (with the errno of the sync).
     // Returns the entries that could not be moved there (normally none).

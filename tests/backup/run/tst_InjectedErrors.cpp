@@ -189,17 +189,13 @@ private slots:
         QTest::addColumn<QString>("error");
         QTest::addColumn<QString>("message");
         const QString temporary = u".Datei.tmp-"_qs;
-        // Ini files (profile, settings) say the refused file; the store and reports add the system's reason.
+        // Every kind of file names the system's reason.
         const QStringList kinds{u"profile"_qs, u"settings"_qs, u"store"_qs, u"report"_qs};
         for (const QString &kind : kinds) {
-            const bool withReason = kind == u"store"_qs || kind == u"report"_qs;
-            auto expected = [&](int errnum) {
-                return withReason ? SystemErrorText(errnum) : u" kann nicht geschrieben werden"_qs;
-            };
-            QTest::addRow("%s, write ENOSPC", qPrintable(kind)) << kind << temporary << u"write"_qs << u"ENOSPC"_qs << expected(ENOSPC);
-            QTest::addRow("%s, write EDQUOT", qPrintable(kind)) << kind << temporary << u"write"_qs << u"EDQUOT"_qs << expected(EDQUOT);
-            QTest::addRow("%s, fsync EIO", qPrintable(kind)) << kind << temporary << u"fsync"_qs << u"EIO"_qs << expected(EIO);
-            QTest::addRow("%s, rename EIO", qPrintable(kind)) << kind << temporary << u"rename"_qs << u"EIO"_qs << expected(EIO);
+            QTest::addRow("%s, write ENOSPC", qPrintable(kind)) << kind << temporary << u"write"_qs << u"ENOSPC"_qs << SystemErrorText(ENOSPC);
+            QTest::addRow("%s, write EDQUOT", qPrintable(kind)) << kind << temporary << u"write"_qs << u"EDQUOT"_qs << SystemErrorText(EDQUOT);
+            QTest::addRow("%s, fsync EIO", qPrintable(kind)) << kind << temporary << u"fsync"_qs << u"EIO"_qs << SystemErrorText(EIO);
+            QTest::addRow("%s, rename EIO", qPrintable(kind)) << kind << temporary << u"rename"_qs << u"EIO"_qs << SystemErrorText(EIO);
         }
         // The store's lock file cannot be written on a full disk: that is no lock of another program.
         QTest::newRow("store lock, write ENOSPC") << u"store"_qs << u"Datei.lock"_qs << u"write"_qs << u"ENOSPC"_qs
