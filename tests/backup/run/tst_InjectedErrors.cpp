@@ -42,6 +42,23 @@ struct ErrorFixture
 
     static QByteArray oldCopy(const QString &name) { return "alte Kopie von " + name.toUtf8(); }
 
+    // Back to the start after a recorded run: old copies, old profile, no report.
+    void restoreStart(const QByteArray &oldProfile) const
+    {
+        for (const QString &report : sarvento.reports())
+            QFile::remove(report);
+        QDir(sarvento.destination()).removeRecursively();
+        for (const auto &[name, bytes] : files)
+            SarventoUnderTest::writeFile(sarvento.copyPath(name), oldCopy(name), OldCopyTime);
+        SarventoUnderTest::writeFile(sarvento.profilePath(), oldProfile, OldCopyTime);
+    }
+    // The run again from the start, with `call` failing with `error`.
+    TracedOutcome failFromTheStart(const TracedCall &call, const QString &error, const QByteArray &oldProfile) const
+    {
+        restoreStart(oldProfile);
+        return sarvento.faults().failAt(call, error);
+    }
+
     // Names whose copy is neither the old one with its time nor the complete new one with the source's.
     QStringList badCopies() const
     {
@@ -160,14 +177,7 @@ private slots:
         const QList<TracedCall> calls = f.sarvento.faults().record(SyscallFaults::writeCalls(), u"ziel-"_qs);
         const TracedCall target = SyscallFaults::firstAfter(calls, after, syscall);
         QVERIFY2(target.ordinal > 0, qPrintable(syscall + u" nach "_qs + after));
-        for (const QString &report : f.sarvento.reports())
-            QFile::remove(report);
-        QDir(f.sarvento.destination()).removeRecursively();
-        for (const auto &[name, bytes] : f.files)
-            SarventoUnderTest::writeFile(f.sarvento.copyPath(name), ErrorFixture::oldCopy(name), OldCopyTime);
-        SarventoUnderTest::writeFile(f.sarvento.profilePath(), oldProfile, OldCopyTime);
-
-        const TracedOutcome run = f.sarvento.faults().failAt(target, error);
+        const TracedOutcome run = f.failFromTheStart(target, error, oldProfile);
         QCOMPARE(run.exitCode, 4);
         const QString err = QString::fromUtf8(run.err);
         QVERIFY2(err.contains(SystemErrorText(errnoNumber(error))), qPrintable(err));
@@ -271,14 +281,7 @@ private slots:
         const QList<TracedCall> calls = f.sarvento.faults().record(SyscallFaults::writeCalls(), u"ziel-"_qs);
         const TracedCall target = SyscallFaults::firstNaming(calls, syscalls, inLine);
         QVERIFY2(target.ordinal > 0, qPrintable(syscalls.join(u'|') + u" mit "_qs + inLine));
-        for (const QString &report : f.sarvento.reports())
-            QFile::remove(report);
-        QDir(f.sarvento.destination()).removeRecursively();
-        for (const auto &[name, bytes] : f.files)
-            SarventoUnderTest::writeFile(f.sarvento.copyPath(name), ErrorFixture::oldCopy(name), OldCopyTime);
-        SarventoUnderTest::writeFile(f.sarvento.profilePath(), oldProfile, OldCopyTime);
-
-        const TracedOutcome run = f.sarvento.faults().failAt(target, error);
+        const TracedOutcome run = f.failFromTheStart(target, error, oldProfile);
         QCOMPARE(run.exitCode, 4);
         const QString err = QString::fromUtf8(run.err);
         QVERIFY2(err.contains(SystemErrorText(errnoNumber(error))), qPrintable(err));
