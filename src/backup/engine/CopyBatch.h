@@ -48,7 +48,7 @@ public:
         bool waiting = true; // data written, time and name not yet given
     };
 
-    static constexpr size_t MaxCopies = 256;
+    static constexpr size_t MaxCopies = 2048;
     static constexpr qint64 MaxBytes = 256LL * 1024 * 1024;
 
     CopyBatch();
