@@ -18,7 +18,7 @@ private:
     QString m_message;
 };
 
-// A write to a settings file that the system refused: "In %s kann nicht geschrieben werden".
+// A write to a settings file that the system refused: "In %s kann nicht geschrieben werden: <reason>".
 class IniFileError final : public AppError
 {
 public:

@@ -223,9 +223,10 @@ void TtbxIniFile::commit()
     // The rename of the atomic write would replace a write-protected file
     // without a word; it is refused like any other write the system refuses.
     CheckIniFileWritable(m_fileName);
-    if (!AtomicFile::write(m_fileName, m_document->serialize())) {
+    QString reason;
+    if (!AtomicFile::write(m_fileName, m_document->serialize(), &reason)) {
         m_loaded = false; // the file keeps its old content; so does what we read next
-        throw IniFileError(QStringLiteral("In %1 kann nicht geschrieben werden").arg(m_fileName));
+        throw IniFileError(QStringLiteral("In %1 kann nicht geschrieben werden: %2").arg(m_fileName, reason));
     }
 }
 

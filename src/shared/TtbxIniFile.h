@@ -19,7 +19,7 @@ class IniDocument;
 // Every write replaces the file atomically. Between beginUpdate() and
 // endUpdate() writes are collected and the file is replaced once, which makes
 // saving thousands of keys cheap. A refused write throws IniFileError with
-// "In <path> kann nicht geschrieben werden"; the old file stays intact.
+// "In <path> kann nicht geschrieben werden: <system reason>"; the old file stays intact.
 class TtbxIniFile final
 {
 public:

@@ -1,6 +1,7 @@
 #include "tbxGlobals.h"
 
 #include "AppError.h"
+#include "SystemError.h"
 #include "TtbxIniFile.h"
 
 #include <QCoreApplication>
@@ -161,7 +162,7 @@ void CheckIniFileWritable(const QString &path)
         return;
     if (errno == ENOENT || errno == ENOTDIR)
         return;
-    throw IniFileError(QStringLiteral("In %1 kann nicht geschrieben werden").arg(path));
+    throw IniFileError(QStringLiteral("In %1 kann nicht geschrieben werden: %2").arg(path, SystemErrorText(errno)));
 }
 
 QString ExecutableFolder()

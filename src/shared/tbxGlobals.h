@@ -47,7 +47,7 @@ QString AppendBackslash(const QString &text);
 // field 0, a negative number, or a field past the last separator.
 QString GetDelimitedField(const QString &text, QChar separator, int fieldNumber);
 
-// Throws IniFileError ("In <path> kann nicht geschrieben werden") when the
+// Throws IniFileError ("In <path> kann nicht geschrieben werden: <reason>") when the
 // file exists and this process may not write it. Settings and profile files
 // are replaced through a rename, which a writable folder allows even over a
 // write-protected file; checking first keeps the protection the user set.

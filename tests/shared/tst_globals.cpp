@@ -276,7 +276,8 @@ void TestGlobals::writeCheckAsAnotherUser()
     QVERIFY(child.waitForFinished(20000));
     QCOMPARE(child.exitCode(), refused ? 3 : 0);
     const QString message = QString::fromUtf8(child.readAllStandardOutput());
-    QCOMPARE(message, refused ? QStringLiteral("In %1 kann nicht geschrieben werden").arg(path) : QString());
+    QCOMPARE(message,
+             refused ? QStringLiteral("In %1 kann nicht geschrieben werden: Keine Berechtigung").arg(path) : QString());
 }
 
 int main(int argc, char **argv)

@@ -1,10 +1,12 @@
 // The ini file: private-profile rules, UTF-8 values, typed values, batches and refused writes.
 #include "AppError.h"
+#include "SystemError.h"
 #include "TtbxIniFile.h"
 
 #include <QProcess>
 #include <QtTest>
 
+#include <cerrno>
 #include <sys/mount.h>
 
 class TestIniFile final : public QObject
@@ -235,7 +237,8 @@ void TestIniFile::refusedWriteKeepsOldFileAndRaises()
         ini.WriteString(QStringLiteral("A"), QStringLiteral("k"), QStringLiteral("v"));
         QFAIL("the write into a missing folder succeeded");
     } catch (const IniFileError &error) {
-        QCOMPARE(error.message(), QStringLiteral("In %1 kann nicht geschrieben werden").arg(path));
+        // The reason is the system's: the folder is missing.
+        QCOMPARE(error.message(), QStringLiteral("In %1 kann nicht geschrieben werden: %2").arg(path, SystemErrorText(ENOENT)));
     }
 
     // A write-protected folder, as an ordinary user (root ignores permission bits).
@@ -334,7 +337,10 @@ static int writeAsChild(const QString &path)
         ini.WriteString(QStringLiteral("A"), QStringLiteral("k"), QStringLiteral("neu"));
         return 0;
     } catch (const IniFileError &error) {
-        return error.message() == QStringLiteral("In %1 kann nicht geschrieben werden").arg(path) ? 3 : 2;
+        // The folder refuses the temporary file.
+        return error.message() == QStringLiteral("In %1 kann nicht geschrieben werden: Keine Berechtigung").arg(path)
+            ? 3
+            : 2;
     }
 }
 

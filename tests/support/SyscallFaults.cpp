@@ -113,3 +113,12 @@ TracedCall SyscallFaults::firstAfter(const QList<TracedCall> &calls, const QStri
     }
     return {syscall, 0, {}};
 }
+
+TracedCall SyscallFaults::firstNaming(const QList<TracedCall> &calls, const QStringList &syscalls, const QString &text)
+{
+    for (const TracedCall &call : calls) {
+        if (syscalls.contains(call.syscall) && call.line.contains(text))
+            return call;
+    }
+    return {syscalls.value(0), 0, {}};
+}

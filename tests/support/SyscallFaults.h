@@ -51,6 +51,8 @@ public:
     // The first call of `syscall` after the first call whose line contains
     // `marker`; ordinal 0 when there is none.
     static TracedCall firstAfter(const QList<TracedCall> &calls, const QString &marker, const QString &syscall);
+    // The first call of one of `syscalls` whose own line contains `text`; ordinal 0 when there is none.
+    static TracedCall firstNaming(const QList<TracedCall> &calls, const QStringList &syscalls, const QString &text);
 
     // The system calls through which a program writes files.
     static QStringList writeCalls();

@@ -119,8 +119,7 @@ int CopyEngine::refusal(const std::vector<CopyCandidate> &files, size_t index, c
 // target folder started) once per run of files from the same folder. A
 // folder being filled under a temporary name is finished first, while the
 // source folder of its files is still the open one.
-void CopyEngine::enterFolders(const CopyCandidate &file, qsizetype sourceName, qsizetype targetName,
-                              const std::vector<CopyCandidate> &files, QStringList &errorList, QStringList &copiedList)
+void CopyEngine::enterFolders(const CopyCandidate &file, qsizetype sourceName, qsizetype targetName)
 {
     const QStringView sourceFolder = QStringView(file.source).first(sourceName);
     const QStringView targetFolder = QStringView(file.destination).first(targetName);
@@ -128,7 +127,7 @@ void CopyEngine::enterFolders(const CopyCandidate &file, qsizetype sourceName, q
     const bool targetChanged = !m_foldersSet || targetFolder != m_targetFolder;
     bool finished = false;
     if (sourceChanged || targetChanged)
-        finished = finishFolder(files, errorList, copiedList);
+        finished = m_copier.finishTargetFolder();
     if (sourceChanged) {
         m_sourceFolder = sourceFolder.toString();
         m_copier.setSourceFolder(rootFolder(file.source, file.sourceRoot, sourceName),
@@ -150,41 +149,35 @@ void CopyEngine::enterFolders(const CopyCandidate &file, qsizetype sourceName, q
     m_foldersSet = true;
 }
 
-// Gives a folder that was filled under a temporary name its own name. The
-// copies in it were counted when made; one that cannot be moved into place
-// (someone created the folder meanwhile and the move failed) is taken back
-// and reported. Archive bits are cleared only now, once the copies are there.
-bool CopyEngine::finishFolder(const std::vector<CopyCandidate> &files, QStringList &errorList,
-                              QStringList &copiedList)
+// The waiting copies take their names, in list order. Only a copy that got
+// its name is counted and listed as copied; one that did not is an error
+// line. Archive bits are cleared only now, once the copies are there.
+void CopyEngine::nameWaitingCopies(const std::vector<CopyCandidate> &files, QStringList &errorList,
+                                   QStringList &copiedList)
 {
-    if (!m_copier.targetIsPending())
-        return false;
-    const std::vector<std::pair<QByteArray, int>> failures = m_copier.finishTargetFolder();
-    for (const PendingCopy &copy : m_pending) {
+    m_copier.nameWaitingCopies([&](size_t position, int error, int sourceFolderFd) {
+        const WaitingCopy &copy = m_waiting[position];
         const CopyCandidate &file = files[copy.index];
-        const auto failed = std::find_if(failures.begin(), failures.end(),
-                                         [&copy](const auto &failure) { return failure.first == copy.targetName; });
-        if (failed == failures.end()) {
-            resetArchiveBit(file, copy.sourceName, copy.copiedStatus, errorList);
-            continue;
+        if (error != 0) {
+            reportError(file.source, error, errorList);
+            return;
         }
-        countCopied(file, false, -1);
         if (m_profile.ChkProtForCopiedFiles)
-            copiedList.removeOne(NativePath::display(file.source));
-        reportError(file.source, failed->second, errorList);
-    }
-    m_pending.clear();
-    return true;
+            copiedList.append(NativePath::display(file.source));
+        countCopied(file, copy.existed);
+        resetArchiveBit(file, sourceFolderFd, copy, errorList);
+    });
+    m_waiting.clear();
 }
 
-void CopyEngine::countCopied(const CopyCandidate &file, bool existed, int direction)
+void CopyEngine::countCopied(const CopyCandidate &file, bool existed)
 {
     if (existed) {
-        m_counters.FFileCountUpdated += direction;
-        m_counters.FFileSizeUpdated += direction * file.size;
+        ++m_counters.FFileCountUpdated;
+        m_counters.FFileSizeUpdated += file.size;
     } else {
-        m_counters.FFileCountNew += direction;
-        m_counters.FFileSizeNew += direction * file.size;
+        ++m_counters.FFileCountNew;
+        m_counters.FFileSizeNew += file.size;
     }
 }
 
@@ -192,12 +185,12 @@ void CopyEngine::countCopied(const CopyCandidate &file, bool existed, int direct
 // leaves the archive bit set, so the next run takes the file again.
 // A file that cannot take the mark would be copied again on every run
 // without a word: that is an error line.
-void CopyEngine::resetArchiveBit(const CopyCandidate &file, const QByteArray &sourceName,
-                                 const struct stat &sourceStatus, QStringList &errorList)
+void CopyEngine::resetArchiveBit(const CopyCandidate &file, int sourceFolderFd, const WaitingCopy &copy,
+                                 QStringList &errorList)
 {
     if (!m_profile.ChkResetArchive)
         return;
-    const int error = m_copier.clearArchiveBit(sourceName.constData(), sourceStatus);
+    const int error = FileAttributes::clearArchiveBitAt(sourceFolderFd, copy.sourceName.constData(), copy.copiedStatus);
     if (error != 0)
         reportError(file.source, error, errorList);
 }
@@ -220,10 +213,12 @@ void CopyEngine::CopyFiles(const std::vector<CopyCandidate> &files, QStringList 
     for (size_t index = 0; index < files.size(); ++index) {
         if (m_progress.CancelRequested())
             break;
+        if (m_copier.batchIsFull())
+            nameWaitingCopies(files, errorList, copiedList);
         const CopyCandidate &file = files[index];
         const qsizetype sourceName = nameStart(file.source);
         const qsizetype targetName = nameStart(file.destination);
-        enterFolders(file, sourceName, targetName, files, errorList, copiedList);
+        enterFolders(file, sourceName, targetName);
         const QByteArray source = NativePath::encode(QStringView(file.source).sliced(sourceName));
         const QByteArray target = NativePath::encode(QStringView(file.destination).sliced(targetName));
 
@@ -273,15 +268,11 @@ void CopyEngine::CopyFiles(const std::vector<CopyCandidate> &files, QStringList 
             reportError(file.source, error, errorList);
             continue;
         }
-        if (m_profile.ChkProtForCopiedFiles)
-            copiedList.append(NativePath::display(file.source));
-        countCopied(file, exists);
-        if (m_copier.targetIsPending())
-            m_pending.push_back({index, target, source, copiedStatus});
-        else
-            resetArchiveBit(file, source, copiedStatus, errorList);
+        m_waiting.push_back({index, exists, source, copiedStatus});
     }
-    finishFolder(files, errorList, copiedList);
+    // Also after a cancel: the copies written so far are complete.
+    m_copier.finishTargetFolder();
+    nameWaitingCopies(files, errorList, copiedList);
 }
 
 int CopyEngine::MakeFolder(const QString &source, qsizetype sourceRoot, const QString &target, qsizetype targetRoot)

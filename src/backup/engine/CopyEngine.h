@@ -66,11 +66,11 @@ public:
     static QString ErrorLine(const QString &source, int errorNumber);
 
 private:
-    // A copy made into a folder that gets its name only when the folder is finished.
-    struct PendingCopy
+    // A copy whose data is written and which waits for its time and name (FileCopier::nameWaitingCopies).
+    struct WaitingCopy
     {
         size_t index;
-        QByteArray targetName;
+        bool existed;
         QByteArray sourceName;
         struct stat copiedStatus;
     };
@@ -79,11 +79,10 @@ private:
     bool isKnownCurrent(const char *targetName, const struct timespec &sourceTime, qint64 sourceSize) const;
     int refusal(const std::vector<CopyCandidate> &files, size_t index, const QByteArray &targetName);
     bool takesThePlaceOfAnother(const std::vector<CopyCandidate> &files, size_t index);
-    void enterFolders(const CopyCandidate &file, qsizetype sourceName, qsizetype targetName,
-                      const std::vector<CopyCandidate> &files, QStringList &errorList, QStringList &copiedList);
-    bool finishFolder(const std::vector<CopyCandidate> &files, QStringList &errorList, QStringList &copiedList);
-    void countCopied(const CopyCandidate &file, bool existed, int direction = 1);
-    void resetArchiveBit(const CopyCandidate &file, const QByteArray &sourceName, const struct stat &sourceStatus,
+    void enterFolders(const CopyCandidate &file, qsizetype sourceName, qsizetype targetName);
+    void nameWaitingCopies(const std::vector<CopyCandidate> &files, QStringList &errorList, QStringList &copiedList);
+    void countCopied(const CopyCandidate &file, bool existed);
+    void resetArchiveBit(const CopyCandidate &file, int sourceFolderFd, const WaitingCopy &copy,
                          QStringList &errorList);
     void reportError(const QString &source, int errorNumber, QStringList &errorList);
 
@@ -94,7 +93,7 @@ private:
     QString m_sourceFolder;
     QString m_targetFolder;
     bool m_foldersSet = false;
-    std::vector<PendingCopy> m_pending;
+    std::vector<WaitingCopy> m_waiting;
     const DestinationSnapshot *m_snapshot = nullptr;
     const DestinationSnapshot::Folder *m_knownTarget = nullptr; // the snapshot's listing of the target folder
     // Hashes of case-folded destination paths, with the index of their file.

@@ -26,7 +26,9 @@ public:
     // Called once for every line of the file list (index 0-based) before the
     // file is copied or skipped as up to date. The engine has already added
     // `size` to counters.FFileSizeAll; the other counters do not yet include
-    // this file.
+    // this file. Copies are counted once they took their names, which they
+    // do in batches after their data was synced, so those counters may lag
+    // behind the files handled by up to one batch.
     virtual void ShowFileProgress(int index, const QString &source, int errorCount,
                                   qint64 size, const CopyCounters &counters) = 0;
 

@@ -8,11 +8,19 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <linux/magic.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 namespace {
 
 constexpr int CreateAttempts = 100;
+
+bool isFuse(int folderFd)
+{
+    struct statfs status;
+    return fstatfs(folderFd, &status) == 0 && status.f_type == FUSE_SUPER_MAGIC;
+}
 
 } // namespace
 
@@ -24,14 +32,17 @@ FileCopier::FileCopier(CopyProgress *progress)
 {
 }
 
+// A run that ends without naming its waiting copies leaves no trace of them.
 FileCopier::~FileCopier()
 {
-    finishTargetFolder();
+    m_batch.clear();
+    m_staging.abandon();
 }
 
 void FileCopier::setSourceFolder(const QByteArray &root, QByteArrayView relative)
 {
     m_sourceFd = -1;
+    m_batchSourceFolder = -1;
     m_sourceError = m_sourceChain.setRoot(root);
     if (m_sourceError == 0)
         m_sourceFd = m_sourceChain.enter(relative, m_sourceError);
@@ -52,6 +63,7 @@ void FileCopier::setTargetFolder(const QByteArray &root, QByteArrayView relative
     closeTarget();
     m_targetKey = root + '\0' + relative.toByteArray();
     m_targetWritten = false;
+    m_batchTargetFolder = -1;
     m_targetTraits = nullptr;
     m_targetCleaned = m_leftovers.isClean(m_targetKey);
     m_staging.allowPending(pending);
@@ -74,6 +86,7 @@ void FileCopier::setTargetFolder(const QByteArray &root, QByteArrayView relative
         m_targetDevice = status.st_dev;
         m_metadata.setTargetFolder(status);
         m_targetTraits = &m_probe.traits(m_targetFd, m_targetDevice);
+        m_targetSyncsByFile = !m_targetTraits->local && isFuse(m_targetFd);
         if (!m_targetTraits->renameKeepsTime)
             UnfinishedStamps::heal(m_targetFd);
     }
@@ -115,20 +128,42 @@ void FileCopier::finishCreatedFolders()
     m_staging.finishCreated();
 }
 
-std::vector<std::pair<QByteArray, int>> FileCopier::finishTargetFolder()
+bool FileCopier::finishTargetFolder()
 {
     if (!m_staging.isPending())
-        return {};
-    std::vector<std::pair<QByteArray, int>> failures = m_staging.finish(m_targetKey);
+        return false;
+    m_staging.handOver(m_targetKey);
     closeTarget();
-    return failures;
+    return true;
 }
 
-int FileCopier::clearArchiveBit(const char *name, const struct stat &status) const
+void FileCopier::nameWaitingCopies(const NamedCopy &each)
 {
-    if (m_sourceError != 0)
-        return m_sourceError;
-    return FileAttributes::clearArchiveBitAt(m_sourceFd, name, status);
+    // A folder still being filled takes its name now with the copies in it;
+    // the next copies go into it under its own name.
+    m_staging.handOver(m_targetKey);
+    const std::map<dev_t, int> failedSyncs = m_batch.syncData(m_written);
+    m_batch.giveTimesAndNames();
+    for (const FolderStaging::Failure &failure : m_staging.placeHandedOver(failedSyncs))
+        m_batch.failCopy(failure.device, failure.inode, failure.name, failure.error);
+    for (size_t position = 0; position < m_batch.size(); ++position) {
+        const CopyBatch::Copy &copy = m_batch.at(position);
+        each(position, copy.error, m_batch.folderFd(copy.sourceFolder));
+    }
+    m_batch.clear();
+    m_batchSourceFolder = -1;
+    enterTargetAgain();
+}
+
+// After a batch was named the target folder may have a new name, or the
+// chain may have let go of it: it is entered again by its path.
+void FileCopier::enterTargetAgain()
+{
+    if (m_targetKey.isEmpty())
+        return;
+    const QByteArray key = m_targetKey;
+    const qsizetype split = key.indexOf('\0');
+    setTargetFolder(key.left(split), QByteArrayView(key).sliced(split + 1));
 }
 
 int FileCopier::statSource(const char *name, struct stat &status) const
@@ -212,96 +247,40 @@ int FileCopier::createNamed(const char *targetName, int mode, QByteArray &tempor
     return -1;
 }
 
-// Gives the complete, closed unnamed file its name: linked in when the name
-// is free, otherwise linked under a temporary name and renamed over the old
-// copy. `self` names the file through a descriptor that outlived the writing one.
-int FileCopier::publishUnnamed(const QByteArray &self, const char *targetName, bool targetExists)
+// The batch keeps the source and target folder of its copies open. 0 or the errno.
+int FileCopier::holdFoldersForBatch()
 {
-    if (!targetExists) {
-        if (linkat(AT_FDCWD, self.constData(), m_targetFd, targetName, AT_SYMLINK_FOLLOW) == 0)
-            return 0;
-        if (errno != EEXIST)
-            return errno;
-    }
-    QByteArray temporary;
-    bool linked = false;
-    for (int attempt = 0; attempt < CreateAttempts && !linked; ++attempt) {
-        temporary = TemporaryName::make(targetName);
-        linked = linkat(AT_FDCWD, self.constData(), m_targetFd, temporary.constData(), AT_SYMLINK_FOLLOW) == 0;
-        if (!linked && errno != EEXIST)
-            return errno;
-    }
-    if (!linked)
-        return EEXIST;
-    if (renameat(m_targetFd, temporary.constData(), m_targetFd, targetName) != 0) {
-        const int error = errno;
-        unlinkat(m_targetFd, temporary.constData(), 0);
-        return error;
-    }
-    return 0;
+    if (m_batchSourceFolder < 0)
+        m_batchSourceFolder = m_batch.holdFolder(m_sourceFd);
+    if (m_batchTargetFolder < 0)
+        m_batchTargetFolder = m_batch.holdFolder(m_targetFd);
+    return m_batchSourceFolder < 0 || m_batchTargetFolder < 0 ? errno : 0;
 }
 
-// Finishes an unnamed copy: its time is set, then the writing descriptor is
-// closed and checked (a write error may only show there) while an O_PATH
-// descriptor keeps the file, and only a file that passed everything takes
-// the target's name. Nothing after the name was taken can fail, so an old
-// copy is never lost for a bad new one.
-int FileCopier::finishUnnamed(int out, const struct timespec times[2], int error, const char *targetName,
-                              bool targetExists)
+// Closes a copy written under a name, checked: FUSE drivers may write
+// buffered data only at close. Where a syncfs does not reach the driver
+// (FUSE) the file is synced on its own. A copy that failed is removed. 0 or the errno.
+int FileCopier::closeWritten(int out, const QByteArray &written)
 {
-    if (error == 0 && futimens(out, times) != 0)
-        error = errno;
-    int keeper = -1;
-    if (error == 0) {
-        keeper = open(ProcFdPath(out).constData(), O_PATH | O_CLOEXEC);
-        if (keeper < 0)
-            error = errno;
-    }
+    int error = m_targetSyncsByFile && fdatasync(out) != 0 ? errno : 0;
     if (close(out) != 0 && error == 0)
         error = errno;
-    if (error == 0)
-        error = publishUnnamed(ProcFdPath(keeper), targetName, targetExists);
-    if (keeper >= 0)
-        close(keeper);
+    if (error != 0)
+        unlinkat(m_targetFd, written.constData(), 0);
     return error;
 }
 
-// Finishes a copy written under the name `written` (a temporary name, or the
-// target's own name inside a staged folder). The copy gets its final time
-// before it takes its name, after close: FUSE drivers may write buffered
-// data at close and stamp the file with the time of that write. Where a
-// rename stamps the file again, a marker (UnfinishedStamps) covers the
-// moment between the rename and the second time-stamp.
-int FileCopier::finishNamed(int out, const struct timespec times[2], int error, const char *written,
-                            const char *targetName)
+void FileCopier::wait(CopyBatch::Copy copy, const char *targetName, bool targetExists, const struct stat &status)
 {
-    const bool rename = written != targetName;
-    const bool restamped = rename && !targetTraits().renameKeepsTime;
-    if (close(out) != 0 && error == 0)
-        error = errno;
-    if (error == 0 && utimensat(m_targetFd, written, times, AT_SYMLINK_NOFOLLOW) != 0)
-        error = errno;
-    QByteArray marker;
-    if (error == 0 && restamped) {
-        marker = UnfinishedStamps::mark(m_targetFd, targetName);
-        if (marker.isEmpty())
-            error = errno;
-    }
-    if (error == 0 && rename && renameat(m_targetFd, written, m_targetFd, targetName) != 0)
-        error = errno;
-    if (error != 0) {
-        unlinkat(m_targetFd, written, 0);
-        if (!marker.isEmpty())
-            UnfinishedStamps::unmark(m_targetFd, marker);
-        return error;
-    }
-    if (!restamped)
-        return 0;
-    // A failure here keeps the marker: the next run copies the file again.
-    if (utimensat(m_targetFd, targetName, times, AT_SYMLINK_NOFOLLOW) != 0)
-        return errno;
-    UnfinishedStamps::unmark(m_targetFd, marker);
-    return 0;
+    copy.folder = size_t(m_batchTargetFolder);
+    copy.sourceFolder = size_t(m_batchSourceFolder);
+    copy.targetName = targetName;
+    copy.targetExists = targetExists;
+    copy.restamped = copy.kind == CopyBatch::Kind::Temporary && !targetTraits().renameKeepsTime;
+    copy.times[0] = status.st_atim;
+    copy.times[1] = status.st_mtim;
+    copy.size = status.st_size;
+    m_batch.add(std::move(copy));
 }
 
 // `followLink`: the source is a link whose target is copied (for
@@ -326,30 +305,47 @@ int FileCopier::copyRegular(const char *sourceName, const char *targetName, bool
     }
     const int createdMode = MetadataCopier::createdMode(status);
     const bool pending = targetIsPending();
-    QByteArray temporary;
+    int error = holdFoldersForBatch();
+    CopyBatch::Copy waiting;
     int out = -1;
-    bool unnamed = false;
-    if (pending) {
+    if (error == 0 && pending) {
+        waiting.kind = CopyBatch::Kind::OwnName;
+        waiting.written = targetName;
         out = openat(m_targetFd, targetName, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, createdMode);
-    } else {
+    } else if (error == 0) {
         out = createUnnamed(createdMode);
-        unnamed = out != -2;
-        if (!unnamed)
-            out = createNamed(targetName, createdMode, temporary);
+        waiting.kind = out != -2 ? CopyBatch::Kind::Unnamed : CopyBatch::Kind::Temporary;
+        if (out == -2)
+            out = createNamed(targetName, createdMode, waiting.written);
     }
-    if (out < 0) {
-        const int error = errno;
+    if (error == 0 && out < 0)
+        error = errno;
+    if (error != 0) {
         close(in);
         return error;
     }
-    const struct timespec times[2] = {status.st_atim, status.st_mtim};
-    int error = m_data.copy(in, out, status, m_targetDevice);
+    error = m_data.copy(in, out, status, m_targetDevice);
     if (error == 0)
         m_metadata.copy(in, out, status, createdMode);
     close(in);
-    if (unnamed)
-        return finishUnnamed(out, times, error, targetName, targetExists);
-    return finishNamed(out, times, error, pending ? targetName : temporary.constData(), targetName);
+    if (waiting.kind == CopyBatch::Kind::Unnamed) {
+        if (error != 0) {
+            close(out); // the unnamed file vanishes
+            return error;
+        }
+        waiting.fd = out;
+    } else {
+        if (error != 0) {
+            close(out);
+            unlinkat(m_targetFd, waiting.written.constData(), 0);
+            return error;
+        }
+        error = closeWritten(out, waiting.written);
+        if (error != 0)
+            return error;
+    }
+    wait(std::move(waiting), targetName, targetExists, status);
+    return 0;
 }
 
 int FileCopier::copySymlink(const char *sourceName, const struct stat &sourceStatus, const char *targetName)
@@ -365,11 +361,18 @@ int FileCopier::copySymlink(const char *sourceName, const struct stat &sourceSta
         }
         linkTarget.resize(linkTarget.size() * 2); // the link grew since it was listed
     }
+    const int held = holdFoldersForBatch();
+    if (held != 0)
+        return held;
     const struct timespec times[2] = {sourceStatus.st_atim, sourceStatus.st_mtim};
+    // A link has no data to wait for; it only joins the batch to be told in
+    // order, and to follow its staged folder.
+    CopyBatch::Copy named;
     if (targetIsPending()) {
         if (symlinkat(linkTarget.constData(), m_targetFd, targetName) != 0)
             return errno;
         (void)utimensat(m_targetFd, targetName, times, AT_SYMLINK_NOFOLLOW);
+        wait(std::move(named), targetName, true, sourceStatus);
         return 0;
     }
     QByteArray temporary;
@@ -388,5 +391,6 @@ int FileCopier::copySymlink(const char *sourceName, const struct stat &sourceSta
         unlinkat(m_targetFd, temporary.constData(), 0);
         return error;
     }
+    wait(std::move(named), targetName, true, sourceStatus);
     return 0;
 }

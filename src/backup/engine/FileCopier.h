@@ -1,6 +1,7 @@
 // Crash-safe copies of files and symbolic links, folder by folder, with as few system calls per file as possible.
 #pragma once
 
+#include "CopyBatch.h"
 #include "DataCopier.h"
 #include "FileSystemProbe.h"
 #include "FileSystemTraits.h"
@@ -12,9 +13,8 @@
 
 #include <QByteArray>
 
+#include <functional>
 #include <sys/stat.h>
-#include <utility>
-#include <vector>
 
 class CopyProgress;
 
@@ -34,8 +34,13 @@ class CopyProgress;
 // name (TemporaryName) takes its place. Into a folder being staged under a
 // temporary name the copies are written under their own names. Temporaries
 // left by a killed run are removed the first time a later run writes into
-// their folder. No file is synced on its own; syncWrittenFileSystems() makes
-// a whole run durable at once.
+// their folder.
+//
+// A copy takes the source's time and its name only once its data is on the
+// disk: copy() writes the data and leaves the copy waiting in a batch
+// (CopyBatch); nameWaitingCopies() syncs the batch's file systems, then gives
+// the times and names. syncWrittenFileSystems() at the end of a run makes the
+// times and names durable too.
 //
 // Destinations that cannot hold everything (FileSystemTraits): where links
 // cannot be made, a link to a file is copied as the file it points to and a
@@ -66,9 +71,6 @@ public:
     // its source folder; call once all files and folders are in.
     void finishCreatedFolders();
 
-    // Clears the archive bit of `name` in the source folder. 0 or the errno.
-    int clearArchiveBit(const char *name, const struct stat &status) const;
-
     // lstat of `name` in the source folder: 0 or the errno.
     int statSource(const char *name, struct stat &status) const;
     // stat of `name` in the source folder, following a link: 0 or the errno.
@@ -78,16 +80,29 @@ public:
 
     // Copies the file or symbolic link `sourceName` to `targetName`;
     // `targetExists`: statTarget found a file there. `copied` receives the
-    // status of the source as it was copied. Returns 0, SkippedLinkToFolder
-    // or the errno of the step that failed (EINVAL for FIFOs, sockets,
-    // devices and names the target's file system refuses).
+    // status of the source as it was copied. Returns 0 when the copy waits
+    // for its name (nameWaitingCopies), SkippedLinkToFolder or the errno of
+    // the step that failed (EINVAL for FIFOs, sockets, devices and names the
+    // target's file system refuses).
     int copy(const char *sourceName, const char *targetName, bool targetExists, struct stat &copied);
+
+    // The batch of waiting copies (and the staged folders waiting with it)
+    // must be named before the next copy().
+    bool batchIsFull() const { return m_batch.isFull(m_staging.handedOverCount()); }
+    // For each waiting copy, in the order copy() returned 0 for them:
+    // `position` counts them from 0, `error` is 0 once the copy took its time
+    // and name, and `sourceFolderFd` is its source folder (O_PATH, open for
+    // the call only).
+    using NamedCopy = std::function<void(size_t position, int error, int sourceFolderFd)>;
+    // Makes the data of the waiting copies durable, then gives them their
+    // times and names (also to the folders staged for them), and tells each.
+    void nameWaitingCopies(const NamedCopy &each);
 
     // True while the target folder is being filled under its temporary name.
     bool targetIsPending() const { return m_staging.isPending(); }
-    // Moves a pending target folder into place. Returns the names of copies
-    // that could not be moved there, each with its errno (normally none).
-    std::vector<std::pair<QByteArray, int>> finishTargetFolder();
+    // Ends the filling of a pending target folder: it takes its name with the
+    // next nameWaitingCopies(). False when the target folder was not pending.
+    bool finishTargetFolder();
 
     // What the file system of the target folder keeps (Linux's defaults while no target folder is open).
     const FileSystemTraits &targetTraits() const { return m_targetTraits ? *m_targetTraits : m_defaultTraits; }
@@ -102,9 +117,10 @@ private:
     int copySymlink(const char *sourceName, const struct stat &sourceStatus, const char *targetName);
     int createUnnamed(int mode);
     int createNamed(const char *targetName, int mode, QByteArray &temporary);
-    int publishUnnamed(const QByteArray &self, const char *targetName, bool targetExists);
-    int finishUnnamed(int out, const struct timespec times[2], int error, const char *targetName, bool targetExists);
-    int finishNamed(int out, const struct timespec times[2], int error, const char *written, const char *targetName);
+    int holdFoldersForBatch();
+    int closeWritten(int out, const QByteArray &written);
+    void wait(CopyBatch::Copy copy, const char *targetName, bool targetExists, const struct stat &status);
+    void enterTargetAgain();
     void closeTarget();
     void noteWritten();
 
@@ -116,6 +132,9 @@ private:
     FolderStaging m_staging;
     DataCopier m_data;
     WrittenFileSystems m_written;
+    CopyBatch m_batch;
+    long m_batchSourceFolder = -1; // the source folder held by the batch, -1 while not held
+    long m_batchTargetFolder = -1;
 
     int m_sourceFd = -1; // held by m_sourceChain
     int m_sourceError = 0;
@@ -127,6 +146,7 @@ private:
     dev_t m_targetDevice = 0;
     bool m_targetCleaned = false; // leftovers of killed runs removed, or none can be there
     bool m_targetWritten = false;
+    bool m_targetSyncsByFile = false; // FUSE: a syncfs does not reach the driver, an fsync does
     const FileSystemTraits *m_targetTraits = nullptr; // held by m_probe
     FileSystemTraits m_defaultTraits;
 };

@@ -41,8 +41,7 @@ FolderStaging::FolderStaging(FolderChain &sourceChain, FolderChain &targetChain,
 
 FolderStaging::~FolderStaging()
 {
-    if (m_parentFd >= 0)
-        close(m_parentFd);
+    abandon();
 }
 
 // The source folder that corresponds to the `depth`-th of `count` target
@@ -118,8 +117,9 @@ int FolderStaging::createPending(int parentFd, const QByteArray &name, const Cre
             break;
         }
         const int fd = openat(parentFd, pending.constData(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        m_parentFd = fd >= 0 ? fcntl(parentFd, F_DUPFD_CLOEXEC, 0) : -1;
-        if (m_parentFd < 0) {
+        struct stat status;
+        const int parentCopy = fd >= 0 && fstat(fd, &status) == 0 ? fcntl(parentFd, F_DUPFD_CLOEXEC, 0) : -1;
+        if (parentCopy < 0) {
             if (fd >= 0)
                 close(fd);
             unlinkat(parentFd, pending.constData(), AT_REMOVEDIR);
@@ -127,71 +127,100 @@ int FolderStaging::createPending(int parentFd, const QByteArray &name, const Cre
         }
         if (known)
             m_metadata.adoptFolder(fd, record.source, mode);
-        m_pendingName = pending;
-        m_finalName = name;
-        m_pendingRecord = record;
+        m_current = Staged{parentCopy, pending, name, QByteArray(), record, status.st_dev, status.st_ino};
         return fd;
     }
     errno = ENOSYS;
     return -1;
 }
 
-std::vector<std::pair<QByteArray, int>> FolderStaging::finish(const QByteArray &folderKey)
+void FolderStaging::handOver(const QByteArray &folderKey)
 {
-    std::vector<std::pair<QByteArray, int>> failures;
     if (!isPending())
-        return failures;
-    int result = renameat2(m_parentFd, m_pendingName.constData(), m_parentFd, m_finalName.constData(),
-                           RENAME_NOREPLACE);
-    if (result != 0 && (errno == EINVAL || errno == ENOSYS)) {
-        // No RENAME_NOREPLACE here: a plain rename would silently replace an
-        // empty folder that appeared meanwhile, which loses nothing.
-        result = renameat(m_parentFd, m_pendingName.constData(), m_parentFd, m_finalName.constData());
+        return;
+    // New in this run: nothing of a killed run can be in it, whatever name it has.
+    m_leftovers.markClean(folderKey);
+    m_current.key = folderKey;
+    m_handedOver.push_back(std::move(m_current));
+    m_current = Staged{};
+}
+
+std::vector<FolderStaging::Failure> FolderStaging::placeHandedOver(const std::map<dev_t, int> &failedSyncs)
+{
+    std::vector<Failure> failures;
+    bool removed = false;
+    for (Staged &staged : m_handedOver) {
+        const auto failed = failedSyncs.find(staged.device);
+        removed |= !place(staged, failed == failedSyncs.end() ? 0 : failed->second, failures);
+        close(staged.parentFd);
     }
-    if (result == 0) {
-        m_leftovers.markClean(folderKey);
-        if (m_pendingRecord.source.st_mode != 0)
-            m_created.push_back(std::move(m_pendingRecord));
-    } else {
-        int moveError = errno;
-        if (moveError == EEXIST || moveError == ENOTEMPTY) {
-            // Someone made the folder meanwhile: move the copies in one by one.
-            const int finalFd = openat(m_parentFd, m_finalName.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-            moveError = finalFd >= 0 ? moveEntriesInto(finalFd, failures) : errno;
-            if (finalFd >= 0)
-                close(finalFd);
-        }
-        if (moveError != 0) {
-            const NativeDirectory left(m_parentFd, m_pendingName.constData(), false);
-            for (const NativeDirectory::Entry &entry : left.entries())
-                failures.emplace_back(QByteArray(entry.name.c_str()), moveError);
-        }
-        RemoveTreeAt(m_parentFd, m_pendingName.constData());
-        // The chain still holds the removed folder: forget it.
-        m_targetChain.truncate(m_targetChain.depth() - 1);
-    }
-    forgetPending();
+    m_handedOver.clear();
+    // The target chain may still hold a removed folder: it opens its folders again.
+    if (removed)
+        m_targetChain.reset();
     return failures;
 }
 
-void FolderStaging::forgetPending()
+// Renames the staged folder into place; false when it was removed instead.
+bool FolderStaging::place(Staged &staged, int syncError, std::vector<Failure> &failures)
 {
-    m_pendingRecord = CreatedFolder{};
-    close(m_parentFd);
-    m_parentFd = -1;
-    m_pendingName.clear();
-    m_finalName.clear();
+    int result = -1;
+    if (syncError == 0) {
+        result = renameat2(staged.parentFd, staged.pendingName.constData(), staged.parentFd,
+                           staged.finalName.constData(), RENAME_NOREPLACE);
+        if (result != 0 && (errno == EINVAL || errno == ENOSYS)) {
+            // No RENAME_NOREPLACE here: a plain rename would silently replace an
+            // empty folder that appeared meanwhile, which loses nothing.
+            result = renameat(staged.parentFd, staged.pendingName.constData(), staged.parentFd,
+                              staged.finalName.constData());
+        }
+    }
+    if (result == 0) {
+        m_leftovers.markClean(staged.key);
+        if (staged.record.source.st_mode != 0)
+            m_created.push_back(std::move(staged.record));
+        return true;
+    }
+    int moveError = syncError != 0 ? syncError : errno;
+    if (moveError == EEXIST || moveError == ENOTEMPTY) {
+        // Someone made the folder meanwhile: move the copies in one by one.
+        const int finalFd = openat(staged.parentFd, staged.finalName.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        moveError = finalFd >= 0 ? moveEntriesInto(staged, finalFd, failures) : errno;
+        if (finalFd >= 0)
+            close(finalFd);
+    }
+    if (moveError != 0)
+        failEntries(staged, moveError, failures);
+    RemoveTreeAt(staged.parentFd, staged.pendingName.constData());
+    return false;
+}
+
+void FolderStaging::failEntries(const Staged &staged, int error, std::vector<Failure> &failures)
+{
+    const NativeDirectory left(staged.parentFd, staged.pendingName.constData(), false);
+    for (const NativeDirectory::Entry &entry : left.entries())
+        failures.push_back({staged.device, staged.inode, QByteArray(entry.name.c_str()), error});
+}
+
+void FolderStaging::abandon()
+{
+    handOver(QByteArray());
+    for (const Staged &staged : m_handedOver) {
+        RemoveTreeAt(staged.parentFd, staged.pendingName.constData());
+        close(staged.parentFd);
+    }
+    m_handedOver.clear();
 }
 
 // Returns 0, or an errno that stopped the move before all entries were tried.
-int FolderStaging::moveEntriesInto(int finalFd, std::vector<std::pair<QByteArray, int>> &failures)
+int FolderStaging::moveEntriesInto(const Staged &staged, int finalFd, std::vector<Failure> &failures)
 {
-    const NativeDirectory pending(m_parentFd, m_pendingName.constData(), false);
+    const NativeDirectory pending(staged.parentFd, staged.pendingName.constData(), false);
     if (!pending.isOpen())
         return errno;
     for (const NativeDirectory::Entry &entry : pending.entries()) {
         if (renameat(pending.fd(), entry.name.c_str(), finalFd, entry.name.c_str()) != 0)
-            failures.emplace_back(QByteArray(entry.name.c_str()), errno);
+            failures.push_back({staged.device, staged.inode, QByteArray(entry.name.c_str()), errno});
     }
     return 0;
 }

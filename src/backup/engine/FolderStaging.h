@@ -3,8 +3,8 @@
 
 #include <QByteArray>
 
+#include <map>
 #include <sys/stat.h>
-#include <utility>
 #include <vector>
 
 class FileSystemProbe;
@@ -18,7 +18,10 @@ class MetadataCopier;
 // under a temporary name ".<name>.sarvento-tmp-XXXXXX" beside where it
 // belongs and renamed into place by finish() once all of its files are in,
 // so a killed run never leaves a folder with half of its files under the
-// real name; its files need no temporary names of their own. That is done
+// real name; its files need no temporary names of their own. Its files must
+// have their data on the disk and their final times before the folder takes
+// its name, so a finished folder is handed over and placed together with the
+// batch of copies (CopyBatch) that went into it. That is done
 // on Linux's own file systems only: some FUSE drivers lose a renamed
 // folder's content, so elsewhere the folder is created under its own name.
 // Every created folder takes its source folder's exact bits and times in
@@ -42,12 +45,27 @@ public:
     // opened O_PATH, or -1 with errno (for a FolderChain::Creator).
     int create(int parentFd, const QByteArray &name, size_t depth, size_t count, bool sourceOpen);
 
+    // An entry of a staged folder that did not arrive under the folder's name.
+    struct Failure
+    {
+        dev_t device; // the staged folder
+        ino_t inode;
+        QByteArray name;
+        int error;
+    };
+
     // True while a folder is being filled under its temporary name.
-    bool isPending() const { return !m_pendingName.isEmpty(); }
-    // Gives the pending folder its name; `folderKey` names it for the
-    // leftover cleaning. Returns the names of entries that could not be moved
-    // there, each with its errno (normally none; then the folder was removed).
-    std::vector<std::pair<QByteArray, int>> finish(const QByteArray &folderKey);
+    bool isPending() const { return m_current.parentFd >= 0; }
+    // The folder being filled is complete; `folderKey` names it for the
+    // leftover cleaning. It takes its name in placeHandedOver().
+    void handOver(const QByteArray &folderKey);
+    size_t handedOverCount() const { return m_handedOver.size(); }
+    // Gives every handed-over folder its name, in order, or removes it when
+    // its file system is one of `failedSyncs` (with the errno of the sync).
+    // Returns the entries that could not be moved there (normally none).
+    std::vector<Failure> placeHandedOver(const std::map<dev_t, int> &failedSyncs);
+    // Removes the folders being filled or handed over (a run that ends before they were placed).
+    void abandon();
 
     // Gives every folder created so far the bits and times of its source folder.
     void finishCreated();
@@ -62,11 +80,24 @@ private:
         struct stat source;
     };
 
+    // A folder created under a temporary name inside `parentFd`, to become `finalName`.
+    struct Staged
+    {
+        int parentFd = -1;
+        QByteArray pendingName;
+        QByteArray finalName;
+        QByteArray key;
+        CreatedFolder record{};
+        dev_t device = 0;
+        ino_t inode = 0;
+    };
+
     int createPending(int parentFd, const QByteArray &name, const CreatedFolder &record);
     bool sourceFolderStatus(size_t depth, size_t count, struct stat &status);
     bool canFillPending(int parentFd);
-    int moveEntriesInto(int finalFd, std::vector<std::pair<QByteArray, int>> &failures);
-    void forgetPending();
+    bool place(Staged &staged, int syncError, std::vector<Failure> &failures);
+    int moveEntriesInto(const Staged &staged, int finalFd, std::vector<Failure> &failures);
+    void failEntries(const Staged &staged, int error, std::vector<Failure> &failures);
 
     FolderChain &m_sourceChain;
     FolderChain &m_targetChain;
@@ -75,10 +106,7 @@ private:
     const MetadataCopier &m_metadata;
 
     bool m_pendingAllowed = true;
-    // The pending folder: created as m_pendingName inside m_parentFd, to become m_finalName.
-    int m_parentFd = -1;
-    QByteArray m_pendingName;
-    QByteArray m_finalName;
-    CreatedFolder m_pendingRecord{};
+    Staged m_current;                 // the folder being filled
+    std::vector<Staged> m_handedOver; // complete, waiting for their names
     std::vector<CreatedFolder> m_created;
 };

@@ -18,18 +18,25 @@ void WrittenFileSystems::note(dev_t device, int folderFd)
         m_folders.emplace(device, openat(folderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
 }
 
+int WrittenFileSystems::sync(dev_t device)
+{
+    const auto found = m_folders.find(device);
+    if (found == m_folders.end() || found->second < 0) {
+        ::sync(); // no folder of it could be opened for reading: sync everything
+        return 0;
+    }
+    return syncfs(found->second) == 0 ? 0 : errno;
+}
+
 bool WrittenFileSystems::syncAll(int *errorNumber)
 {
     bool ok = true;
-    for (const auto &[device, fd] : m_folders) {
-        if (fd < 0) {
-            ::sync(); // the folder could not be opened for reading: sync everything
-            continue;
-        }
-        if (syncfs(fd) != 0) {
+    for (const auto &entry : m_folders) {
+        const int error = sync(entry.first);
+        if (error != 0) {
             ok = false;
             if (errorNumber)
-                *errorNumber = errno;
+                *errorNumber = error;
         }
     }
     return ok;

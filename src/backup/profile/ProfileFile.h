@@ -23,7 +23,7 @@ public:
     ProfileLoadResult LoadProfile(const QString &path, BackupProfile &profile) const;
 
     // Writes the whole profile in one batch. Throws IniFileError ("In <path>
-    // kann nicht geschrieben werden") when the file is write-protected or
+    // kann nicht geschrieben werden: <reason>") when the file is write-protected or
     // cannot be replaced; the old file then stays intact. Returns the caption and status text.
     ProfileLoadResult SaveProfile(const QString &path, const BackupProfile &profile) const;
 

@@ -12,7 +12,7 @@
 // Reading never fails: a missing file, section or key, or a number or date
 // that does not parse, gives the default. Each write group replaces the file
 // once; a refused write, or a write-protected file, throws IniFileError
-// ("In <path> kann nicht geschrieben werden") and leaves the old file intact. No handle stays open.
+// ("In <path> kann nicht geschrieben werden: <reason>") and leaves the old file intact. No handle stays open.
 class ProgramSettingsFile final
 {
 public:

@@ -827,10 +827,8 @@ void TestProfileFile::failedWriteKeepsOldFile()
     } catch (const AppError &error) {
         message = error.message();
     }
-    // A failed statistics write says why: it happens unattended, where
-    // nobody can look at the file.
-    QCOMPARE(message, u"In "_qs + path + u" kann nicht geschrieben werden"_qs
-                          + (statisticsOnly ? u": "_qs + SystemErrorText(EPERM) : QString()));
+    // Every failed write says why: the immutable flag refuses it.
+    QCOMPARE(message, u"In "_qs + path + u" kann nicht geschrieben werden: "_qs + SystemErrorText(EPERM));
     QCOMPARE(readBytes(path), before);
     QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{u"p.kvx"_qs});
 }
@@ -870,7 +868,8 @@ void TestProfileFile::writeProtectedFileIsNotReplaced()
     QCOMPARE(probe.exitCode(), 0);
     const QString output = QString::fromUtf8(probe.readAllStandardOutput());
     if (written.isEmpty()) {
-        QVERIFY2(output.startsWith(u"error=In "_qs + path + u" kann nicht geschrieben werden"_qs), qPrintable(output));
+        QVERIFY2(output.startsWith(u"error=In "_qs + path + u" kann nicht geschrieben werden: Keine Berechtigung"_qs),
+                 qPrintable(output));
         QCOMPARE(readBytes(path), before);
         QCOMPARE(QFileInfo(path).permissions() & QFileDevice::WriteOwner, QFileDevice::Permissions());
     } else {

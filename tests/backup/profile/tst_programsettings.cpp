@@ -1,11 +1,13 @@
 // The backup program's settings file: defaults, round trip, recent profiles, clamping, location, refused writes.
 #include "AppError.h"
 #include "ProgramSettingsFile.h"
+#include "SystemError.h"
 #include "TempTree.h"
 #include "TtbxIniFile.h"
 
 #include <QtTest>
 
+#include <cerrno>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -293,7 +295,8 @@ void TestProgramSettings::refusedWriteRaisesIniError()
         QSKIP("chattr +i is not supported on this file system");
 
     ProgramSettingsFile file(m_path);
-    const auto expectedMessage = QStringLiteral("In %1 kann nicht geschrieben werden").arg(m_path);
+    // The folder refuses the temporary file, and the message says why.
+    const auto expectedMessage = QStringLiteral("In %1 kann nicht geschrieben werden: %2").arg(m_path, SystemErrorText(EPERM));
     try {
         if (group == 0)
             file.writeSettings({});
@@ -341,7 +344,7 @@ void TestProgramSettings::writeProtectedFileIsNotReplaced()
     QVERIFY(probe.waitForFinished(30000));
     const QString output = QString::fromUtf8(probe.readAllStandardOutput());
     if (refused) {
-        QCOMPARE(output, QStringLiteral("error=In %1 kann nicht geschrieben werden").arg(m_path));
+        QCOMPARE(output, QStringLiteral("error=In %1 kann nicht geschrieben werden: Keine Berechtigung").arg(m_path));
         QCOMPARE(m_tree.readFile(QStringLiteral("Sarvento/Sarvento.ini")), original);
     } else {
         QCOMPARE(output, QStringLiteral("written"));

@@ -159,6 +159,18 @@ public:
         return files;
     }
 
+    // The list of copied files at the end of the only report ("Gesichert:" on); empty without exactly one report.
+    QString copiedListOfTheReport() const
+    {
+        const QStringList files = reports();
+        if (files.size() != 1)
+            return {};
+        const QByteArray bytes = readFile(files.first());
+        const QString text = QString::fromUtf16(reinterpret_cast<const char16_t *>(bytes.constData() + 2),
+                                                (bytes.size() - 2) / 2);
+        return text.mid(text.lastIndexOf(u"Gesichert:"_qs));
+    }
+
 private:
     TmpfsMount m_disk;
 };

@@ -42,6 +42,23 @@ struct ErrorFixture
 
     static QByteArray oldCopy(const QString &name) { return "alte Kopie von " + name.toUtf8(); }
 
+    // Back to the start after a recorded run: old copies, old profile, no report.
+    void restoreStart(const QByteArray &oldProfile) const
+    {
+        for (const QString &report : sarvento.reports())
+            QFile::remove(report);
+        QDir(sarvento.destination()).removeRecursively();
+        for (const auto &[name, bytes] : files)
+            SarventoUnderTest::writeFile(sarvento.copyPath(name), oldCopy(name), OldCopyTime);
+        SarventoUnderTest::writeFile(sarvento.profilePath(), oldProfile, OldCopyTime);
+    }
+    // The run again from the start, with `call` failing with `error`.
+    TracedOutcome failFromTheStart(const TracedCall &call, const QString &error, const QByteArray &oldProfile) const
+    {
+        restoreStart(oldProfile);
+        return sarvento.faults().failAt(call, error);
+    }
+
     // Names whose copy is neither the old one with its time nor the complete new one with the source's.
     QStringList badCopies() const
     {
@@ -69,6 +86,8 @@ int errnoNumber(const QString &name)
 {
     if (name == QLatin1String("EIO"))
         return EIO;
+    if (name == QLatin1String("EPERM"))
+        return EPERM;
     if (name == QLatin1String("ENOSPC"))
         return ENOSPC;
     return EDQUOT;
@@ -134,8 +153,8 @@ private slots:
         QTest::newRow("copying data, EIO") << u"copy_file_range"_qs << bigSource << u"EIO"_qs << false;
         QTest::newRow("copying data, ENOSPC") << u"copy_file_range"_qs << bigSource << u"ENOSPC"_qs << false;
         QTest::newRow("copying data, EDQUOT") << u"copy_file_range"_qs << bigSource << u"EDQUOT"_qs << false;
-        QTest::newRow("naming the copy, EDQUOT") << u"linkat"_qs << bigSource << u"EDQUOT"_qs << false;
-        QTest::newRow("end-of-run sync, EIO") << u"syncfs"_qs << QString() << u"EIO"_qs << true;
+        // The first sync after the copies took their names.
+        QTest::newRow("end-of-run sync, EIO") << u"syncfs"_qs << u"renameat"_qs << u"EIO"_qs << true;
         QTest::newRow("writing the report, ENOSPC") << u"write"_qs << u".Sicherung"_qs << u"ENOSPC"_qs << true;
         QTest::newRow("syncing the report, EIO") << u"fsync"_qs << u".Sicherung"_qs << u"EIO"_qs << true;
         QTest::newRow("writing the run count, EDQUOT") << u"write"_qs << u".p.kvx.tmp-"_qs << u"EDQUOT"_qs << true;
@@ -158,14 +177,7 @@ private slots:
         const QList<TracedCall> calls = f.sarvento.faults().record(SyscallFaults::writeCalls(), u"ziel-"_qs);
         const TracedCall target = SyscallFaults::firstAfter(calls, after, syscall);
         QVERIFY2(target.ordinal > 0, qPrintable(syscall + u" nach "_qs + after));
-        for (const QString &report : f.sarvento.reports())
-            QFile::remove(report);
-        QDir(f.sarvento.destination()).removeRecursively();
-        for (const auto &[name, bytes] : f.files)
-            SarventoUnderTest::writeFile(f.sarvento.copyPath(name), ErrorFixture::oldCopy(name), OldCopyTime);
-        SarventoUnderTest::writeFile(f.sarvento.profilePath(), oldProfile, OldCopyTime);
-
-        const TracedOutcome run = f.sarvento.faults().failAt(target, error);
+        const TracedOutcome run = f.failFromTheStart(target, error, oldProfile);
         QCOMPARE(run.exitCode, 4);
         const QString err = QString::fromUtf8(run.err);
         QVERIFY2(err.contains(SystemErrorText(errnoNumber(error))), qPrintable(err));
@@ -187,17 +199,13 @@ private slots:
         QTest::addColumn<QString>("error");
         QTest::addColumn<QString>("message");
         const QString temporary = u".Datei.tmp-"_qs;
-        // Ini files (profile, settings) say the refused file; the store and reports add the system's reason.
+        // Every kind of file names the system's reason.
         const QStringList kinds{u"profile"_qs, u"settings"_qs, u"store"_qs, u"report"_qs};
         for (const QString &kind : kinds) {
-            const bool withReason = kind == u"store"_qs || kind == u"report"_qs;
-            auto expected = [&](int errnum) {
-                return withReason ? SystemErrorText(errnum) : u" kann nicht geschrieben werden"_qs;
-            };
-            QTest::addRow("%s, write ENOSPC", qPrintable(kind)) << kind << temporary << u"write"_qs << u"ENOSPC"_qs << expected(ENOSPC);
-            QTest::addRow("%s, write EDQUOT", qPrintable(kind)) << kind << temporary << u"write"_qs << u"EDQUOT"_qs << expected(EDQUOT);
-            QTest::addRow("%s, fsync EIO", qPrintable(kind)) << kind << temporary << u"fsync"_qs << u"EIO"_qs << expected(EIO);
-            QTest::addRow("%s, rename EIO", qPrintable(kind)) << kind << temporary << u"rename"_qs << u"EIO"_qs << expected(EIO);
+            QTest::addRow("%s, write ENOSPC", qPrintable(kind)) << kind << temporary << u"write"_qs << u"ENOSPC"_qs << SystemErrorText(ENOSPC);
+            QTest::addRow("%s, write EDQUOT", qPrintable(kind)) << kind << temporary << u"write"_qs << u"EDQUOT"_qs << SystemErrorText(EDQUOT);
+            QTest::addRow("%s, fsync EIO", qPrintable(kind)) << kind << temporary << u"fsync"_qs << u"EIO"_qs << SystemErrorText(EIO);
+            QTest::addRow("%s, rename EIO", qPrintable(kind)) << kind << temporary << u"rename"_qs << u"EIO"_qs << SystemErrorText(EIO);
         }
         // The store's lock file cannot be written on a full disk: that is no lock of another program.
         QTest::newRow("store lock, write ENOSPC") << u"store"_qs << u"Datei.lock"_qs << u"write"_qs << u"ENOSPC"_qs
@@ -236,6 +244,65 @@ private slots:
         QVERIFY2(!said.contains(u"gesperrt"_qs), qPrintable(said));
         QCOMPARE(SarventoUnderTest::readFile(file), oldBytes);
         QCOMPARE(QDir(disk.path()).entryList(QDir::Files | QDir::Hidden), oldEntries);
+    }
+
+    // After the data of a batch of copies is written come its sync, then each
+    // copy's time and name. A copy whose step fails keeps its old copy and is
+    // an error line, never in the report's list of copied files; the others
+    // arrive complete, and the run ends with failure.
+    void failedStepBeforeTheNameKeepsTheOldCopy_data()
+    {
+        QTest::addColumn<QStringList>("syscalls");
+        QTest::addColumn<QString>("inLine"); // text in the failing call's own line
+        QTest::addColumn<QString>("error");
+        QTest::addColumn<QStringList>("kept"); // besides these, at least one copy must keep its old state
+        const QString time = u"tv_sec="_qs + QString::number(SourceTime.toSecsSinceEpoch()) + u',';
+        const QStringList all{u"eins"_qs, u"gross"_qs, u"unter/klein"_qs};
+        QTest::newRow("syncing the data, EIO") << QStringList{u"syncfs"_qs} << QString() << u"EIO"_qs << all;
+        QTest::newRow("time of a copy, EIO") << QStringList{u"utimensat"_qs} << time << u"EIO"_qs << QStringList();
+        QTest::newRow("time of a copy, EPERM") << QStringList{u"utimensat"_qs} << time << u"EPERM"_qs << QStringList();
+        QTest::newRow("naming a copy, EDQUOT")
+            << QStringList{u"linkat"_qs} << u".gross."_qs << u"EDQUOT"_qs << QStringList{u"gross"_qs};
+        QTest::newRow("renaming over the old copy, EIO")
+            << QStringList{u"renameat"_qs, u"renameat2"_qs, u"rename"_qs} << u".gross."_qs << u"EIO"_qs
+            << QStringList{u"gross"_qs};
+    }
+
+    void failedStepBeforeTheNameKeepsTheOldCopy()
+    {
+        QFETCH(QStringList, syscalls);
+        QFETCH(QString, inLine);
+        QFETCH(QString, error);
+        QFETCH(QStringList, kept);
+        ErrorFixture f;
+        if (!f.sarvento.isReady())
+            QSKIP("mounting a tmpfs needs root");
+        const QByteArray oldProfile = SarventoUnderTest::readFile(f.sarvento.profilePath());
+        const QList<TracedCall> calls = f.sarvento.faults().record(SyscallFaults::writeCalls(), u"ziel-"_qs);
+        const TracedCall target = SyscallFaults::firstNaming(calls, syscalls, inLine);
+        QVERIFY2(target.ordinal > 0, qPrintable(syscalls.join(u'|') + u" mit "_qs + inLine));
+        const TracedOutcome run = f.failFromTheStart(target, error, oldProfile);
+        QCOMPARE(run.exitCode, 4);
+        const QString err = QString::fromUtf8(run.err);
+        QVERIFY2(err.contains(SystemErrorText(errnoNumber(error))), qPrintable(err));
+        QCOMPARE(f.badCopies(), QStringList());
+        QCOMPARE(f.sarvento.temporaries(), QStringList());
+        QStringList keptNow;
+        for (const auto &[name, bytes] : f.files) {
+            if (f.oldCopyKept(name))
+                keptNow << name;
+        }
+        QVERIFY2(!keptNow.isEmpty(), "the failed step hit no copy");
+        for (const QString &name : kept)
+            QVERIFY2(keptNow.contains(name), qPrintable(name));
+        const QString copied = f.sarvento.copiedListOfTheReport();
+        QVERIFY2(copied.startsWith(u"Gesichert:"_qs), qPrintable(copied));
+        for (const auto &[name, bytes] : f.files) {
+            const QString source = f.sarvento.path(u"quelle/"_qs + name);
+            const bool failed = keptNow.contains(name);
+            QVERIFY2(err.contains(source + u" - "_qs) == failed, qPrintable(name + u'\n' + err));
+            QVERIFY2(copied.contains(source) != failed, qPrintable(name + u'\n' + copied));
+        }
     }
 
     // A copy is current for every later run once it has the source's time.
@@ -297,7 +364,6 @@ private slots:
         }
         QVERIFY(lastTime > 0);
         QVERIFY2(lastSync > lastTime, "no sync after the last copy time");
-        QEXPECT_FAIL("", "the engine sets a copy's time right after its data and syncs once at the end of the run", Abort);
         QVERIFY2(early.isEmpty(), qPrintable(u"time before sync:\n"_qs + early.join(u'\n')));
     }
 };

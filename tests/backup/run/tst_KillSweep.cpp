@@ -99,16 +99,6 @@ struct SweepFixture
         return {};
     }
 
-    QString copiedListOfTheReport() const
-    {
-        const QStringList files = sarvento.reports();
-        if (files.size() != 1)
-            return {};
-        const QByteArray bytes = SarventoUnderTest::readFile(files.first());
-        const QString text = QString::fromUtf16(reinterpret_cast<const char16_t *>(bytes.constData() + 2),
-                                                (bytes.size() - 2) / 2);
-        return text.mid(text.lastIndexOf(u"Gesichert:"_qs));
-    }
 };
 
 // The file a probe saves, and what "alt" and "neu" leave in it.
@@ -165,7 +155,7 @@ private slots:
         const QList<TracedCall> calls = f.sarvento.faults().record(SyscallFaults::writeCalls(), u"ziel-"_qs, &recorded);
         QCOMPARE(recorded.exitCode, 0);
         QCOMPARE(f.badCopy(true), QString());
-        const QString copiedList = f.copiedListOfTheReport();
+        const QString copiedList = f.sarvento.copiedListOfTheReport();
         QVERIFY2(copiedList.count(u'\n') >= 4, qPrintable(copiedList));
         QVERIFY(calls.size() > 20);
 

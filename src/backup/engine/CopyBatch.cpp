@@ -1,0 +1,220 @@
+#include "CopyBatch.h"
+
+#include "ProcFdPath.h"
+#include "TemporaryName.h"
+#include "UnfinishedStamps.h"
+#include "WrittenFileSystems.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int CreateAttempts = 100;
+// Descriptors one more copy may add: its file, its target and source folder, a staged folder's parent.
+constexpr size_t DescriptorsPerCopy = 4;
+
+// Half of what the process may open, so the folder chains, Qt and the report keep plenty.
+size_t descriptorBudget()
+{
+    struct rlimit limit;
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+        return 512;
+    return std::clamp<size_t>(size_t(limit.rlim_cur) / 2, 16, 1024);
+}
+
+} // namespace
+
+CopyBatch::CopyBatch()
+    : m_descriptorBudget(descriptorBudget())
+{
+}
+
+CopyBatch::~CopyBatch()
+{
+    clear();
+}
+
+long CopyBatch::holdFolder(int folderFd)
+{
+    struct stat status;
+    if (fstat(folderFd, &status) != 0)
+        return -1;
+    const int fd = fcntl(folderFd, F_DUPFD_CLOEXEC, 0);
+    if (fd < 0)
+        return -1;
+    m_folders.push_back({fd, status.st_dev, status.st_ino});
+    return long(m_folders.size() - 1);
+}
+
+void CopyBatch::add(Copy copy)
+{
+    m_bytes += copy.size;
+    copy.waiting = copy.kind != Kind::Named;
+    if (copy.fd >= 0)
+        ++m_openFiles;
+    m_copies.push_back(std::move(copy));
+}
+
+bool CopyBatch::isFull(size_t otherDescriptors) const
+{
+    return m_copies.size() >= MaxCopies || m_bytes >= MaxBytes
+        || m_openFiles + m_folders.size() + otherDescriptors + DescriptorsPerCopy > m_descriptorBudget;
+}
+
+std::map<dev_t, int> CopyBatch::syncData(WrittenFileSystems &written)
+{
+    std::map<dev_t, int> results;
+    for (const Copy &copy : m_copies) {
+        if (copy.kind != Kind::Named)
+            results.emplace(m_folders[copy.folder].device, 0);
+    }
+    for (auto &[device, error] : results)
+        error = written.sync(device);
+    std::erase_if(results, [](const auto &result) { return result.second == 0; });
+    for (Copy &copy : m_copies) {
+        const auto failed = results.find(m_folders[copy.folder].device);
+        if (failed != results.end())
+            abandon(copy, failed->second);
+    }
+    return results;
+}
+
+void CopyBatch::giveTimesAndNames()
+{
+    for (Copy &copy : m_copies) {
+        if (!copy.waiting)
+            continue;
+        copy.waiting = false;
+        copy.error = copy.kind == Kind::Unnamed ? finishUnnamed(copy) : finishNamed(copy);
+    }
+}
+
+void CopyBatch::failCopy(dev_t device, ino_t inode, const QByteArray &name, int error)
+{
+    for (Copy &copy : m_copies) {
+        const HeldFolder &folder = m_folders[copy.folder];
+        if (copy.error == 0 && folder.device == device && folder.inode == inode && copy.targetName == name)
+            copy.error = error;
+    }
+}
+
+void CopyBatch::clear()
+{
+    for (Copy &copy : m_copies)
+        abandon(copy, ECANCELED);
+    m_copies.clear();
+    for (const HeldFolder &folder : m_folders)
+        close(folder.fd);
+    m_folders.clear();
+    m_bytes = 0;
+    m_openFiles = 0;
+}
+
+// A waiting copy that will not take its name: an unnamed one vanishes with
+// its descriptor, one written under a name is removed.
+void CopyBatch::abandon(Copy &copy, int error)
+{
+    if (!copy.waiting)
+        return;
+    copy.waiting = false;
+    copy.error = error;
+    if (copy.fd >= 0) {
+        close(copy.fd);
+        copy.fd = -1;
+        --m_openFiles;
+    }
+    if (copy.kind == Kind::Temporary || copy.kind == Kind::OwnName)
+        unlinkat(m_folders[copy.folder].fd, copy.written.constData(), 0);
+}
+
+// The unnamed copy takes its time, then the writing descriptor is closed and
+// checked (a write error may only show there) while an O_PATH descriptor
+// keeps the file, and only a file that passed everything takes the name.
+// Nothing after the name was taken can fail, so an old copy is never lost
+// for a bad new one.
+int CopyBatch::finishUnnamed(Copy &copy)
+{
+    int error = futimens(copy.fd, copy.times) == 0 ? 0 : errno;
+    int keeper = -1;
+    if (error == 0) {
+        keeper = open(ProcFdPath(copy.fd).constData(), O_PATH | O_CLOEXEC);
+        if (keeper < 0)
+            error = errno;
+    }
+    if (close(copy.fd) != 0 && error == 0)
+        error = errno;
+    copy.fd = -1;
+    --m_openFiles;
+    if (error == 0)
+        error = publishUnnamed(m_folders[copy.folder].fd, ProcFdPath(keeper), copy);
+    if (keeper >= 0)
+        close(keeper);
+    return error;
+}
+
+// Linked in when the name is free, otherwise linked under a temporary name
+// and renamed over the old copy. `self` names the file through a descriptor.
+int CopyBatch::publishUnnamed(int folderFd, const QByteArray &self, const Copy &copy)
+{
+    const char *targetName = copy.targetName.constData();
+    if (!copy.targetExists) {
+        if (linkat(AT_FDCWD, self.constData(), folderFd, targetName, AT_SYMLINK_FOLLOW) == 0)
+            return 0;
+        if (errno != EEXIST)
+            return errno;
+    }
+    QByteArray temporary;
+    bool linked = false;
+    for (int attempt = 0; attempt < CreateAttempts && !linked; ++attempt) {
+        temporary = TemporaryName::make(targetName);
+        linked = linkat(AT_FDCWD, self.constData(), folderFd, temporary.constData(), AT_SYMLINK_FOLLOW) == 0;
+        if (!linked && errno != EEXIST)
+            return errno;
+    }
+    if (!linked)
+        return EEXIST;
+    if (renameat(folderFd, temporary.constData(), folderFd, targetName) != 0) {
+        const int error = errno;
+        unlinkat(folderFd, temporary.constData(), 0);
+        return error;
+    }
+    return 0;
+}
+
+// A copy written under the name `written` (a temporary name, or its own name
+// inside a staged folder) gets its final time before it takes its name.
+// Where a rename stamps the file again, a marker (UnfinishedStamps) covers
+// the moment between the rename and the second time-stamp.
+int CopyBatch::finishNamed(Copy &copy)
+{
+    const int folderFd = m_folders[copy.folder].fd;
+    const char *written = copy.written.constData();
+    const char *targetName = copy.targetName.constData();
+    const bool rename = copy.kind == Kind::Temporary;
+    int error = utimensat(folderFd, written, copy.times, AT_SYMLINK_NOFOLLOW) == 0 ? 0 : errno;
+    QByteArray marker;
+    if (error == 0 && copy.restamped) {
+        marker = UnfinishedStamps::mark(folderFd, targetName);
+        if (marker.isEmpty())
+            error = errno;
+    }
+    if (error == 0 && rename && renameat(folderFd, written, folderFd, targetName) != 0)
+        error = errno;
+    if (error != 0) {
+        unlinkat(folderFd, written, 0);
+        if (!marker.isEmpty())
+            UnfinishedStamps::unmark(folderFd, marker);
+        return error;
+    }
+    if (!copy.restamped)
+        return 0;
+    // A failure here keeps the marker: the next run copies the file again.
+    if (utimensat(folderFd, targetName, copy.times, AT_SYMLINK_NOFOLLOW) != 0)
+        return errno;
+    UnfinishedStamps::unmark(folderFd, marker);
+    return 0;
+}
