@@ -168,6 +168,7 @@ void CopyEngine::nameWaitingCopies(const std::vector<CopyCandidate> &files, QStr
         resetArchiveBit(file, sourceFolderFd, copy, errorList);
     });
     m_waiting.clear();
+    m_waitingDestinations.clear();
 }
 
 void CopyEngine::countCopied(const CopyCandidate &file, bool existed)
@@ -213,7 +214,9 @@ void CopyEngine::CopyFiles(const std::vector<CopyCandidate> &files, QStringList 
     for (size_t index = 0; index < files.size(); ++index) {
         if (m_progress.CancelRequested())
             break;
-        if (m_copier.batchIsFull())
+        // A file listed a second time (by overlapping entries) is compared
+        // with its copy only once that copy has its name.
+        if (m_copier.batchIsFull() || m_waitingDestinations.contains(files[index].destination))
             nameWaitingCopies(files, errorList, copiedList);
         const CopyCandidate &file = files[index];
         const qsizetype sourceName = nameStart(file.source);
@@ -269,6 +272,7 @@ void CopyEngine::CopyFiles(const std::vector<CopyCandidate> &files, QStringList 
             continue;
         }
         m_waiting.push_back({index, exists, source, copiedStatus});
+        m_waitingDestinations.insert(file.destination);
     }
     // Also after a cancel: the copies written so far are complete.
     m_copier.finishTargetFolder();

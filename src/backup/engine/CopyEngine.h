@@ -8,6 +8,8 @@
 
 #include "BackupProfile.h"
 
+#include <QSet>
+
 #include <QStringList>
 
 #include <sys/stat.h>
@@ -94,6 +96,7 @@ private:
     QString m_targetFolder;
     bool m_foldersSet = false;
     std::vector<WaitingCopy> m_waiting;
+    QSet<QString> m_waitingDestinations;
     const DestinationSnapshot *m_snapshot = nullptr;
     const DestinationSnapshot::Folder *m_knownTarget = nullptr; // the snapshot's listing of the target folder
     // Hashes of case-folded destination paths, with the index of their file.

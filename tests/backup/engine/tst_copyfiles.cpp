@@ -261,6 +261,8 @@ private slots:
     void newFoldersTakeTheSourceFolderBitsAndTimes();
     void readOnlyFilesTakeTheArchiveMark();
     void emptyFoldersOfASecondEntry();
+    void fileOfTwoEntriesIsCopiedOnce();
+    void fewDescriptorsMeanManyBatches();
     void archiveMarkInANewFolder();
     void timesWithinOneMillisecondAreEqual();
     void sparseFilesStaySparse_data();
@@ -968,6 +970,56 @@ void TestCopyFiles::emptyFoldersOfASecondEntry()
     QCOMPARE(result.errors, QStringList());
     QCOMPARE(QDir(tree.path() + "/dst").entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
              (QStringList{"LeerA", "LeerB", "x.txt"}));
+}
+
+// Two entries of the same folder list every file twice. The second time, the
+// copy made the first time (still waiting for its name) must not be made again.
+void TestCopyFiles::fileOfTwoEntriesIsCopiedOnce()
+{
+    TempTree tree;
+    const QString src = tree.path() + "/src";
+    setModified(tree.writeFile("src/neu.txt", "neu"), 1700000000);
+    setModified(tree.writeFile("src/alt.txt", "quelle"), 1700000100);
+    setModified(tree.writeFile("dst/alt.txt", "kopie"), 1700000000);
+    BackupProfile profile = profileFor(src);
+    profile.entries.append(profile.entries.front());
+    const RunResult result = runEngine(profile, tree.path() + "/dst");
+    QCOMPARE(result.errors, QStringList());
+    QCOMPARE(result.counters.FFileCountNew, 1);
+    QCOMPARE(result.counters.FFileCountUpdated, 1);
+    QCOMPARE(result.copied, (QStringList{src + "/alt.txt", src + "/neu.txt"}));
+    QCOMPARE(tree.readFile("dst/alt.txt"), QByteArray("quelle"));
+    QCOMPARE(tree.readFile("dst/neu.txt"), QByteArray("neu"));
+    QCOMPARE(leftoverTemporaries(tree.path() + "/dst"), QStringList());
+}
+
+// With few descriptors allowed the copies are named in many small batches,
+// also while a new folder is still being filled under its temporary name.
+void TestCopyFiles::fewDescriptorsMeanManyBatches()
+{
+    if (QStandardPaths::findExecutable("prlimit").isEmpty())
+        QSKIP("prlimit is missing");
+    TempTree tree;
+    const int perFolder = 60;
+    for (int i = 0; i < perFolder; ++i) {
+        const QString name = QStringLiteral("f%1.txt").arg(i, 3, 10, QLatin1Char('0'));
+        setModified(tree.writeFile("src/neu/" + name, name.toUtf8()), 1700000000 + i, 1000 * i);
+        setModified(tree.writeFile("src/alt/" + name, "neu " + name.toUtf8()), 1700000100 + i);
+        setModified(tree.writeFile("dst/alt/" + name, "alt"), 1700000000 + i);
+    }
+    const QString dst = tree.path() + "/dst";
+    QCOMPARE(runChild(m_binary, {"prlimit", "--nofile=40:40"}, tree.path() + "/src", dst, "copy"),
+             QStringList{"neu=60 aktualisiert=60"});
+    for (int i = 0; i < perFolder; ++i) {
+        const QString name = QStringLiteral("f%1.txt").arg(i, 3, 10, QLatin1Char('0'));
+        for (const QString folder : {"neu/", "alt/"}) {
+            QCOMPARE(tree.readFile("dst/" + folder + name), tree.readFile("src/" + folder + name));
+            QCOMPARE(mtimeOf(dst + "/" + folder + name).tv_sec, mtimeOf(tree.path() + "/src/" + folder + name).tv_sec);
+            QCOMPARE(mtimeOf(dst + "/" + folder + name).tv_nsec, mtimeOf(tree.path() + "/src/" + folder + name).tv_nsec);
+        }
+    }
+    QCOMPARE(QDir(dst).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), (QStringList{"alt", "neu"}));
+    QCOMPARE(leftoverTemporaries(dst + "/neu") + leftoverTemporaries(dst + "/alt"), QStringList());
 }
 
 void TestCopyFiles::archiveMarkInANewFolder()
