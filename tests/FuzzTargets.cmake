@@ -3,7 +3,7 @@
 # seconds as a test, starting from its corpus in tests/fuzz/corpus/<name>,
 # whose files (inputs that once crashed among them) are all run first.
 # scripts/fuzz-long runs them for longer.
-set(FUZZ_TARGETS ini profile commandline store legacytasks instanceframe clipboardpaste)
+set(FUZZ_TARGETS ini profile commandline store legacytasks instanceframe clipboardpaste pad)
 set(FUZZ_SECONDS 4 CACHE STRING "Seconds each fuzz target runs in the test command")
 
 find_program(FUZZ_CLANGXX NAMES clang++ clang++-14)

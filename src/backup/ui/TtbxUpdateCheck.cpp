@@ -3,6 +3,7 @@
 #include "BusyCursor.h"
 #include "LocaleFormat.h"
 #include "MessageService.h"
+#include "PadFile.h"
 
 #include <QEventLoop>
 #include <QLocale>
@@ -10,11 +11,8 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QRegularExpression>
-#include <QStringList>
 #include <QTimer>
-#include <QXmlStreamReader>
 
-#include <map>
 
 const QString TtbxUpdateCheck::LoadFailed = QStringLiteral("Die Versionsinformationen konnten nicht geladen werden.");
 const QString TtbxUpdateCheck::LocalVersionUnknown = QStringLiteral("Lokale Version konnte nicht ermittelt werden.");
@@ -23,25 +21,9 @@ const QString TtbxUpdateCheck::PublishedVersionUnknown =
 
 namespace {
 
-const QString PathName = QStringLiteral("/XML_DIZ_INFO/Program_Info/Program_Name");
-const QString PathVersion = QStringLiteral("/XML_DIZ_INFO/Program_Info/Program_Version");
-const QString PathYear = QStringLiteral("/XML_DIZ_INFO/Program_Info/Program_Release_Year");
-const QString PathMonth = QStringLiteral("/XML_DIZ_INFO/Program_Info/Program_Release_Month");
-const QString PathDay = QStringLiteral("/XML_DIZ_INFO/Program_Info/Program_Release_Day");
-const QString PathDownload = QStringLiteral("/XML_DIZ_INFO/Web_Info/Download_URLs/Primary_Download_URL");
-
 QString loadFailed(const QString &reason)
 {
     return TtbxUpdateCheck::LoadFailed + QStringLiteral("\r\r") + reason;
-}
-
-// A whole decimal number; the default when the text is not one.
-int wholeNumber(const QString &text, int defaultValue)
-{
-    static const QRegularExpression digits(QStringLiteral("^\\s*[+-]?\\d+$"));
-    bool ok = false;
-    const int value = text.toInt(&ok);
-    return digits.match(text).hasMatch() && ok ? value : defaultValue;
 }
 
 void showText(MessageService &messages, MessageKind kind, const QString &heading, const QString &text,
@@ -122,53 +104,6 @@ QString TtbxUpdateCheck::download(const QUrl &url, int timeoutMs, QByteArray &da
     return {};
 }
 
-QString TtbxUpdateCheck::parse(const QByteArray &data, PadInfo &info)
-{
-    std::map<QString, QString> values;
-    QXmlStreamReader reader(data);
-    QStringList path;
-    bool sawRoot = false;
-    while (!reader.atEnd()) {
-        const QXmlStreamReader::TokenType token = reader.readNext();
-        if (token == QXmlStreamReader::StartElement) {
-            if (path.isEmpty()) {
-                if (reader.name() != QLatin1String("XML_DIZ_INFO"))
-                    return QStringLiteral("Die Versionsinformationen sind ungültig (kein PAD-Format).");
-                sawRoot = true;
-            }
-            path.append(reader.name().toString());
-            const QString key = QLatin1Char('/') + path.join(QLatin1Char('/'));
-            if (key == PathName || key == PathVersion || key == PathYear || key == PathMonth || key == PathDay
-                || key == PathDownload) {
-                const QString text = reader.readElementText(QXmlStreamReader::IncludeChildElements);
-                values.emplace(key, text); // the first node a path selects
-                path.removeLast();
-            }
-        } else if (token == QXmlStreamReader::EndElement) {
-            path.removeLast();
-        }
-    }
-    if (reader.hasError() || !sawRoot)
-        return QStringLiteral("Die Versionsinformationen sind ungültig: %1")
-            .arg(reader.hasError() ? reader.errorString() : QStringLiteral("leeres Dokument"));
-    for (const QString &required : {PathName, PathVersion, PathDownload}) {
-        if (values.find(required) == values.end())
-            return QStringLiteral("Die Versionsinformationen sind unvollständig (%1 fehlt).").arg(required);
-    }
-    info.programName = values[PathName];
-    info.version = values[PathVersion];
-    info.downloadUrl = values[PathDownload].trimmed();
-    const auto valueOf = [&values](const QString &key) {
-        const auto it = values.find(key);
-        return it == values.end() ? QString() : it->second;
-    };
-    info.releaseDate = QDate(wholeNumber(valueOf(PathYear), 1980), wholeNumber(valueOf(PathMonth), 1),
-                             wholeNumber(valueOf(PathDay), 1));
-    if (!info.releaseDate.isValid())
-        return QStringLiteral("Das Veröffentlichungsdatum der aktuellen Version ist ungültig.");
-    return {};
-}
-
 void TtbxUpdateCheck::Check(const QUrl &padUrl, bool showMessages, const Services &services)
 {
     const auto fail = [&](const QString &error) {
@@ -181,8 +116,8 @@ void TtbxUpdateCheck::Check(const QUrl &padUrl, bool showMessages, const Service
     SetDefaultCursor();
     if (!loadError.isEmpty())
         return fail(loadError);
-    PadInfo info;
-    if (const QString error = parse(data, info); !error.isEmpty())
+    PadFile::Info info;
+    if (const QString error = PadFile::parse(data, info); !error.isEmpty())
         return fail(error);
     double local = 0;
     double published = 0;

@@ -22,15 +22,6 @@ public:
         int timeoutMs = 20000;         // a server that stops sending gives up after this
     };
 
-    // What the PAD file says about the published version.
-    struct PadInfo
-    {
-        QString programName;
-        QString version;
-        QString downloadUrl;
-        QDate releaseDate;
-    };
-
     // A larger file is refused before it is parsed.
     static constexpr qint64 MaxFileBytes = 1024 * 1024;
 
@@ -44,8 +35,6 @@ public:
 
     // Loads the file (http and https only). Returns an error text, empty on success.
     static QString download(const QUrl &url, int timeoutMs, QByteArray &data);
-    // Reads the PAD elements. Returns an error text, empty on success.
-    static QString parse(const QByteArray &data, PadInfo &info);
     // A decimal number with "." as separator, whatever the locale: leading
     // blanks, a sign and an exponent are allowed, nothing else ("6.3.1" fails).
     static bool toVersionNumber(const QString &text, double &value);
