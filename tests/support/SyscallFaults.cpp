@@ -8,6 +8,8 @@
 
 #include <QHash>
 
+#include <limits>
+
 SyscallFaults::SyscallFaults(QString program, QStringList arguments, QProcessEnvironment environment)
     : m_program(std::move(program))
     , m_arguments(std::move(arguments))
@@ -60,27 +62,37 @@ QList<TracedCall> SyscallFaults::record(const QStringList &syscalls, const QStri
         *outcome = result;
     // "<pid> <name>(<arguments>" starts a call; "<... name resumed>" continues one.
     static const QRegularExpression callStart(QStringLiteral("^(\\d+) +([a-z0-9_]+)\\("));
+    static const QRegularExpression callResumed(QStringLiteral("^(\\d+) +<\\.\\.\\. ([a-z0-9_]+) resumed>"));
     QList<TracedCall> calls;
-    QHash<QString, int> counts;
-    QString mainThread;
+    QHash<QString, int> counts;            // per thread and system call
+    QHash<QString, qsizetype> unfinished; // thread -> its interrupted call in `calls`
     bool started = startMarker.isEmpty();
     QFile file(log.fileName());
     if (!file.open(QIODevice::ReadOnly))
         return {};
     while (!file.atEnd()) {
         const QString line = QString::fromUtf8(file.readLine()).trimmed();
+        const QRegularExpressionMatch resumed = callResumed.match(line);
+        if (resumed.hasMatch()) {
+            const qsizetype at = unfinished.take(resumed.captured(1));
+            if (at > 0)
+                calls[at - 1].finishedBefore = calls.size();
+            continue;
+        }
         const QRegularExpressionMatch match = callStart.match(line);
         if (!match.hasMatch())
             continue;
-        if (mainThread.isEmpty())
-            mainThread = match.captured(1);
-        if (match.captured(1) != mainThread)
-            continue;
+        const QString thread = match.captured(1);
         const QString name = match.captured(2);
-        const int ordinal = ++counts[name];
+        const int ordinal = ++counts[thread + u' ' + name];
         started = started || line.contains(startMarker);
-        if (started)
-            calls.append({name, ordinal, line});
+        if (!started)
+            continue;
+        calls.append({name, ordinal, line, calls.size() + 1});
+        if (line.endsWith(QStringLiteral("<unfinished ...>"))) {
+            calls.last().finishedBefore = std::numeric_limits<qsizetype>::max(); // until it resumes
+            unfinished[thread] = calls.size();
+        }
     }
     return calls;
 }

@@ -7,12 +7,16 @@
 #include <QString>
 #include <QStringList>
 
-// A system call of the traced program's main thread, as strace printed it.
+// A system call of the traced program, of whichever of its threads, as strace printed it.
 struct TracedCall
 {
     QString syscall;
     int ordinal = 0; // 1 for the first call of this system call in the thread
     QString line;
+    // Position in the recorded list of the first call started after this
+    // one returned: its own position + 1, later for a call that another
+    // thread's calls interrupted ("<unfinished ...>").
+    qsizetype finishedBefore = 0;
 };
 
 // What a program run under strace ended with.
@@ -36,9 +40,10 @@ public:
     // strace is on PATH.
     static bool available();
 
-    // Runs the program once, tracing `syscalls`, and returns the calls of its
-    // main thread from the first line containing `startMarker` on (all calls
-    // when the marker is empty; none when it never shows).
+    // Runs the program once, tracing `syscalls`, and returns the calls of all
+    // its threads in the order they started, from the first line containing
+    // `startMarker` on (all calls when the marker is empty; none when it
+    // never shows).
     QList<TracedCall> record(const QStringList &syscalls, const QString &startMarker,
                              TracedOutcome *outcome = nullptr) const;
 

@@ -3,7 +3,6 @@
 #include "ProcFdPath.h"
 #include "TemporaryName.h"
 #include "UnfinishedStamps.h"
-#include "WrittenFileSystems.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -65,22 +64,41 @@ bool CopyBatch::isFull(size_t otherDescriptors) const
         || m_openFiles + m_folders.size() + otherDescriptors + DescriptorsPerCopy > m_descriptorBudget;
 }
 
-std::map<dev_t, int> CopyBatch::syncData(WrittenFileSystems &written)
+void CopyBatch::takeDataResults(const std::map<std::uint64_t, int> &failures)
 {
-    std::map<dev_t, int> results;
-    for (const Copy &copy : m_copies) {
-        if (copy.kind != Kind::Named)
-            results.emplace(m_folders[copy.folder].device, 0);
-    }
-    for (auto &[device, error] : results)
-        error = written.sync(device);
-    std::erase_if(results, [](const auto &result) { return result.second == 0; });
     for (Copy &copy : m_copies) {
-        const auto failed = results.find(m_folders[copy.folder].device);
-        if (failed != results.end())
-            abandon(copy, failed->second);
+        if (copy.dataTicket < 0)
+            continue;
+        const auto failed = failures.find(std::uint64_t(copy.dataTicket));
+        copy.dataTicket = -1;
+        if (failed == failures.end())
+            continue;
+        copy.waiting = false;
+        copy.error = failed->second;
+        if (copy.fd >= 0) {
+            copy.fd = -1;
+            --m_openFiles;
+        }
     }
-    return results;
+}
+
+std::set<dev_t> CopyBatch::devices() const
+{
+    std::set<dev_t> devices;
+    for (const Copy &copy : m_copies) {
+        if (copy.waiting)
+            devices.insert(m_folders[copy.folder].device);
+    }
+    return devices;
+}
+
+void CopyBatch::dropCopiesOn(const std::map<dev_t, int> &syncResults)
+{
+    for (Copy &copy : m_copies) {
+        const auto result = syncResults.find(m_folders[copy.folder].device);
+        if (result != syncResults.end() && result->second != 0)
+            abandon(copy, result->second);
+    }
 }
 
 void CopyBatch::giveTimesAndNames()

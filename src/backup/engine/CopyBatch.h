@@ -4,11 +4,11 @@
 #include <QByteArray>
 #include <QtGlobal>
 
+#include <cstdint>
 #include <map>
+#include <set>
 #include <sys/stat.h>
 #include <vector>
-
-class WrittenFileSystems;
 
 // A copy that took the source's time before its data reached the disk could
 // survive a power loss empty or half written and pass as current on every
@@ -46,6 +46,7 @@ public:
         qint64 size = 0;
         int error = 0;
         bool waiting = true; // data written, time and name not yet given
+        std::int64_t dataTicket = -1; // the DataWorker job writing its data, -1: written already
     };
 
     static constexpr size_t MaxCopies = 2048;
@@ -69,10 +70,17 @@ public:
     size_t size() const { return m_copies.size(); }
     const Copy &at(size_t position) const { return m_copies[position]; }
 
-    // syncfs of the file systems of the waiting copies. Copies on a file
-    // system whose sync failed fail with its errno and are dropped; the
-    // failed file systems are returned with their errno.
-    std::map<dev_t, int> syncData(WrittenFileSystems &written);
+    // The outcome of the data jobs of its copies (DataWorker::finishAll):
+    // a copy whose job failed is no longer waiting and fails with its errno;
+    // the job has already closed or removed it.
+    void takeDataResults(const std::map<std::uint64_t, int> &failures);
+    // The file systems the waiting copies were written to.
+    std::set<dev_t> devices() const;
+    // Copies on a file system whose sync failed (a non-zero errno in
+    // `syncResults`) fail with that errno and are dropped.
+    void dropCopiesOn(const std::map<dev_t, int> &syncResults);
+    // Descriptors the batch holds open.
+    size_t openDescriptors() const { return m_openFiles + m_folders.size(); }
     // Each copy takes the source's time, then its name.
     void giveTimesAndNames();
     // The copy `name` in the folder (`device`, `inode`) did not arrive (its folder could not take its name).

@@ -149,15 +149,17 @@ void CopyEngine::enterFolders(const CopyCandidate &file, qsizetype sourceName, q
     m_foldersSet = true;
 }
 
-// The waiting copies take their names, in list order. Only a copy that got
-// its name is counted and listed as copied; one that did not is an error
-// line. Archive bits are cleared only now, once the copies are there.
-void CopyEngine::nameWaitingCopies(const std::vector<CopyCandidate> &files, QStringList &errorList,
-                                   QStringList &copiedList)
+// Told for each waiting copy as it takes its name, in list order. Only a
+// copy that got its name is counted and listed as copied; one that did not
+// is an error line. Archive bits are cleared only now, once the copies are there.
+FileCopier::NamedCopy CopyEngine::namedCopyHandler(const std::vector<CopyCandidate> &files, QStringList &errorList,
+                                                   QStringList &copiedList)
 {
-    m_copier.nameWaitingCopies([&](size_t position, int error, int sourceFolderFd) {
-        const WaitingCopy &copy = m_waiting[position];
+    return [this, &files, &errorList, &copiedList](int error, int sourceFolderFd) {
+        const WaitingCopy copy = std::move(m_waiting.front());
+        m_waiting.pop_front();
         const CopyCandidate &file = files[copy.index];
+        m_waitingDestinations.remove(file.destination);
         if (error != 0) {
             reportError(file.source, error, errorList);
             return;
@@ -166,9 +168,7 @@ void CopyEngine::nameWaitingCopies(const std::vector<CopyCandidate> &files, QStr
             copiedList.append(NativePath::display(file.source));
         countCopied(file, copy.existed);
         resetArchiveBit(file, sourceFolderFd, copy, errorList);
-    });
-    m_waiting.clear();
-    m_waitingDestinations.clear();
+    };
 }
 
 void CopyEngine::countCopied(const CopyCandidate &file, bool existed)
@@ -211,13 +211,16 @@ void CopyEngine::CopyFiles(const std::vector<CopyCandidate> &files, QStringList 
     m_foldedDestinations.clear();
     if (listedTimes && listedTimes->size() != files.size())
         listedTimes = nullptr;
+    const FileCopier::NamedCopy named = namedCopyHandler(files, errorList, copiedList);
     for (size_t index = 0; index < files.size(); ++index) {
         if (m_progress.CancelRequested())
             break;
         // A file listed a second time (by overlapping entries) is compared
         // with its copy only once that copy has its name.
-        if (m_copier.batchIsFull() || m_waitingDestinations.contains(files[index].destination))
-            nameWaitingCopies(files, errorList, copiedList);
+        if (m_waitingDestinations.contains(files[index].destination))
+            m_copier.nameWaitingCopies(named);
+        else if (m_copier.batchIsFull())
+            m_copier.passOnFullBatch(named);
         const CopyCandidate &file = files[index];
         const qsizetype sourceName = nameStart(file.source);
         const qsizetype targetName = nameStart(file.destination);
@@ -276,7 +279,7 @@ void CopyEngine::CopyFiles(const std::vector<CopyCandidate> &files, QStringList 
     }
     // Also after a cancel: the copies written so far are complete.
     m_copier.finishTargetFolder();
-    nameWaitingCopies(files, errorList, copiedList);
+    m_copier.nameWaitingCopies(named);
 }
 
 int CopyEngine::MakeFolder(const QString &source, qsizetype sourceRoot, const QString &target, qsizetype targetRoot)

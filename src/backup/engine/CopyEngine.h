@@ -12,6 +12,7 @@
 
 #include <QStringList>
 
+#include <deque>
 #include <sys/stat.h>
 #include <unordered_map>
 #include <vector>
@@ -68,7 +69,7 @@ public:
     static QString ErrorLine(const QString &source, int errorNumber);
 
 private:
-    // A copy whose data is written and which waits for its time and name (FileCopier::nameWaitingCopies).
+    // A copy whose data is written and which waits for its time and name (FileCopier::NamedCopy).
     struct WaitingCopy
     {
         size_t index;
@@ -82,7 +83,8 @@ private:
     int refusal(const std::vector<CopyCandidate> &files, size_t index, const QByteArray &targetName);
     bool takesThePlaceOfAnother(const std::vector<CopyCandidate> &files, size_t index);
     void enterFolders(const CopyCandidate &file, qsizetype sourceName, qsizetype targetName);
-    void nameWaitingCopies(const std::vector<CopyCandidate> &files, QStringList &errorList, QStringList &copiedList);
+    FileCopier::NamedCopy namedCopyHandler(const std::vector<CopyCandidate> &files, QStringList &errorList,
+                                           QStringList &copiedList);
     void countCopied(const CopyCandidate &file, bool existed);
     void resetArchiveBit(const CopyCandidate &file, int sourceFolderFd, const WaitingCopy &copy,
                          QStringList &errorList);
@@ -95,7 +97,7 @@ private:
     QString m_sourceFolder;
     QString m_targetFolder;
     bool m_foldersSet = false;
-    std::vector<WaitingCopy> m_waiting;
+    std::deque<WaitingCopy> m_waiting;
     QSet<QString> m_waitingDestinations;
     const DestinationSnapshot *m_snapshot = nullptr;
     const DestinationSnapshot::Folder *m_knownTarget = nullptr; // the snapshot's listing of the target folder

@@ -15,11 +15,24 @@
 namespace {
 
 constexpr int CreateAttempts = 100;
+// A copy at least this large starts for the disk as soon as it is written.
+constexpr off_t WritebackStart = 1024 * 1024;
+// Smaller copies are written by the data worker; larger ones here, where
+// their progress is shown and a cancel is seen between them.
+constexpr off_t WorkerSizeLimit = 1024 * 1024;
 
 bool isFuse(int folderFd)
 {
     struct statfs status;
     return fstatfs(folderFd, &status) == 0 && status.f_type == FUSE_SUPER_MAGIC;
+}
+
+// Starts the writeback of a large copy at once (a hint; errors do not
+// matter), so the batch's sync, and the end of the run, find most of its
+// data already on the disk instead of all of it still to write.
+void startWriteback(int fd)
+{
+    (void)sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
 }
 
 } // namespace
@@ -29,13 +42,18 @@ FileCopier::FileCopier(CopyProgress *progress)
     , m_targetChain(O_PATH)
     , m_staging(m_sourceChain, m_targetChain, m_probe, m_leftovers, m_metadata)
     , m_data(progress)
+    , m_batch(std::make_unique<CopyBatch>())
+    , m_sealed(std::make_unique<CopyBatch>())
 {
 }
 
 // A run that ends without naming its waiting copies leaves no trace of them.
 FileCopier::~FileCopier()
 {
-    m_batch.clear();
+    m_batch->takeDataResults(m_dataWorker.finishAll());
+    m_written.waitForSync();
+    m_sealed->clear();
+    m_batch->clear();
     m_staging.abandon();
 }
 
@@ -137,22 +155,56 @@ bool FileCopier::finishTargetFolder()
     return true;
 }
 
+void FileCopier::passOnFullBatch(const NamedCopy &each)
+{
+    nameSealedBatch(each);
+    sealBatch();
+}
+
 void FileCopier::nameWaitingCopies(const NamedCopy &each)
 {
-    // A folder still being filled takes its name now with the copies in it;
-    // the next copies go into it under its own name.
+    nameSealedBatch(each);
+    sealBatch();
+    nameSealedBatch(each);
+}
+
+// The batch being filled stops taking copies and its sync starts. A folder
+// still being filled is handed over with it: it takes its name with this
+// batch, and the next copies go into it unnamed (O_TMPFILE) or under
+// temporary names, so its rename shows none of them before their own sync.
+void FileCopier::sealBatch()
+{
+    m_batch->takeDataResults(m_dataWorker.finishAll());
     m_staging.handOver(m_targetKey);
-    const std::map<dev_t, int> failedSyncs = m_batch.syncData(m_written);
-    m_batch.giveTimesAndNames();
-    for (const FolderStaging::Failure &failure : m_staging.placeHandedOver(failedSyncs))
-        m_batch.failCopy(failure.device, failure.inode, failure.name, failure.error);
-    for (size_t position = 0; position < m_batch.size(); ++position) {
-        const CopyBatch::Copy &copy = m_batch.at(position);
-        each(position, copy.error, m_batch.folderFd(copy.sourceFolder));
-    }
-    m_batch.clear();
+    m_sealedFolders = m_staging.handedOverCount();
+    std::swap(m_batch, m_sealed);
     m_batchSourceFolder = -1;
-    enterTargetAgain();
+    m_batchTargetFolder = -1;
+    m_written.startSync(m_sealed->devices());
+}
+
+// Once the sealed batch's data is durable, its copies take their times and
+// names, then the folders staged for them theirs.
+void FileCopier::nameSealedBatch(const NamedCopy &each)
+{
+    const BackgroundSync::Results syncResults = m_written.waitForSync();
+    if (m_sealed->isEmpty() && m_sealedFolders == 0) {
+        m_sealed->clear(); // folders it may hold for copies that failed
+        return;
+    }
+    m_sealed->dropCopiesOn(syncResults);
+    m_sealed->giveTimesAndNames();
+    for (const FolderStaging::Failure &failure : m_staging.placeHandedOver(syncResults, m_sealedFolders))
+        m_sealed->failCopy(failure.device, failure.inode, failure.name, failure.error);
+    m_sealedFolders = 0;
+    for (size_t position = 0; position < m_sealed->size(); ++position) {
+        const CopyBatch::Copy &copy = m_sealed->at(position);
+        each(copy.error, m_sealed->folderFd(copy.sourceFolder));
+    }
+    m_sealed->clear();
+    // A folder being filled under its temporary name stays open as it is.
+    if (!m_staging.isPending())
+        enterTargetAgain();
 }
 
 // After a batch was named the target folder may have a new name, or the
@@ -251,9 +303,9 @@ int FileCopier::createNamed(const char *targetName, int mode, QByteArray &tempor
 int FileCopier::holdFoldersForBatch()
 {
     if (m_batchSourceFolder < 0)
-        m_batchSourceFolder = m_batch.holdFolder(m_sourceFd);
+        m_batchSourceFolder = m_batch->holdFolder(m_sourceFd);
     if (m_batchTargetFolder < 0)
-        m_batchTargetFolder = m_batch.holdFolder(m_targetFd);
+        m_batchTargetFolder = m_batch->holdFolder(m_targetFd);
     return m_batchSourceFolder < 0 || m_batchTargetFolder < 0 ? errno : 0;
 }
 
@@ -280,7 +332,7 @@ void FileCopier::wait(CopyBatch::Copy copy, const char *targetName, bool targetE
     copy.times[0] = status.st_atim;
     copy.times[1] = status.st_mtim;
     copy.size = status.st_size;
-    m_batch.add(std::move(copy));
+    m_batch->add(std::move(copy));
 }
 
 // `followLink`: the source is a link whose target is copied (for
@@ -324,28 +376,55 @@ int FileCopier::copyRegular(const char *sourceName, const char *targetName, bool
         close(in);
         return error;
     }
-    error = m_data.copy(in, out, status, m_targetDevice);
+    error = finishData(in, out, status, createdMode, waiting);
+    if (error != 0)
+        return error;
+    wait(std::move(waiting), targetName, targetExists, status);
+    return 0;
+}
+
+// Small copies are written by the data worker, except where each file is
+// synced on its own (FUSE): that stays in order with the run.
+bool FileCopier::writesOnWorker(const struct stat &source) const
+{
+    return source.st_size < WorkerSizeLimit && !m_targetSyncsByFile;
+}
+
+// Writes the data, owner, attributes and bits of the opened copy `out`
+// from `in`, here or on the data worker, and closes `in`. A copy written
+// under a name is closed and checked, an unnamed one stays open in
+// `waiting`. A failed copy is closed and removed. 0 or the errno.
+int FileCopier::finishData(int in, int out, const struct stat &status, int createdMode, CopyBatch::Copy &waiting)
+{
+    const bool unnamed = waiting.kind == CopyBatch::Kind::Unnamed;
+    if (writesOnWorker(status)) {
+        waiting.dataTicket = std::int64_t(m_dataWorker.give(
+            {in, out, status, createdMode, m_targetDevice, m_metadata, !unnamed,
+             m_batch->folderFd(size_t(m_batchTargetFolder)), waiting.written}));
+        if (unnamed)
+            waiting.fd = out;
+        return 0;
+    }
+    int error = m_data.copy(in, out, status, m_targetDevice);
     if (error == 0)
         m_metadata.copy(in, out, status, createdMode);
+    if (error == 0 && status.st_size >= WritebackStart && targetTraits().local)
+        startWriteback(out);
     close(in);
-    if (waiting.kind == CopyBatch::Kind::Unnamed) {
+    if (unnamed) {
         if (error != 0) {
             close(out); // the unnamed file vanishes
             return error;
         }
         waiting.fd = out;
-    } else {
-        if (error != 0) {
-            close(out);
-            unlinkat(m_targetFd, waiting.written.constData(), 0);
-            return error;
-        }
-        error = closeWritten(out, waiting.written);
-        if (error != 0)
-            return error;
+        return 0;
     }
-    wait(std::move(waiting), targetName, targetExists, status);
-    return 0;
+    if (error != 0) {
+        close(out);
+        unlinkat(m_targetFd, waiting.written.constData(), 0);
+        return error;
+    }
+    return closeWritten(out, waiting.written);
 }
 
 int FileCopier::copySymlink(const char *sourceName, const struct stat &sourceStatus, const char *targetName)

@@ -3,6 +3,7 @@
 
 #include "CopyBatch.h"
 #include "DataCopier.h"
+#include "DataWorker.h"
 #include "FileSystemProbe.h"
 #include "FileSystemTraits.h"
 #include "FolderChain.h"
@@ -14,6 +15,7 @@
 #include <QByteArray>
 
 #include <functional>
+#include <memory>
 #include <sys/stat.h>
 
 class CopyProgress;
@@ -38,9 +40,10 @@ class CopyProgress;
 //
 // A copy takes the source's time and its name only once its data is on the
 // disk: copy() writes the data and leaves the copy waiting in a batch
-// (CopyBatch); nameWaitingCopies() syncs the batch's file systems, then gives
-// the times and names. syncWrittenFileSystems() at the end of a run makes the
-// times and names durable too.
+// (CopyBatch). A full batch is passed on: its file systems are synced in the
+// background while the next batch is written, and once that sync is done its
+// copies take their times and names. syncWrittenFileSystems() at the end of
+// a run makes the times and names durable too.
 //
 // Destinations that cannot hold everything (FileSystemTraits): where links
 // cannot be made, a link to a file is copied as the file it points to and a
@@ -86,15 +89,22 @@ public:
     // target's file system refuses).
     int copy(const char *sourceName, const char *targetName, bool targetExists, struct stat &copied);
 
-    // The batch of waiting copies (and the staged folders waiting with it)
-    // must be named before the next copy().
-    bool batchIsFull() const { return m_batch.isFull(m_staging.handedOverCount()); }
-    // For each waiting copy, in the order copy() returned 0 for them:
-    // `position` counts them from 0, `error` is 0 once the copy took its time
-    // and name, and `sourceFolderFd` is its source folder (O_PATH, open for
-    // the call only).
-    using NamedCopy = std::function<void(size_t position, int error, int sourceFolderFd)>;
-    // Makes the data of the waiting copies durable, then gives them their
+    // The batch being filled (and the staged folders waiting with it) must
+    // be passed on before the next copy().
+    bool batchIsFull() const
+    {
+        return m_batch->isFull(m_staging.handedOverCount() + m_sealed->openDescriptors()
+                               + 2 * m_dataWorker.waiting());
+    }
+    // Told for each waiting copy, in the order copy() returned 0 for them:
+    // `error` is 0 once the copy took its time and name, and
+    // `sourceFolderFd` is its source folder (O_PATH, open for the call only).
+    using NamedCopy = std::function<void(int error, int sourceFolderFd)>;
+    // Names the batch passed on before (once its sync is done), then passes
+    // on the batch being filled: its sync starts in the background while
+    // the next batch is written.
+    void passOnFullBatch(const NamedCopy &each);
+    // Makes the data of all waiting copies durable, then gives them their
     // times and names (also to the folders staged for them), and tells each.
     void nameWaitingCopies(const NamedCopy &each);
 
@@ -119,10 +129,14 @@ private:
     int createNamed(const char *targetName, int mode, QByteArray &temporary);
     int holdFoldersForBatch();
     int closeWritten(int out, const QByteArray &written);
+    bool writesOnWorker(const struct stat &source) const;
+    int finishData(int in, int out, const struct stat &status, int createdMode, CopyBatch::Copy &waiting);
     void wait(CopyBatch::Copy copy, const char *targetName, bool targetExists, const struct stat &status);
     void enterTargetAgain();
     void closeTarget();
     void noteWritten();
+    void sealBatch();
+    void nameSealedBatch(const NamedCopy &each);
 
     FolderChain m_sourceChain;
     FolderChain m_targetChain;
@@ -131,8 +145,11 @@ private:
     MetadataCopier m_metadata;
     FolderStaging m_staging;
     DataCopier m_data;
+    DataWorker m_dataWorker; // writes small copies; done before a batch is passed on
     WrittenFileSystems m_written;
-    CopyBatch m_batch;
+    std::unique_ptr<CopyBatch> m_batch;  // being filled
+    std::unique_ptr<CopyBatch> m_sealed; // passed on: its data being synced
+    size_t m_sealedFolders = 0;          // the first handed-over staged folders, placed with m_sealed
     long m_batchSourceFolder = -1; // the source folder held by the batch, -1 while not held
     long m_batchTargetFolder = -1;
 

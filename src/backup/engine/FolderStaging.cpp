@@ -145,16 +145,19 @@ void FolderStaging::handOver(const QByteArray &folderKey)
     m_current = Staged{};
 }
 
-std::vector<FolderStaging::Failure> FolderStaging::placeHandedOver(const std::map<dev_t, int> &failedSyncs)
+std::vector<FolderStaging::Failure> FolderStaging::placeHandedOver(const std::map<dev_t, int> &syncResults,
+                                                                   size_t count)
 {
     std::vector<Failure> failures;
     bool removed = false;
-    for (Staged &staged : m_handedOver) {
-        const auto failed = failedSyncs.find(staged.device);
-        removed |= !place(staged, failed == failedSyncs.end() ? 0 : failed->second, failures);
+    count = std::min(count, m_handedOver.size());
+    for (size_t index = 0; index < count; ++index) {
+        Staged &staged = m_handedOver[index];
+        const auto synced = syncResults.find(staged.device);
+        removed |= !place(staged, synced == syncResults.end() ? 0 : synced->second, failures);
         close(staged.parentFd);
     }
-    m_handedOver.clear();
+    m_handedOver.erase(m_handedOver.begin(), m_handedOver.begin() + qsizetype(count));
     // The target chain may still hold a removed folder: it opens its folders again.
     if (removed)
         m_targetChain.reset();

@@ -60,10 +60,11 @@ public:
     // leftover cleaning. It takes its name in placeHandedOver().
     void handOver(const QByteArray &folderKey);
     size_t handedOverCount() const { return m_handedOver.size(); }
-    // Gives every handed-over folder its name, in order, or removes it when
-    // its file system is one of `failedSyncs` (with the errno of the sync).
-    // Returns the entries that could not be moved there (normally none).
-    std::vector<Failure> placeHandedOver(const std::map<dev_t, int> &failedSyncs);
+    // Gives the first `count` handed-over folders their names, in order, or
+    // removes one when the sync of its file system failed (a non-zero errno
+    // in `syncResults`). Returns the entries that could not be moved there
+    // (normally none).
+    std::vector<Failure> placeHandedOver(const std::map<dev_t, int> &syncResults, size_t count);
     // Removes the folders being filled or handed over (a run that ends before they were placed).
     void abandon();
 

@@ -1,11 +1,11 @@
 #include "WrittenFileSystems.h"
 
-#include <cerrno>
 #include <fcntl.h>
 #include <unistd.h>
 
 WrittenFileSystems::~WrittenFileSystems()
 {
+    m_sync.wait();
     for (const auto &[device, fd] : m_folders) {
         if (fd >= 0)
             close(fd);
@@ -18,21 +18,24 @@ void WrittenFileSystems::note(dev_t device, int folderFd)
         m_folders.emplace(device, openat(folderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
 }
 
-int WrittenFileSystems::sync(dev_t device)
+void WrittenFileSystems::startSync(const std::set<dev_t> &devices)
 {
-    const auto found = m_folders.find(device);
-    if (found == m_folders.end() || found->second < 0) {
-        ::sync(); // no folder of it could be opened for reading: sync everything
-        return 0;
+    std::vector<BackgroundSync::FileSystem> fileSystems;
+    for (const dev_t device : devices) {
+        const auto found = m_folders.find(device);
+        fileSystems.push_back({device, found == m_folders.end() ? -1 : found->second});
     }
-    return syncfs(found->second) == 0 ? 0 : errno;
+    m_sync.start(std::move(fileSystems));
 }
 
 bool WrittenFileSystems::syncAll(int *errorNumber)
 {
+    std::set<dev_t> devices;
+    for (const auto &entry : m_folders)
+        devices.insert(entry.first);
+    startSync(devices);
     bool ok = true;
-    for (const auto &entry : m_folders) {
-        const int error = sync(entry.first);
+    for (const auto &[device, error] : waitForSync()) {
         if (error != 0) {
             ok = false;
             if (errorNumber)

@@ -308,8 +308,9 @@ private slots:
     // A copy is current for every later run once it has the source's time.
     // Were that time set before its data is on the disk, a power loss could
     // leave an empty or partial file that looks current forever. So the
-    // trace must show, for every copy: its data, then a sync, then its time;
-    // and one more sync after the last time.
+    // trace must show, for every copy: its data, then a sync that started
+    // after the data was written and has returned, then its time (the three
+    // may run on different threads); and one more sync after the last time.
     void copyTimeOnlyAfterItsDataIsDurable()
     {
         ErrorFixture f;
@@ -332,12 +333,23 @@ private slots:
         QHash<int, QString> nameOfFd;   // descriptor -> name it was opened with
         QHash<int, int> lastDataOfFd;   // descriptor -> index of its last data call
         QHash<QString, int> lastDataOfName;
+        QList<int> syncs;               // indexes of the sync calls
         int lastSync = -1;
         int lastTime = -1;
         QStringList early;
+        // Data written before the start of a sync that has returned is durable.
+        const auto durableBefore = [&](int now) {
+            int start = -1;
+            for (const int sync : std::as_const(syncs)) {
+                if (calls.at(sync).finishedBefore <= now)
+                    start = std::max(start, sync);
+            }
+            return start;
+        };
         for (int i = 0; i < calls.size(); ++i) {
             const TracedCall &call = calls.at(i);
             if (call.syscall.contains(u"sync"_qs)) {
+                syncs << i;
                 lastSync = i;
                 continue;
             }
@@ -349,8 +361,10 @@ private slots:
             }
             const int fd = dataTarget(call);
             if (fd >= 0) {
-                lastDataOfFd[fd] = i;
-                lastDataOfName[nameOfFd.value(fd)] = i;
+                // Data written on another thread may return only later.
+                const int written = int(std::min<qsizetype>(call.finishedBefore, calls.size())) - 1;
+                lastDataOfFd[fd] = written;
+                lastDataOfName[nameOfFd.value(fd)] = written;
                 continue;
             }
             const QRegularExpressionMatch time = timeSet.match(call.line);
@@ -359,7 +373,7 @@ private slots:
             lastTime = i;
             const int data = time.captured(2) == u"NULL"_qs ? lastDataOfFd.value(time.captured(1).toInt(), -1)
                                                              : lastDataOfName.value(time.captured(3), -1);
-            if (data >= 0 && lastSync < data)
+            if (data >= 0 && durableBefore(i) < data)
                 early << call.line.left(120);
         }
         QVERIFY(lastTime > 0);

@@ -1,0 +1,68 @@
+#include "BackgroundSync.h"
+
+#include <cerrno>
+#include <unistd.h>
+
+BackgroundSync::~BackgroundSync()
+{
+    if (!m_thread.joinable())
+        return;
+    {
+        const std::lock_guard lock(m_mutex);
+        m_stopping = true;
+    }
+    m_changed.notify_all();
+    m_thread.join();
+}
+
+void BackgroundSync::start(std::vector<FileSystem> fileSystems)
+{
+    std::unique_lock lock(m_mutex);
+    m_changed.wait(lock, [this] { return m_state != State::Requested; });
+    m_request = std::move(fileSystems);
+    m_results.clear();
+    m_state = State::Requested;
+    if (!m_thread.joinable())
+        m_thread = std::thread(&BackgroundSync::serve, this);
+    lock.unlock();
+    m_changed.notify_all();
+}
+
+BackgroundSync::Results BackgroundSync::wait()
+{
+    std::unique_lock lock(m_mutex);
+    m_changed.wait(lock, [this] { return m_state != State::Requested; });
+    m_state = State::Idle;
+    return std::move(m_results);
+}
+
+void BackgroundSync::serve()
+{
+    std::unique_lock lock(m_mutex);
+    while (true) {
+        m_changed.wait(lock, [this] { return m_stopping || m_state == State::Requested; });
+        if (m_state != State::Requested)
+            return; // stopping with nothing asked
+        const std::vector<FileSystem> request = std::move(m_request);
+        lock.unlock();
+        Results results = syncAll(request);
+        lock.lock();
+        m_results = std::move(results);
+        m_state = State::Done;
+        m_changed.notify_all();
+    }
+}
+
+BackgroundSync::Results BackgroundSync::syncAll(const std::vector<FileSystem> &fileSystems)
+{
+    Results results;
+    for (const FileSystem &fileSystem : fileSystems) {
+        int error = 0;
+        if (fileSystem.folderFd < 0)
+            ::sync(); // no folder of it could be opened for reading: sync everything
+        else if (syncfs(fileSystem.folderFd) != 0)
+            error = errno;
+        results[fileSystem.device] = error;
+    }
+    return results;
+}
