@@ -1,18 +1,13 @@
 #include "BackgroundSync.h"
 
+#include "StopThread.h"
+
 #include <cerrno>
 #include <unistd.h>
 
 BackgroundSync::~BackgroundSync()
 {
-    if (!m_thread.joinable())
-        return;
-    {
-        const std::lock_guard lock(m_mutex);
-        m_stopping = true;
-    }
-    m_changed.notify_all();
-    m_thread.join();
+    stopThread(m_mutex, m_changed, m_stopping, m_thread);
 }
 
 void BackgroundSync::start(std::vector<FileSystem> fileSystems)

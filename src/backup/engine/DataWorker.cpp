@@ -1,19 +1,14 @@
 #include "DataWorker.h"
 
+#include "StopThread.h"
+
 #include <cerrno>
 #include <unistd.h>
 #include <utility>
 
 DataWorker::~DataWorker()
 {
-    if (!m_thread.joinable())
-        return;
-    {
-        const std::lock_guard lock(m_mutex);
-        m_stopping = true;
-    }
-    m_changed.notify_all();
-    m_thread.join();
+    stopThread(m_mutex, m_changed, m_stopping, m_thread);
 }
 
 std::uint64_t DataWorker::give(Job job)

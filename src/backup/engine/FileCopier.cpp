@@ -15,24 +15,10 @@
 namespace {
 
 constexpr int CreateAttempts = 100;
-// A copy at least this large starts for the disk as soon as it is written.
-constexpr off_t WritebackStart = 1024 * 1024;
-// Smaller copies are written by the data worker; larger ones here, where
-// their progress is shown and a cancel is seen between them.
-constexpr off_t WorkerSizeLimit = 1024 * 1024;
-
 bool isFuse(int folderFd)
 {
     struct statfs status;
     return fstatfs(folderFd, &status) == 0 && status.f_type == FUSE_SUPER_MAGIC;
-}
-
-// Starts the writeback of a large copy at once (a hint; errors do not
-// matter), so the batch's sync, and the end of the run, find most of its
-// data already on the disk instead of all of it still to write.
-void startWriteback(int fd)
-{
-    (void)sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
 }
 
 } // namespace
@@ -41,7 +27,7 @@ FileCopier::FileCopier(CopyProgress *progress)
     : m_sourceChain(O_PATH)
     , m_targetChain(O_PATH)
     , m_staging(m_sourceChain, m_targetChain, m_probe, m_leftovers, m_metadata)
-    , m_data(progress)
+    , m_writer(progress)
     , m_batch(std::make_unique<CopyBatch>())
     , m_sealed(std::make_unique<CopyBatch>())
 {
@@ -50,7 +36,7 @@ FileCopier::FileCopier(CopyProgress *progress)
 // A run that ends without naming its waiting copies leaves no trace of them.
 FileCopier::~FileCopier()
 {
-    m_batch->takeDataResults(m_dataWorker.finishAll());
+    m_batch->takeDataResults(m_writer.finishAll());
     m_written.waitForSync();
     m_sealed->clear();
     m_batch->clear();
@@ -174,7 +160,7 @@ void FileCopier::nameWaitingCopies(const NamedCopy &each)
 // temporary names, so its rename shows none of them before their own sync.
 void FileCopier::sealBatch()
 {
-    m_batch->takeDataResults(m_dataWorker.finishAll());
+    m_batch->takeDataResults(m_writer.finishAll());
     m_staging.handOver(m_targetKey);
     m_sealedFolders = m_staging.handedOverCount();
     std::swap(m_batch, m_sealed);
@@ -309,19 +295,6 @@ int FileCopier::holdFoldersForBatch()
     return m_batchSourceFolder < 0 || m_batchTargetFolder < 0 ? errno : 0;
 }
 
-// Closes a copy written under a name, checked: FUSE drivers may write
-// buffered data only at close. Where a syncfs does not reach the driver
-// (FUSE) the file is synced on its own. A copy that failed is removed. 0 or the errno.
-int FileCopier::closeWritten(int out, const QByteArray &written)
-{
-    int error = m_targetSyncsByFile && fdatasync(out) != 0 ? errno : 0;
-    if (close(out) != 0 && error == 0)
-        error = errno;
-    if (error != 0)
-        unlinkat(m_targetFd, written.constData(), 0);
-    return error;
-}
-
 void FileCopier::wait(CopyBatch::Copy copy, const char *targetName, bool targetExists, const struct stat &status)
 {
     copy.folder = size_t(m_batchTargetFolder);
@@ -376,55 +349,13 @@ int FileCopier::copyRegular(const char *sourceName, const char *targetName, bool
         close(in);
         return error;
     }
-    error = finishData(in, out, status, createdMode, waiting);
+    const CopyDataWriter::Target target{m_batch->folderFd(size_t(m_batchTargetFolder)), m_targetDevice,
+                                        targetTraits().local, m_targetSyncsByFile, m_metadata};
+    error = m_writer.write(in, out, status, createdMode, target, waiting);
     if (error != 0)
         return error;
     wait(std::move(waiting), targetName, targetExists, status);
     return 0;
-}
-
-// Small copies are written by the data worker, except where each file is
-// synced on its own (FUSE): that stays in order with the run.
-bool FileCopier::writesOnWorker(const struct stat &source) const
-{
-    return source.st_size < WorkerSizeLimit && !m_targetSyncsByFile;
-}
-
-// Writes the data, owner, attributes and bits of the opened copy `out`
-// from `in`, here or on the data worker, and closes `in`. A copy written
-// under a name is closed and checked, an unnamed one stays open in
-// `waiting`. A failed copy is closed and removed. 0 or the errno.
-int FileCopier::finishData(int in, int out, const struct stat &status, int createdMode, CopyBatch::Copy &waiting)
-{
-    const bool unnamed = waiting.kind == CopyBatch::Kind::Unnamed;
-    if (writesOnWorker(status)) {
-        waiting.dataTicket = std::int64_t(m_dataWorker.give(
-            {in, out, status, createdMode, m_targetDevice, m_metadata, !unnamed,
-             m_batch->folderFd(size_t(m_batchTargetFolder)), waiting.written}));
-        if (unnamed)
-            waiting.fd = out;
-        return 0;
-    }
-    int error = m_data.copy(in, out, status, m_targetDevice);
-    if (error == 0)
-        m_metadata.copy(in, out, status, createdMode);
-    if (error == 0 && status.st_size >= WritebackStart && targetTraits().local)
-        startWriteback(out);
-    close(in);
-    if (unnamed) {
-        if (error != 0) {
-            close(out); // the unnamed file vanishes
-            return error;
-        }
-        waiting.fd = out;
-        return 0;
-    }
-    if (error != 0) {
-        close(out);
-        unlinkat(m_targetFd, waiting.written.constData(), 0);
-        return error;
-    }
-    return closeWritten(out, waiting.written);
 }
 
 int FileCopier::copySymlink(const char *sourceName, const struct stat &sourceStatus, const char *targetName)

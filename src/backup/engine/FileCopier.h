@@ -2,8 +2,7 @@
 #pragma once
 
 #include "CopyBatch.h"
-#include "DataCopier.h"
-#include "DataWorker.h"
+#include "CopyDataWriter.h"
 #include "FileSystemProbe.h"
 #include "FileSystemTraits.h"
 #include "FolderChain.h"
@@ -94,7 +93,7 @@ public:
     bool batchIsFull() const
     {
         return m_batch->isFull(m_staging.handedOverCount() + m_sealed->openDescriptors()
-                               + 2 * m_dataWorker.waiting());
+                               + 2 * m_writer.waiting());
     }
     // Told for each waiting copy, in the order copy() returned 0 for them:
     // `error` is 0 once the copy took its time and name, and
@@ -128,9 +127,6 @@ private:
     int createUnnamed(int mode);
     int createNamed(const char *targetName, int mode, QByteArray &temporary);
     int holdFoldersForBatch();
-    int closeWritten(int out, const QByteArray &written);
-    bool writesOnWorker(const struct stat &source) const;
-    int finishData(int in, int out, const struct stat &status, int createdMode, CopyBatch::Copy &waiting);
     void wait(CopyBatch::Copy copy, const char *targetName, bool targetExists, const struct stat &status);
     void enterTargetAgain();
     void closeTarget();
@@ -144,8 +140,7 @@ private:
     LeftoverTemporaries m_leftovers;
     MetadataCopier m_metadata;
     FolderStaging m_staging;
-    DataCopier m_data;
-    DataWorker m_dataWorker; // writes small copies; done before a batch is passed on
+    CopyDataWriter m_writer; // its worker is done with a batch's copies before the batch is passed on
     WrittenFileSystems m_written;
     std::unique_ptr<CopyBatch> m_batch;  // being filled
     std::unique_ptr<CopyBatch> m_sealed; // passed on: its data being synced
