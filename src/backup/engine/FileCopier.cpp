@@ -218,8 +218,13 @@ int FileCopier::statSourceFollowing(const char *name, struct stat &status) const
     return fstatat(m_sourceFd, name, &status, 0) == 0 ? 0 : errno;
 }
 
+// A folder this run is filling under a temporary name holds only copies
+// made into it since; the caller never asks twice for a name that waits
+// there. So nothing needs looking up in it.
 bool FileCopier::statTarget(const char *name, struct stat &status) const
 {
+    if (m_staging.isPending())
+        return false;
     return m_targetFd >= 0 && fstatat(m_targetFd, name, &status, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
