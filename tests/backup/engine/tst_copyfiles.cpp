@@ -251,6 +251,8 @@ private slots:
     void secondRunToFatCopiesNothing();
     void coarseTimesOnExfat();
     void failedCloseKeepsTheOldCopy();
+    void failedDataOfASmallCopyIsAnErrorInItsPlace_data();
+    void failedDataOfASmallCopyIsAnErrorInItsPlace();
     void linksBelowTheDestinationAreNeverFollowed_data();
     void linksBelowTheDestinationAreNeverFollowed();
     void sourceFolderSwappedForALink();
@@ -724,6 +726,44 @@ void TestCopyFiles::failedCloseKeepsTheOldCopy()
     QCOMPARE(mtimeOf(dst + "/a.txt").tv_sec, time_t(1700000000));
     QVERIFY(!QFileInfo::exists(dst + "/b.txt"));                  // no bad copy under the name
     QCOMPARE(leftoverTemporaries(dst), QStringList());
+}
+
+// Small copies are written by a second thread: one whose data cannot be
+// read is an error line in its place, keeps its old copy or leaves nothing
+// (no name, no temporary), and the copies around it arrive.
+void TestCopyFiles::failedDataOfASmallCopyIsAnErrorInItsPlace_data()
+{
+    QTest::addColumn<bool>("oldCopy");
+    QTest::newRow("update of an old copy") << true;
+    QTest::newRow("new copy in a new folder") << false;
+}
+
+void TestCopyFiles::failedDataOfASmallCopyIsAnErrorInItsPlace()
+{
+    QFETCH(bool, oldCopy);
+    const QByteArray library = qgetenv("FAULTINJECT_LIBRARY");
+    if (library.isEmpty())
+        QSKIP("the fault-injection library is not built");
+    TempTree tree;
+    for (const char *name : {"src/sub/a.txt", "src/sub/b.txt", "src/sub/c.txt"})
+        setModified(tree.writeFile(name, QByteArray("neu ") + name), 1700000100);
+    if (oldCopy)
+        setModified(tree.writeFile("dst/sub/b.txt", "alte Kopie"), 1700000000);
+    const QString dst = tree.path() + "/dst";
+    const QString failing = tree.path() + "/src/sub/b.txt";
+    const QStringList lines = runChild(m_binary, {}, tree.path() + "/src", dst, "copy",
+                                       {"LD_PRELOAD=" + QString::fromLocal8Bit(library), "FAULTINJECT_DATA_EIO=" + failing});
+    QCOMPARE(lines, (QStringList{"neu=2 aktualisiert=0", failing + QString::fromUtf8(" - Eingabe-/Ausgabefehler")}));
+    if (oldCopy) {
+        QCOMPARE(tree.readFile("dst/sub/b.txt"), QByteArray("alte Kopie"));
+        QCOMPARE(mtimeOf(dst + "/sub/b.txt").tv_sec, time_t(1700000000));
+    } else {
+        QVERIFY(!QFileInfo::exists(dst + "/sub/b.txt"));
+    }
+    QCOMPARE(tree.readFile("dst/sub/a.txt"), QByteArray("neu src/sub/a.txt"));
+    QCOMPARE(tree.readFile("dst/sub/c.txt"), QByteArray("neu src/sub/c.txt"));
+    QCOMPARE(leftoverTemporaries(dst), QStringList());
+    QCOMPARE(leftoverTemporaries(dst + "/sub"), QStringList());
 }
 
 void TestCopyFiles::linksBelowTheDestinationAreNeverFollowed_data()

@@ -305,54 +305,6 @@ private slots:
         }
     }
 
-    // Small copies are written beside the run by a second thread. One whose
-    // data fails there is an error line, never listed as copied; an update
-    // keeps its old copy, a new copy leaves nothing behind (no name, no
-    // temporary) in the folder made for it, and the other copies arrive.
-    void failedSmallCopyOnTheDataWorker_data()
-    {
-        QTest::addColumn<bool>("oldCopies");
-        QTest::newRow("update of an old copy") << true;
-        QTest::newRow("new copy in a new folder") << false;
-    }
-
-    void failedSmallCopyOnTheDataWorker()
-    {
-        QFETCH(bool, oldCopies);
-        ErrorFixture f;
-        if (!f.sarvento.isReady())
-            QSKIP("mounting a tmpfs needs root");
-        const QByteArray oldProfile = SarventoUnderTest::readFile(f.sarvento.profilePath());
-        const auto toTheStart = [&] {
-            f.restoreStart(oldProfile);
-            if (!oldCopies)
-                QDir(f.sarvento.destination()).removeRecursively();
-        };
-        toTheStart();
-        const QList<TracedCall> calls = f.sarvento.faults().record(SyscallFaults::writeCalls(), u"ziel-"_qs);
-        const TracedCall target = SyscallFaults::firstAfter(calls, u"\"klein\", O_RDONLY"_qs, u"copy_file_range"_qs);
-        QVERIFY(target.ordinal > 0);
-        toTheStart();
-        const TracedOutcome run = f.sarvento.faults().failAt(target, u"EIO"_qs);
-
-        QCOMPARE(run.exitCode, 4);
-        const QString err = QString::fromUtf8(run.err);
-        const QString klein = f.sarvento.path(u"quelle/unter/klein"_qs);
-        QVERIFY2(err.contains(klein + u" - "_qs), qPrintable(err));
-        QVERIFY2(err.contains(SystemErrorText(EIO)), qPrintable(err));
-        if (oldCopies)
-            QVERIFY(f.oldCopyKept(u"unter/klein"_qs));
-        else
-            QVERIFY(!QFileInfo::exists(f.sarvento.copyPath(u"unter/klein"_qs)));
-        QCOMPARE(f.sarvento.temporaries(), QStringList());
-        const QString copied = f.sarvento.copiedListOfTheReport();
-        QVERIFY2(!copied.contains(klein), qPrintable(copied));
-        for (const QString &name : {u"eins"_qs, u"gross"_qs}) {
-            QCOMPARE(SarventoUnderTest::readFile(f.sarvento.copyPath(name)), f.files.at(name == u"eins"_qs ? 0 : 1).second);
-            QVERIFY2(copied.contains(f.sarvento.path(u"quelle/"_qs + name)), qPrintable(copied));
-        }
-    }
-
     // A copy is current for every later run once it has the source's time.
     // Were that time set before its data is on the disk, a power loss could
     // leave an empty or partial file that looks current forever. So the

@@ -4,6 +4,9 @@
 // on a file below <folder> really closes it, then fails with EIO, as a
 // network or USB file system does when buffered data cannot be written.
 //
+// FAULTINJECT_DATA_EIO=<file>: copy_file_range() out of <file> fails with
+// EIO, as reading a failing disk does.
+//
 // FAULTINJECT_KILL_AFTER_RENAME=<folder>: a renameat() that gave a file its
 // own name (not a ".sarvento-" scratch name) below <folder> kills the
 // process right after it succeeded, before anything else happens.
@@ -67,7 +70,32 @@ void killAfterRenameInto(int newDirFd, const char *newName)
         raise(SIGKILL);
 }
 
+// `fd` is open on exactly the file `path`.
+bool isOpenOn(int fd, const char *path)
+{
+    char link[64];
+    char target[4096];
+    std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+    const ssize_t length = readlink(link, target, sizeof target - 1);
+    if (length < 0)
+        return false;
+    target[length] = '\0';
+    return std::strcmp(target, path) == 0;
+}
+
 } // namespace
+
+extern "C" ssize_t copy_file_range(int in, off_t *inOffset, int out, off_t *outOffset, size_t length, unsigned flags)
+{
+    using CopyRange = ssize_t (*)(int, off_t *, int, off_t *, size_t, unsigned);
+    static const auto realCopyRange = reinterpret_cast<CopyRange>(dlsym(RTLD_NEXT, "copy_file_range"));
+    const char *file = std::getenv("FAULTINJECT_DATA_EIO");
+    if (file != nullptr && *file != '\0' && isOpenOn(in, file)) {
+        errno = EIO;
+        return -1;
+    }
+    return realCopyRange(in, inOffset, out, outOffset, length, flags);
+}
 
 extern "C" int renameat(int oldDirFd, const char *oldName, int newDirFd, const char *newName)
 {
