@@ -12,6 +12,10 @@ set(SARVENTO_DATA_DIR ${CMAKE_INSTALL_DATADIR}/sarvento)
 set(APP_IDS de.tembrix.Sarvento de.tembrix.TbxScheduler)
 
 install(TARGETS Sarvento TbxScheduler RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# Sarvento's windows and end sound: private modules the executable loads on
+# demand from their private folder (the same path relative to bin as in the
+# build tree), no libraries for other programs.
+install(TARGETS sarvento-windows sarvento-sound LIBRARY DESTINATION ${SARVENTO_MODULE_DIR})
 
 # Icons: the drawings are SVG; the sizes a theme looks for are rendered from
 # them at build time.

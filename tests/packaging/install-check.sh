@@ -62,13 +62,19 @@ for program in Sarvento TbxScheduler; do
     gzip -t "$root/usr/share/man/man1/$program.1.gz" || fail "$program.1.gz ist nicht mit gzip gepackt"
 done
 
+# Sarvento's windows and end sound, in its private module folder.
+modules=$(find "$root/usr" -path '*/sarvento/libsarvento-*.so' | sort)
+for module in libsarvento-windows.so libsarvento-sound.so; do
+    echo "$modules" | grep -q "/lib\(/[^/]*\)\?/sarvento/$module\$" || fail "fehlt: /usr/lib/…/sarvento/$module"
+done
+
 # Nothing of the build tree may be needed or named at run time.
-for program in Sarvento TbxScheduler; do
-    if grep -a -q -e "$build" -e "$source" "$root/usr/bin/$program"; then
-        fail "/usr/bin/$program enthält einen Pfad des Build-Baums"
+for binary in bin/Sarvento bin/TbxScheduler $(echo "$modules" | sed "s|^$root/usr/||"); do
+    if grep -a -q -e "$build" -e "$source" "$root/usr/$binary"; then
+        fail "/usr/$binary enthält einen Pfad des Build-Baums"
     fi
-    if readelf -d "$root/usr/bin/$program" | grep -q -e RPATH -e RUNPATH; then
-        fail "/usr/bin/$program hat einen RPATH"
+    if readelf -d "$root/usr/$binary" | grep -q -e RPATH -e RUNPATH; then
+        fail "/usr/$binary hat einen RPATH"
     fi
 done
 # The installed program runs from there.

@@ -2,7 +2,8 @@
 # Builds the Debian package, checks it with lintian and against the
 # machine's installed libraries (dpkg --dry-run), unpacks it into a scratch
 # root and starts the programs from there: Sarvento without a display
-# answers --version and runs an unattended backup, TbxScheduler starts under
+# answers --version and runs an unattended backup ending with a sound, its
+# window opens offscreen (both from the modules), TbxScheduler starts under
 # Xvfb and ends when a second start sends /close. The manual pages render
 # without warnings. Everything lives in a scratch folder that is removed at
 # the end; the machine is not changed.
@@ -33,6 +34,10 @@ lintian --allow-root --tag-display-limit 0 "$deb" >"$scratch/lintian.log" 2>&1 |
 cat "$scratch/lintian.log"
 if grep -q '^E:' "$scratch/lintian.log"; then
     fail "lintian meldet Fehler"
+fi
+# Sarvento's modules lie in a private folder: no ldconfig call is due.
+if grep -q 'maintscript-calls-ldconfig' "$scratch/lintian.log"; then
+    fail "das Paket ruft ldconfig auf, obwohl es keine öffentliche Bibliothek enthält"
 fi
 if grep -q 'no-manual-page' "$scratch/lintian.log"; then
     fail "lintian vermisst eine Handbuchseite"
@@ -78,12 +83,28 @@ unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM
 
 "$root/usr/bin/Sarvento" --version | grep -q '^Sarvento [0-9]' || fail "Sarvento --version"
 
-mkdir -p "$scratch/quelle/unter" "$scratch/ziel"
+mkdir -p "$scratch/quelle/unter" "$scratch/ziel" "$XDG_CONFIG_HOME/Sarvento"
 echo "Brief" >"$scratch/quelle/unter/brief.txt"
 printf '[Options]\nBackupDir=%s/ziel/\n[Backup]\n0=%s/quelle/|*.*||Ja|\n' "$scratch" "$scratch" >"$scratch/Woche.kvx"
-"$root/usr/bin/Sarvento" "/P:$scratch/Woche.kvx" /S /X /F || fail "die unbeaufsichtigte Sicherung endete mit $?"
+# The run ends with a sound (a WAV file without samples), which comes from
+# the package's sound module.
+printf 'RIFF\044\000\000\000WAVEfmt \020\000\000\000\001\000\001\000\100\037\000\000\200\076\000\000\002\000\020\000data\000\000\000\000' \
+    >"$scratch/ende.wav"
+printf '[Options]\nEdtSoundFinish=%s/ende.wav\n' "$scratch" >"$XDG_CONFIG_HOME/Sarvento/Sarvento.ini"
+"$root/usr/bin/Sarvento" "/P:$scratch/Woche.kvx" /S /X /F 2>"$scratch/sarvento.err" \
+    || { cat "$scratch/sarvento.err" >&2; fail "die unbeaufsichtigte Sicherung endete mit $?"; }
+if grep -q Programmteil "$scratch/sarvento.err"; then
+    cat "$scratch/sarvento.err" >&2
+    fail "das Sound-Modul des Pakets lässt sich nicht laden"
+fi
 cmp -s "$scratch/quelle/unter/brief.txt" "$scratch/ziel$scratch/quelle/unter/brief.txt" \
     || fail "die Sicherung hat brief.txt nicht kopiert"
+
+# Sarvento's window comes from the package's windows module: it opens
+# (offscreen) and stays open until it is stopped.
+status=0
+QT_QPA_PLATFORM=offscreen timeout 5 "$root/usr/bin/Sarvento" >"$scratch/window.log" 2>&1 || status=$?
+[ "$status" -eq 124 ] || { cat "$scratch/window.log" >&2; fail "das Programmfenster von Sarvento öffnet nicht ($status)"; }
 
 # TbxScheduler on a real (virtual) X display, as on a desktop.
 status=0

@@ -17,7 +17,6 @@
 #include "SessionRunSystem.h"
 #include "ShellOpen.h"
 #include "SystemHelpers.h"
-#include "UnattendedStart.h"
 #include "tbxGlobals.h"
 
 #include <QLibraryInfo>
@@ -26,23 +25,6 @@
 #include <QTranslator>
 
 namespace {
-
-QStringList argumentsOf(int argc, char **argv)
-{
-    QStringList arguments;
-    for (int i = 1; i < argc; ++i)
-        arguments.append(QString::fromLocal8Bit(argv[i]));
-    return arguments;
-}
-
-bool hasDisplay()
-{
-    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
-        if (!qEnvironmentVariableIsEmpty(name))
-            return true;
-    }
-    return false;
-}
 
 void openWithDesktop(const QString &target)
 {
@@ -62,11 +44,6 @@ void showHelp(int helpContext)
 } // namespace
 
 namespace WindowStart {
-
-bool wanted(int argc, char **argv)
-{
-    return hasDisplay() && !UnattendedStart::isUnattended(argumentsOf(argc, argv));
-}
 
 int exec(int argc, char **argv)
 {

@@ -1,11 +1,7 @@
-// The start of the program with its window: used when a display exists and the start is not unattended.
+// The start of the program with its window, the body of the windows module the executable loads when a window is wanted.
 #pragma once
 
 namespace WindowStart {
-
-// True when the arguments do not ask for an unattended run ("/S" with "/X")
-// and a display is there to show a window on.
-bool wanted(int argc, char **argv);
 
 // Creates the application and the main window and runs until it closes.
 // Returns the process exit code.

@@ -1,11 +1,12 @@
-// Entry of the Sarvento program: the window on a desktop, or an unattended backup run, with or without a display.
+// Entry of the Sarvento program: the window on a desktop (from its module), or an unattended backup run, with or without a display.
 #include "BackupRun.h"
 #include "CommandLine.h"
 #include "FailedRunNotice.h"
+#include "ModuleSoundPlayer.h"
 #include "SarventoSwitches.h"
 #include "SessionRunSystem.h"
 #include "UnattendedStart.h"
-#include "WindowStart.h"
+#include "WindowLaunch.h"
 
 #include "Clock.h"
 #include "DBusDesktopNotifier.h"
@@ -13,7 +14,6 @@
 #include "InstalledData.h"
 #include "LogindSystemSession.h"
 #include "ProgramSettingsFile.h"
-#include "QtSoundPlayer.h"
 #include "SessionLocale.h"
 #include "StderrMessageService.h"
 #include "SystemHelpers.h"
@@ -30,7 +30,7 @@ namespace {
 
 // An end sound outlives the run by a moment; give it that moment (bounded)
 // before the process ends.
-void letSoundFinish(const QtSoundPlayer &sound)
+void letSoundFinish(const ModuleSoundPlayer &sound)
 {
     const QDeadlineTimer deadline(30000);
     while (sound.activeCount() > 0 && !deadline.hasExpired())
@@ -47,8 +47,10 @@ int main(int argc, char *argv[])
     if (const auto code = SarventoSwitches::handle(argc, argv))
         return *code;
     // On a desktop, and unless the start is unattended, the program opens its window.
-    if (WindowStart::wanted(argc, argv))
-        return WindowStart::exec(argc, argv);
+    // The window and everything it needs (Qt Widgets, Gui, Network) come from
+    // a module loaded only here; the unattended run below never maps them.
+    if (WindowLaunch::wanted(argc, argv))
+        return WindowLaunch::exec(argc, argv);
 
     // No window is created yet, so no display is needed: cron, systemd
     // timers and ssh sessions run the backup the same way.
@@ -72,7 +74,8 @@ int main(int argc, char *argv[])
     LogindSystemSession session(QStringLiteral(SARVENTO_PRODUCT_NAME));
     SystemHelpers helpers(session, messages);
     SessionRunSystem system(helpers);
-    QtSoundPlayer sound;
+    // Qt Multimedia only when the run ends with a sound.
+    ModuleSoundPlayer sound;
     DestinationDrive drive;
     BackupRun run({clock, messages, nullptr, system, &sound, drive});
     UnattendedStart start(run, clock, messages, ProgramSettingsFile::locate(), ExecutableFolder());

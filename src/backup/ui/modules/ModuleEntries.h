@@ -1,0 +1,21 @@
+// The entries of the modules the Sarvento executable loads on demand: file names, symbol names, signatures.
+#pragma once
+
+class SoundPlayer;
+
+namespace ModuleEntries {
+
+// Opens the program window and runs until it closes; returns the exit code.
+inline constexpr char WindowsFile[] = "libsarvento-windows.so";
+inline constexpr char WindowsExec[] = "sarvento_windows_exec";
+using WindowsExecFunction = int (*)(int argc, char **argv);
+
+// A player of end sounds (owned by the caller, deleted through SoundPlayer)
+// and the number of its sounds still playing.
+inline constexpr char SoundFile[] = "libsarvento-sound.so";
+inline constexpr char SoundCreate[] = "sarvento_sound_create";
+inline constexpr char SoundActiveCount[] = "sarvento_sound_active_count";
+using SoundCreateFunction = SoundPlayer *(*)();
+using SoundActiveCountFunction = int (*)(const SoundPlayer *player);
+
+} // namespace ModuleEntries
