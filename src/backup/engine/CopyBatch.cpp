@@ -1,13 +1,14 @@
 #include "CopyBatch.h"
 
+#include "DescriptorShare.h"
 #include "ProcFdPath.h"
+#include "ReplacedCopies.h"
 #include "TemporaryName.h"
 #include "UnfinishedStamps.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
@@ -16,19 +17,12 @@ constexpr int CreateAttempts = 100;
 // Descriptors one more copy may add: its file, its target and source folder, a staged folder's parent.
 constexpr size_t DescriptorsPerCopy = 4;
 
-// Half of what the process may open, so the folder chains, Qt and the report keep plenty.
-size_t descriptorBudget()
-{
-    struct rlimit limit;
-    if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
-        return 512;
-    return std::clamp<size_t>(size_t(limit.rlim_cur) / 2, 16, 1024);
-}
-
 } // namespace
 
-CopyBatch::CopyBatch()
-    : m_descriptorBudget(descriptorBudget())
+CopyBatch::CopyBatch(ReplacedCopies &replaced)
+    : m_replaced(replaced)
+    // Half of what the process may open, so the folder chains, Qt and the report keep plenty.
+    , m_descriptorBudget(descriptorShare(2, 16, 1024, 512))
 {
 }
 
@@ -195,11 +189,25 @@ int CopyBatch::publishUnnamed(int folderFd, const QByteArray &self, const Copy &
     }
     if (!linked)
         return EEXIST;
-    if (renameat(folderFd, temporary.constData(), folderFd, targetName) != 0) {
-        const int error = errno;
+    const int error = replaceWith(folderFd, temporary.constData(), targetName);
+    if (error != 0)
         unlinkat(folderFd, temporary.constData(), 0);
+    return error;
+}
+
+// Renames `written` to `targetName`; the file that had the name (if any) is
+// held open through the rename and let go of by `m_replaced`. 0 or the errno.
+int CopyBatch::replaceWith(int folderFd, const char *written, const char *targetName)
+{
+    const int old = openat(folderFd, targetName, O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    if (renameat(folderFd, written, folderFd, targetName) != 0) {
+        const int error = errno;
+        if (old >= 0)
+            close(old);
         return error;
     }
+    if (old >= 0)
+        m_replaced.release(old);
     return 0;
 }
 
@@ -220,8 +228,8 @@ int CopyBatch::finishNamed(Copy &copy)
         if (marker.isEmpty())
             error = errno;
     }
-    if (error == 0 && rename && renameat(folderFd, written, folderFd, targetName) != 0)
-        error = errno;
+    if (error == 0 && rename)
+        error = replaceWith(folderFd, written, targetName);
     if (error != 0) {
         unlinkat(folderFd, written, 0);
         if (!marker.isEmpty())

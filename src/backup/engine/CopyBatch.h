@@ -10,6 +10,8 @@
 #include <sys/stat.h>
 #include <vector>
 
+class ReplacedCopies;
+
 // A copy that took the source's time before its data reached the disk could
 // survive a power loss empty or half written and pass as current on every
 // later run. So copies are written in batches: the data of up to MaxCopies
@@ -52,7 +54,8 @@ public:
     static constexpr size_t MaxCopies = 2048;
     static constexpr qint64 MaxBytes = 256LL * 1024 * 1024;
 
-    CopyBatch();
+    // `replaced` lets go of the old copies that renames put new ones over.
+    explicit CopyBatch(ReplacedCopies &replaced);
     // Copies left waiting are dropped: unnamed files vanish, temporary names are removed.
     ~CopyBatch();
     CopyBatch(const CopyBatch &) = delete;
@@ -101,6 +104,9 @@ private:
     int finishNamed(Copy &copy);
     void abandon(Copy &copy, int error);
 
+    int replaceWith(int folderFd, const char *written, const char *targetName);
+
+    ReplacedCopies &m_replaced;
     std::vector<Copy> m_copies;
     std::vector<HeldFolder> m_folders;
     qint64 m_bytes = 0;

@@ -28,8 +28,8 @@ FileCopier::FileCopier(CopyProgress *progress)
     , m_targetChain(O_PATH)
     , m_staging(m_sourceChain, m_targetChain, m_probe, m_leftovers, m_metadata)
     , m_writer(progress)
-    , m_batch(std::make_unique<CopyBatch>())
-    , m_sealed(std::make_unique<CopyBatch>())
+    , m_batch(std::make_unique<CopyBatch>(m_replaced))
+    , m_sealed(std::make_unique<CopyBatch>(m_replaced))
 {
 }
 

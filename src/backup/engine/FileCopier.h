@@ -3,6 +3,7 @@
 
 #include "CopyBatch.h"
 #include "CopyDataWriter.h"
+#include "ReplacedCopies.h"
 #include "FileSystemProbe.h"
 #include "FileSystemTraits.h"
 #include "FolderChain.h"
@@ -142,6 +143,7 @@ private:
     FolderStaging m_staging;
     CopyDataWriter m_writer; // its worker is done with a batch's copies before the batch is passed on
     WrittenFileSystems m_written;
+    ReplacedCopies m_replaced; // outlives the batches
     std::unique_ptr<CopyBatch> m_batch;  // being filled
     std::unique_ptr<CopyBatch> m_sealed; // passed on: its data being synced
     size_t m_sealedFolders = 0;          // the first handed-over staged folders, placed with m_sealed

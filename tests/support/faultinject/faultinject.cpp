@@ -27,19 +27,25 @@ bool isBelow(const char *path, const char *folder)
     return std::strncmp(path, folder, prefix) == 0 && (path[prefix] == '/' || path[prefix] == '\0');
 }
 
+// The path the descriptor `fd` was opened with.
+bool openedPath(int fd, char *target, size_t size)
+{
+    char link[64];
+    std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+    const ssize_t length = readlink(link, target, size - 1);
+    if (length < 0)
+        return false;
+    target[length] = '\0';
+    return true;
+}
+
 bool isWritableBelow(int fd, const char *folder)
 {
     const int flags = fcntl(fd, F_GETFL);
     if (flags < 0 || (flags & O_ACCMODE) == O_RDONLY || (flags & O_PATH) != 0)
         return false;
-    char link[64];
     char target[4096];
-    std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
-    const ssize_t length = readlink(link, target, sizeof target - 1);
-    if (length < 0)
-        return false;
-    target[length] = '\0';
-    return isBelow(target, folder);
+    return openedPath(fd, target, sizeof target) && isBelow(target, folder);
 }
 
 // The folder `dirFd` stands for, as a path.
@@ -47,13 +53,7 @@ bool folderPath(int dirFd, char *target, size_t size)
 {
     if (dirFd == AT_FDCWD)
         return getcwd(target, size) != nullptr;
-    char link[64];
-    std::snprintf(link, sizeof link, "/proc/self/fd/%d", dirFd);
-    const ssize_t length = readlink(link, target, size - 1);
-    if (length < 0)
-        return false;
-    target[length] = '\0';
-    return true;
+    return openedPath(dirFd, target, size);
 }
 
 void killAfterRenameInto(int newDirFd, const char *newName)
@@ -73,14 +73,8 @@ void killAfterRenameInto(int newDirFd, const char *newName)
 // `fd` is open on exactly the file `path`.
 bool isOpenOn(int fd, const char *path)
 {
-    char link[64];
     char target[4096];
-    std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
-    const ssize_t length = readlink(link, target, sizeof target - 1);
-    if (length < 0)
-        return false;
-    target[length] = '\0';
-    return std::strcmp(target, path) == 0;
+    return openedPath(fd, target, sizeof target) && std::strcmp(target, path) == 0;
 }
 
 } // namespace
