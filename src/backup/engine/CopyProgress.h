@@ -28,7 +28,8 @@ public:
     // `size` to counters.FFileSizeAll; the other counters do not yet include
     // this file. Copies are counted once they took their names, which they
     // do in batches after their data was synced, so those counters may lag
-    // behind the files handled by up to one batch.
+    // behind the files handled by up to two batches (one being written, one
+    // being synced).
     virtual void ShowFileProgress(int index, const QString &source, int errorCount,
                                   qint64 size, const CopyCounters &counters) = 0;
 
