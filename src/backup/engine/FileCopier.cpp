@@ -15,6 +15,7 @@
 namespace {
 
 constexpr int CreateAttempts = 100;
+
 bool isFuse(int folderFd)
 {
     struct statfs status;
