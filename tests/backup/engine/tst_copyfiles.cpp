@@ -540,7 +540,7 @@ void TestCopyFiles::killedCopyLeavesOldOrNewFile()
     // file at once and the child finished); either way it is killed now.
     QTRY_VERIFY_WITH_TIMEOUT(child.canReadLine() || child.state() == QProcess::NotRunning, 30000);
     const bool midCopy = child.state() == QProcess::Running;
-    ::kill(pid_t(child.processId()), SIGKILL);
+    child.kill(); // only while it runs: a finished child has no pid left to kill
     child.waitForFinished();
 
     const QByteArray after = tree.readFile("dst/gross.bin");
@@ -585,7 +585,7 @@ void TestCopyFiles::killedNewCopyLeavesNoPartialFile()
     QVERIFY(child.waitForStarted());
     QTRY_VERIFY_WITH_TIMEOUT(child.canReadLine() || child.state() == QProcess::NotRunning, 30000);
     const bool midCopy = child.state() == QProcess::Running;
-    ::kill(pid_t(child.processId()), SIGKILL);
+    child.kill(); // only while it runs: a finished child has no pid left to kill
     child.waitForFinished();
 
     if (midCopy) {

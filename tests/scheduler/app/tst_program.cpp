@@ -266,7 +266,7 @@ void TestProgram::killDuringSaveLeavesOldOrNewStore()
     for (int delay : {50, 120, 200, 300, 450}) {
         QProcess *process = start({QStringLiteral("/a")});
         QTest::qWait(delay);
-        ::kill(pid_t(process->processId()), SIGKILL);
+        process->kill(); // only while it runs: a finished child has no pid left to kill
         process->waitForFinished(5000);
         // The file is whole: it parses, and holds every task.
         RegistryStoreIniFile ini(storeFile(), TaskListStore::MainKey);
