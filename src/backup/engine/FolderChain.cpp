@@ -119,11 +119,15 @@ int FolderChain::fdAt(size_t level)
 {
     if (m_levels[level].fd >= 0)
         return m_levels[level].fd;
-    // Up from the nearest open folder below, as long as every step is the folder it was.
+    // Up from the nearest open folder below (as long as every step is the
+    // folder it was) or down from the nearest open one above, whichever is nearer.
     size_t below = level + 1;
     while (below < m_levels.size() && m_levels[below].fd < 0)
         ++below;
-    if (below < m_levels.size()) {
+    size_t start = level;
+    while (start > 0 && m_levels[start - 1].fd < 0)
+        --start;
+    if (below < m_levels.size() && below - level <= level - start) {
         size_t reached = below;
         while (reached > level && climbTo(reached - 1)) {
             --reached;
@@ -137,10 +141,7 @@ int FolderChain::fdAt(size_t level)
         if (reached < below)
             closeLevel(m_levels[reached]);
     }
-    // Else down from the nearest folder still open, closing the steps between.
-    size_t start = level;
-    while (start > 0 && m_levels[start - 1].fd < 0)
-        --start;
+    // Down from the nearest folder still open, closing the steps between.
     int parent = start == 0 ? m_rootFd : m_levels[start - 1].fd;
     for (size_t i = start; i <= level; ++i) {
         const int fd = openName(parent, m_levels[i].name);

@@ -385,7 +385,9 @@ void TestCopyFiles::failuresBecomeErrorLines()
         engine.RunEntries(QString(), errors, copied, tree.path() + "/dst");
         QCOMPARE(engine.counters().FFileCountNew, 1);
     }
-    QCOMPARE(errors, QStringList{src + "/a/eins.txt - " + message});
+    // A destination folder that cannot be entered is named by the copy's path there.
+    const QString failed = blocker == "file" ? tree.path() + "/dst/a/eins.txt" : src + "/a/eins.txt";
+    QCOMPARE(errors, QStringList{failed + " - " + message});
     QCOMPARE(tree.readFile("dst/zwei.txt"), QByteArray("2")); // the run went on
     QCOMPARE(copied, QStringList{src + "/zwei.txt"});
 }
@@ -803,8 +805,8 @@ void TestCopyFiles::linksBelowTheDestinationAreNeverFollowed()
              QStringList{"ziel.txt"});
     QCOMPARE(tree.readFile("anderswo/ziel.txt"), QByteArray("fremd"));
     if (target.isEmpty()) {
-        // A link standing for a folder: the files that belong there are error lines.
-        const QString file = link == "sub" ? src + "/sub/a.txt" : src + "/sub/tiefer/b.txt";
+        // A link standing for a folder: the copies that belong there are error lines.
+        const QString file = link == "sub" ? dst + "/sub/a.txt" : dst + "/sub/tiefer/b.txt";
         QVERIFY2(result.errors.contains(file + QString::fromUtf8(" - Ist kein Verzeichnis")),
                  qPrintable(result.errors.join('\n')));
         QVERIFY(QFileInfo(dst + "/" + link).isSymLink());
