@@ -1,6 +1,8 @@
 #!/bin/bash
 # Compares the backup engine with cp -a and rsync -a on one generated tree:
-# first full copy, unchanged re-run, re-run after 1 % of the files changed, peak memory.
+# first full copy, unchanged re-run, re-run after 1 % of the files changed, peak memory;
+# then first copy and re-run of trees 1,000, 2,000 and 5,000 folders deep (time per level
+# must stay flat). DEPTHS="..." sets the depths, DEPTH_ONLY=1 runs only the deep trees.
 # Usage: bench/engine_bench.sh [build folder]   (needs the target engine_bench built)
 set -euo pipefail
 
@@ -12,16 +14,38 @@ WORK=$(mktemp -d /tmp/engine-bench.XXXXXX)
 trap 'rm -rf "$WORK"' EXIT
 SRC=$WORK/src
 
-echo "Generating $SMALL small files and 5 x 50 MiB in $SRC ..."
-python3 "$(dirname "$0")/make_tree.py" "$SRC" "$SMALL"
-sync
-cat $(find "$SRC" -type f) > /dev/null   # warm cache for everybody
-
 now() { date +%s.%N; }
 elapsed() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", b - a }'; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "-" }'; }
 timed() { local t0 t1; t0=$(now); "$@" > /dev/null; t1=$(now); elapsed "$t0" "$t1"; }
-engine() { "$BIN" "$SRC" "$1" | sed -n 's/.*seconds=\([0-9.]*\) sync_seconds=\([0-9.]*\).*/\1 \2/p'; }
+engine() { "$BIN" "$1" "$2" | sed -n 's/.*seconds=\([0-9.]*\) sync_seconds=\([0-9.]*\).*/\1 \2/p'; }
+
+# Deep trees: the engine's first copy and unchanged re-run against rsync -a.
+deep_trees() {
+    echo
+    printf '%-10s %12s %12s %12s %14s\n' "levels" "engine s" "re-run s" "rsync s" "engine ms/level"
+    for levels in ${DEPTHS:-1000 2000 5000}; do
+        rm -rf "$WORK/deep" "$WORK/deep-e" "$WORK/deep-r"
+        python3 "$(dirname "$0")/make_deep_tree.py" "$WORK/deep" "$levels"
+        sync
+        read -r e _ <<< "$(engine "$WORK/deep" "$WORK/deep-e")"
+        read -r again _ <<< "$(engine "$WORK/deep" "$WORK/deep-e")"
+        r=$(timed rsync -a "$WORK/deep/" "$WORK/deep-r/")
+        printf '%-10s %12s %12s %12s %14s\n' "$levels" "$e" "$again" "$r" \
+            "$(awk -v s="$e" -v n="$levels" 'BEGIN { printf "%.3f", s * 1000 / n }')"
+    done
+    rm -rf "$WORK/deep" "$WORK/deep-e" "$WORK/deep-r"
+}
+
+if [ -n "${DEPTH_ONLY:-}" ]; then
+    deep_trees
+    exit 0
+fi
+
+echo "Generating $SMALL small files and 5 x 50 MiB in $SRC ..."
+python3 "$(dirname "$0")/make_tree.py" "$SRC" "$SMALL"
+sync
+cat $(find "$SRC" -type f) > /dev/null   # warm cache for everybody
 
 # Every figure is the best of ROUNDS runs, the tools taking turns, so that
 # a burst of load from elsewhere on the machine does not decide a ratio.
@@ -32,7 +56,7 @@ E1= ES1= C1= R1= E2= R2= W2= E3= R3=
 # First full copy, into fresh folders each round.
 for round in $(seq "$ROUNDS"); do
     rm -rf "$WORK/e" "$WORK/c" "$WORK/r"; sync
-    read -r e es <<< "$(engine "$WORK/e")"; sync
+    read -r e es <<< "$(engine "$SRC" "$WORK/e")"; sync
     E1=$(best "$E1" "$e"); ES1=$(best "$ES1" "$es")
     C1=$(best "$C1" "$(timed cp -a "$SRC" "$WORK/c")"); sync
     R1=$(best "$R1" "$(timed rsync -a "$SRC/" "$WORK/r/")"); sync
@@ -40,7 +64,7 @@ done
 
 # Unchanged re-run, and the floor: walking both trees with one lstat per entry.
 for round in $(seq "$ROUNDS"); do
-    read -r e es <<< "$(engine "$WORK/e")"
+    read -r e es <<< "$(engine "$SRC" "$WORK/e")"
     E2=$(best "$E2" "$e")
     R2=$(best "$R2" "$(timed rsync -a "$SRC/" "$WORK/r/")")
     W2=$(best "$W2" "$(timed find "$SRC" "$WORK/e" -printf '%T@ %s\n')")
@@ -49,7 +73,7 @@ done
 # 1 % of the small files rewritten before each round.
 for round in $(seq "$ROUNDS"); do
     find "$SRC" -name 'f*.dat' | awk 'NR % 100 == 0' | while read -r f; do printf x >> "$f"; done
-    read -r e es <<< "$(engine "$WORK/e")"
+    read -r e es <<< "$(engine "$SRC" "$WORK/e")"
     E3=$(best "$E3" "$e")
     R3=$(best "$R3" "$(timed rsync -a "$SRC/" "$WORK/r/")")
 done
@@ -75,3 +99,5 @@ echo "unchanged re-run:  engine / rsync -a = $(ratio "$E2" "$R2")   (target <= 0
 echo "1 % changed:       engine / rsync -a = $(ratio "$E3" "$R3")   (target <= 0.8)"
 echo "syncfs at the end of the first copy: ${ES1} s (not in the figures above; cp and rsync do not sync)"
 echo "peak memory: ${PEAK} KiB, empty run ${BASE} KiB -> ${PERFILE} bytes per selected file (target <= 1024)"
+
+deep_trees

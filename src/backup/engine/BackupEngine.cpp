@@ -51,7 +51,28 @@ void BackupEngine::RunEntries(const QString &globalExclusion, QStringList &error
     // Also after a cancel: the folder structure is cheap and was asked for.
     if (m_profile.ChkCreateEmptyDirs)
         createEmptyFolders();
+    matchFolders();
     m_copy.FinishFolders();
+}
+
+// Every destination folder of a walked source folder takes that folder's
+// bits and times where they differ, existing ones too.
+void BackupEngine::matchFolders()
+{
+    for (const ScannedFolder &folder : m_selector.allFolders()) {
+        if (folder.mode == 0)
+            continue;
+        const QString target = m_selector.DestinationPath(folder.path, folder.entryIndex);
+        if (target.isEmpty())
+            continue;
+        struct stat source {};
+        source.st_mode = folder.mode;
+        source.st_uid = folder.owner;
+        source.st_gid = folder.group;
+        source.st_atim = folder.accessed;
+        source.st_mtim = folder.modified;
+        m_copy.MatchFolder(target, m_selector.destinationRoot(), source);
+    }
 }
 
 // The destination folder of every entry, below the destination root.

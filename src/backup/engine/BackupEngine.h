@@ -32,6 +32,7 @@ public:
 
 private:
     void createEmptyFolders();
+    void matchFolders();
     std::vector<DestinationSnapshot::Request> snapshotRequests() const;
 
     const BackupProfile &m_profile;

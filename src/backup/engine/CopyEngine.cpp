@@ -271,7 +271,9 @@ void CopyEngine::CopyFiles(const std::vector<CopyCandidate> &files, QStringList 
         if (error == FileCopier::SkippedLinkToFolder)
             continue;
         if (error != 0) {
-            reportError(file.source, error, errorList);
+            // A folder or copy the destination refuses is named by its destination path.
+            reportError(sourceError == 0 && m_copier.failedAtTarget() ? file.destination : file.source, error,
+                        errorList);
             continue;
         }
         m_waiting.push_back({index, exists, source, copiedStatus});
@@ -288,4 +290,11 @@ int CopyEngine::MakeFolder(const QString &source, qsizetype sourceRoot, const QS
     const qsizetype targetEnd = target.size() + 1;
     return m_copier.makeFolder(rootFolder(source, sourceRoot, sourceEnd), relativeFolder(source, sourceRoot, sourceEnd),
                                rootFolder(target, targetRoot, targetEnd), relativeFolder(target, targetRoot, targetEnd));
+}
+
+void CopyEngine::MatchFolder(const QString &target, qsizetype targetRoot, const struct stat &source)
+{
+    const qsizetype targetEnd = target.size() + 1; // the folder itself, as if a name followed
+    m_copier.matchFolder(rootFolder(target, targetRoot, targetEnd), relativeFolder(target, targetRoot, targetEnd),
+                         source);
 }

@@ -57,9 +57,13 @@ public:
     // Creates the folder `target` unless it exists (empty folders), with the
     // bits of the folder `source`; the roots as in CopyCandidate. 0 or the errno.
     int MakeFolder(const QString &source, qsizetype sourceRoot, const QString &target, qsizetype targetRoot);
-    // Gives the folders the run created the bits and times of their source
-    // folders; after the last file and folder went in.
-    void FinishFolders() { m_copier.finishCreatedFolders(); }
+    // The destination folder `target` (the root as in CopyCandidate) is to
+    // take the bits, owner and times of its source folder, `source`.
+    void MatchFolder(const QString &target, qsizetype targetRoot, const struct stat &source);
+    // Gives the folders the run created or was told of by MatchFolder() the
+    // bits and times of their source folders where they differ; after the
+    // last file and folder went in.
+    void FinishFolders() { m_copier.finishFolders(); }
 
     // Makes the data of the run durable: one syncfs per destination file system.
     bool SyncDestination(int *errorNumber = nullptr) { return m_copier.syncWrittenFileSystems(errorNumber); }

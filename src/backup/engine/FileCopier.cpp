@@ -27,11 +27,15 @@ bool isFuse(int folderFd)
 FileCopier::FileCopier(CopyProgress *progress)
     : m_sourceChain(O_PATH)
     , m_targetChain(O_PATH)
-    , m_staging(m_sourceChain, m_targetChain, m_probe, m_leftovers, m_metadata)
+    , m_finisher(m_probe)
+    , m_staging(m_sourceChain, m_targetChain, m_probe, m_leftovers, m_metadata, m_finisher)
     , m_writer(progress)
     , m_batch(std::make_unique<CopyBatch>(m_replaced))
     , m_sealed(std::make_unique<CopyBatch>(m_replaced))
 {
+    m_targetChain.setUnlocker([this](int folderFd, size_t levels) {
+        return levels > 0 && unlockFolder(folderFd, m_targetChain.relativePath(levels));
+    });
 }
 
 // A run that ends without naming its waiting copies leaves no trace of them.
@@ -68,6 +72,8 @@ void FileCopier::setTargetFolder(const QByteArray &root, QByteArrayView relative
     closeTarget();
     m_targetKey = root + '\0' + relative.toByteArray();
     m_targetWritten = false;
+    m_targetUnreachable = false;
+    m_targetMode = S_IRWXU;
     m_batchTargetFolder = -1;
     m_targetTraits = nullptr;
     m_targetCleaned = m_leftovers.isClean(m_targetKey);
@@ -81,6 +87,7 @@ void FileCopier::setTargetFolder(const QByteArray &root, QByteArrayView relative
                                          [this](int parentFd, const QByteArray &name, size_t depth, size_t count) {
                                              return m_staging.create(parentFd, name, depth, count, m_sourceError == 0);
                                          });
+        m_targetUnreachable = m_targetFd < 0;
     }
     if (m_targetFd < 0)
         return;
@@ -89,6 +96,10 @@ void FileCopier::setTargetFolder(const QByteArray &root, QByteArrayView relative
     struct stat status;
     if (fstat(m_targetFd, &status) == 0) {
         m_targetDevice = status.st_dev;
+        m_targetMode = status.st_mode;
+        // Nothing in a folder can be looked at without the right to search it.
+        if ((m_targetMode & S_IXUSR) == 0 && unlockFolder(m_targetFd, relative))
+            m_targetMode |= S_IRWXU;
         m_metadata.setTargetFolder(status);
         m_targetTraits = &m_probe.traits(m_targetFd, m_targetDevice);
         m_targetSyncsByFile = !m_targetTraits->local && isFuse(m_targetFd);
@@ -126,11 +137,29 @@ int FileCopier::makeFolder(const QByteArray &sourceRoot, QByteArrayView sourceRe
     return result;
 }
 
-void FileCopier::finishCreatedFolders()
+void FileCopier::finishFolders()
 {
     finishTargetFolder();
     closeTarget();
-    m_staging.finishCreated();
+    m_finisher.finish(m_targetChain);
+}
+
+// A folder of the run's user that lacks one of its owner's rights (a copy of
+// a read-only or unreadable source folder) gets them while the run writes
+// into it or passes through it; the finisher gives it its final bits after
+// its content. Root needs no rights of the owner.
+bool FileCopier::unlockFolder(int folderFd, QByteArrayView relative)
+{
+    struct stat status;
+    const uid_t user = geteuid();
+    // The run's destination folder itself is the user's choice: left as it is.
+    if (relative.isEmpty() || user == 0 || !ProcFdUsable() || fstat(folderFd, &status) != 0 || status.st_uid != user
+        || (status.st_mode & S_IRWXU) == S_IRWXU)
+        return false;
+    if (chmod(ProcFdPath(folderFd).constData(), (status.st_mode & 07777) | S_IRWXU) != 0)
+        return false;
+    m_finisher.widened(m_targetChain.rootPath(), relative, status.st_mode & 07777);
+    return true;
 }
 
 bool FileCopier::finishTargetFolder()
@@ -236,6 +265,9 @@ void FileCopier::noteWritten()
     if (m_targetWritten)
         return;
     m_targetWritten = true;
+    const qsizetype split = m_targetKey.indexOf('\0');
+    if ((m_targetMode & S_IRWXU) != S_IRWXU && unlockFolder(m_targetFd, QByteArrayView(m_targetKey).sliced(split + 1)))
+        m_targetMode |= S_IRWXU;
     if (!m_targetCleaned) {
         m_leftovers.removeOnce(m_targetFd, m_targetKey);
         m_targetCleaned = true;
@@ -246,10 +278,13 @@ void FileCopier::noteWritten()
 
 int FileCopier::copy(const char *sourceName, const char *targetName, bool targetExists, struct stat &copied)
 {
+    m_failedAtTarget = false;
     if (m_sourceError != 0)
         return m_sourceError;
+    m_failedAtTarget = m_targetUnreachable;
     if (m_targetError != 0)
         return m_targetError;
+    m_failedAtTarget = false;
     if (targetTraits().refusesWindowsNames && WindowsName::isRefused(targetName))
         return EINVAL;
     noteWritten();
@@ -349,8 +384,10 @@ int FileCopier::copyRegular(const char *sourceName, const char *targetName, bool
         if (out == -2)
             out = createNamed(targetName, createdMode, waiting.written);
     }
-    if (error == 0 && out < 0)
+    if (error == 0 && out < 0) {
         error = errno;
+        m_failedAtTarget = true;
+    }
     if (error != 0) {
         close(in);
         return error;

@@ -7,6 +7,7 @@
 #include "FileSystemProbe.h"
 #include "FileSystemTraits.h"
 #include "FolderChain.h"
+#include "FolderFinisher.h"
 #include "FolderStaging.h"
 #include "LeftoverTemporaries.h"
 #include "MetadataCopier.h"
@@ -70,9 +71,15 @@ public:
     // source folder gives its permission bits. 0 or the errno.
     int makeFolder(const QByteArray &sourceRoot, QByteArrayView sourceRelative, const QByteArray &targetRoot,
                    QByteArrayView targetRelative);
-    // Gives every folder this object created the permission bits and times of
-    // its source folder; call once all files and folders are in.
-    void finishCreatedFolders();
+    // The target folder `relative` below `root` is to take the bits, owner
+    // and times of its source folder, `source` (FolderFinisher).
+    void matchFolder(const QByteArray &root, QByteArrayView relative, const struct stat &source)
+    {
+        m_finisher.want(root, relative, source);
+    }
+    // Gives every folder this object created, unlocked or was told of the
+    // status of its source folder; call once all files and folders are in.
+    void finishFolders();
 
     // lstat of `name` in the source folder: 0 or the errno.
     int statSource(const char *name, struct stat &status) const;
@@ -88,6 +95,9 @@ public:
     // the step that failed (EINVAL for FIFOs, sockets, devices and names the
     // target's file system refuses).
     int copy(const char *sourceName, const char *targetName, bool targetExists, struct stat &copied);
+    // Whether the last copy() failed at the target (its folder, or creating
+    // the copy there) rather than at the source.
+    bool failedAtTarget() const { return m_failedAtTarget; }
 
     // The batch being filled (and the staged folders waiting with it) must
     // be passed on before the next copy().
@@ -130,6 +140,7 @@ private:
     int holdFoldersForBatch();
     void wait(CopyBatch::Copy copy, const char *targetName, bool targetExists, const struct stat &status);
     void enterTargetAgain();
+    bool unlockFolder(int folderFd, QByteArrayView relative);
     void closeTarget();
     void noteWritten();
     void sealBatch();
@@ -140,6 +151,7 @@ private:
     FileSystemProbe m_probe;
     LeftoverTemporaries m_leftovers;
     MetadataCopier m_metadata;
+    FolderFinisher m_finisher;
     FolderStaging m_staging;
     CopyDataWriter m_writer; // its worker is done with a batch's copies before the batch is passed on
     WrittenFileSystems m_written;
@@ -157,6 +169,9 @@ private:
     QByteArray m_targetKey; // root, NUL, path below it: names the folder for the whole run
     int m_targetFd = -1;    // held by m_targetChain
     int m_targetError = 0;
+    bool m_targetUnreachable = false; // m_targetError came from the file system, not from a refused name
+    mode_t m_targetMode = 0;
+    bool m_failedAtTarget = false;
     dev_t m_targetDevice = 0;
     bool m_targetCleaned = false; // leftovers of killed runs removed, or none can be there
     bool m_targetWritten = false;

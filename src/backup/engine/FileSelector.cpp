@@ -161,6 +161,7 @@ void FileSelector::walkFolder(ScannedFolder folder, const QByteArray &relative)
             addError(folder.path, error);
         return;
     }
+    noteStatus(fd);
     std::vector<std::string> subfolders;
     {
         const NativeDirectory dir = NativeDirectory::borrowing(fd);
@@ -197,6 +198,20 @@ void FileSelector::walkFolder(ScannedFolder folder, const QByteArray &relative)
         m_allFolders.append(scanned);
         walkFolder(scanned, below);
     }
+}
+
+// The folder being walked is the last one listed: it was appended just before its walk began.
+void FileSelector::noteStatus(int folderFd)
+{
+    struct stat status;
+    if (m_allFolders.isEmpty() || fstat(folderFd, &status) != 0)
+        return;
+    ScannedFolder &folder = m_allFolders.last();
+    folder.mode = status.st_mode;
+    folder.owner = status.st_uid;
+    folder.group = status.st_gid;
+    folder.accessed = status.st_atim;
+    folder.modified = status.st_mtim;
 }
 
 // One listing serves all selection masks; the files still come out mask by

@@ -49,6 +49,7 @@ public:
     static constexpr struct timespec LookAgain = {0, -1};
     // The modification time of each file as listed, in the order of fileList().
     const std::vector<struct timespec> &listedTimes() const { return m_listedTimes; }
+    // Every folder walked, with its status (ScannedFolder::mode 0 where it could not be opened).
     const QList<ScannedFolder> &allFolders() const { return m_allFolders; }
     const QList<ScannedFolder> &entryFolders() const { return m_entryFolders; }
     qint64 totalSize() const { return m_totalSize; }
@@ -63,6 +64,7 @@ private:
     void beginEntry(int entryIndex, const QString &globalExclusion);
     void scanEntry();
     void walkFolder(ScannedFolder folder, const QByteArray &relative);
+    void noteStatus(int folderFd);
     void collectFolder(const ScannedFolder &folder, const NativeDirectory &dir);
     bool passesFilters(int folderFd, const char *name, const struct stat &status) const;
     bool isDestination(const QString &folder, int folderFd) const;

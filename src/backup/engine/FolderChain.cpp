@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 FolderChain::FolderChain(int accessFlags) : m_flags(accessFlags | O_DIRECTORY | O_CLOEXEC)
@@ -20,20 +21,56 @@ FolderChain::~FolderChain()
 
 void FolderChain::reset()
 {
-    truncate(0);
+    truncate(0, false);
     if (m_rootFd >= 0)
         close(m_rootFd);
     m_rootFd = -1;
     m_rootPath.clear();
 }
 
-void FolderChain::truncate(size_t level)
+void FolderChain::closeLevel(Level &level)
+{
+    if (level.fd < 0)
+        return;
+    close(level.fd);
+    level.fd = -1;
+    --m_held;
+}
+
+// With `keepLastOpen` the folder that becomes the last one stays open: each
+// folder given up on the way opens its parent by "..", one open per level
+// climbed, where opening it again from the root would cost its whole depth.
+void FolderChain::truncate(size_t level, bool keepLastOpen)
 {
     while (m_levels.size() > level) {
-        if (m_levels.back().fd >= 0)
-            close(m_levels.back().fd);
+        const size_t last = m_levels.size() - 1;
+        if (keepLastOpen && last > 0 && m_levels[last].fd >= 0 && m_levels[last - 1].fd < 0)
+            climbTo(last - 1);
+        closeLevel(m_levels.back());
         m_levels.pop_back();
     }
+    m_firstMaybeHeld = std::min(m_firstMaybeHeld, m_levels.size());
+}
+
+// Opens the closed folder `level` by ".." from the open one below it; true
+// when that is the very folder the level stood for (it may have been moved).
+bool FolderChain::climbTo(size_t level)
+{
+    Level &closed = m_levels[level];
+    if (closed.inode == 0 || level + 1 >= m_levels.size() || m_levels[level + 1].fd < 0)
+        return false;
+    const int fd = openat(m_levels[level + 1].fd, "..", m_flags);
+    struct stat status;
+    if (fd < 0)
+        return false;
+    if (fstat(fd, &status) != 0 || status.st_dev != closed.device || status.st_ino != closed.inode) {
+        close(fd);
+        return false;
+    }
+    closed.fd = fd;
+    ++m_held;
+    m_firstMaybeHeld = std::min(m_firstMaybeHeld, level);
+    return true;
 }
 
 int FolderChain::setRoot(const QByteArray &path, bool create)
@@ -56,8 +93,17 @@ int FolderChain::setRoot(const QByteArray &path, bool create)
 QByteArray FolderChain::path(size_t levels) const
 {
     QByteArray text = m_rootPath;
+    const QByteArray below = relativePath(levels);
+    if (!below.isEmpty() && !text.isEmpty() && !text.endsWith('/'))
+        text += '/';
+    return text + below;
+}
+
+QByteArray FolderChain::relativePath(size_t levels) const
+{
+    QByteArray text;
     for (size_t i = 0; i < levels && i < m_levels.size(); ++i) {
-        if (!text.isEmpty() && !text.endsWith('/'))
+        if (i > 0)
             text += '/';
         text += m_levels[i].name;
     }
@@ -73,10 +119,29 @@ int FolderChain::fdAt(size_t level)
 {
     if (m_levels[level].fd >= 0)
         return m_levels[level].fd;
-    // Down from the nearest folder still open, closing the steps between.
+    // Up from the nearest open folder below (as long as every step is the
+    // folder it was) or down from the nearest open one above, whichever is nearer.
+    size_t below = level + 1;
+    while (below < m_levels.size() && m_levels[below].fd < 0)
+        ++below;
     size_t start = level;
     while (start > 0 && m_levels[start - 1].fd < 0)
         --start;
+    if (below < m_levels.size() && below - level <= level - start) {
+        size_t reached = below;
+        while (reached > level && climbTo(reached - 1)) {
+            --reached;
+            if (reached + 1 < below)
+                closeLevel(m_levels[reached + 1]); // a step between, not kept
+        }
+        if (reached == level) {
+            keepBound(level);
+            return m_levels[level].fd;
+        }
+        if (reached < below)
+            closeLevel(m_levels[reached]);
+    }
+    // Down from the nearest folder still open, closing the steps between.
     int parent = start == 0 ? m_rootFd : m_levels[start - 1].fd;
     for (size_t i = start; i <= level; ++i) {
         const int fd = openName(parent, m_levels[i].name);
@@ -88,21 +153,45 @@ int FolderChain::fdAt(size_t level)
         parent = fd;
     }
     m_levels[level].fd = parent;
-    keepBound();
+    ++m_held;
+    m_firstMaybeHeld = std::min(m_firstMaybeHeld, level);
+    keepBound(level);
     return m_levels[level].fd;
 }
 
-// Closes the folders nearest the root first: the walk moves near the bottom of the tree.
-void FolderChain::keepBound()
+// Closes the folders nearest the root first (remembering which folder each
+// was), never the last one nor `keep`: the walk moves near the bottom of the tree.
+void FolderChain::keepBound(size_t keep)
 {
-    size_t held = size_t(std::count_if(m_levels.begin(), m_levels.end(), [](const Level &l) { return l.fd >= 0; }));
-    for (size_t i = 0; held > MaxHeld && i + 1 < m_levels.size(); ++i) {
-        if (m_levels[i].fd >= 0) {
-            close(m_levels[i].fd);
-            m_levels[i].fd = -1;
-            --held;
+    size_t index = m_firstMaybeHeld;
+    while (m_held > MaxHeld && index + 1 < m_levels.size()) {
+        Level &level = m_levels[index];
+        if (level.fd >= 0 && index != keep) {
+            struct stat status;
+            if (fstat(level.fd, &status) == 0) {
+                level.device = status.st_dev;
+                level.inode = status.st_ino;
+            }
+            closeLevel(level);
         }
+        ++index;
+        if (m_levels[index - 1].fd < 0 && m_firstMaybeHeld == index - 1)
+            m_firstMaybeHeld = index;
     }
+}
+
+// Opens (or creates) the `index`-th name in `parentFd`; a folder that refuses
+// it for want of rights is given the chance to be unlocked, once.
+int FolderChain::openChild(int parentFd, size_t index, const QByteArray &name, size_t count, const Creator &create)
+{
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        int fd = openName(parentFd, name);
+        if (fd < 0 && errno == ENOENT && create)
+            fd = create(parentFd, name, index, count);
+        if (fd >= 0 || errno != EACCES || attempt > 0 || !m_unlocker || !m_unlocker(parentFd, index))
+            return fd;
+    }
+    return -1;
 }
 
 int FolderChain::enter(QByteArrayView relative, int &error, const Creator &create)
@@ -124,7 +213,7 @@ int FolderChain::enter(QByteArrayView relative, int &error, const Creator &creat
     size_t common = 0;
     while (common < names.size() && common < m_levels.size() && QByteArrayView(m_levels[common].name) == names[common])
         ++common;
-    truncate(common);
+    truncate(common, true);
     for (size_t i = common; i < names.size(); ++i) {
         const int parent = i == 0 ? m_rootFd : fdAt(i - 1);
         if (parent < 0) {
@@ -132,15 +221,14 @@ int FolderChain::enter(QByteArrayView relative, int &error, const Creator &creat
             return -1;
         }
         const QByteArray name = names[i].toByteArray();
-        int fd = openName(parent, name);
-        if (fd < 0 && errno == ENOENT && create)
-            fd = create(parent, name, i, names.size());
+        const int fd = openChild(parent, i, name, names.size(), create);
         if (fd < 0) {
             error = errno;
             return -1;
         }
         m_levels.push_back({name, fd});
-        keepBound();
+        ++m_held;
+        keepBound(m_levels.size() - 1);
     }
     return m_levels.empty() ? m_rootFd : m_levels.back().fd;
 }

@@ -12,8 +12,12 @@
 // every name below it is opened relative to its parent with O_NOFOLLOW, so a
 // link standing for a folder is never entered and no path handed to the
 // system grows with the depth of the tree. Moving to the next folder reuses
-// the folders the two have in common. At most MaxHeld folders stay open; one
-// that was closed to keep that bound is opened again by name when needed.
+// the folders the two have in common. At most MaxHeld folders stay open: the
+// deepest ones, since a walk works near the bottom of its chain. A folder
+// closed to keep that bound remembers its identity; when the walk climbs back
+// to it, it is reached by ".." from the open folder below it and accepted only
+// if it is the same folder (else it is opened again by its names). So a walk
+// costs a bounded number of opens per folder, however deep the tree.
 class FolderChain final
 {
 public:
@@ -21,6 +25,10 @@ public:
     // path being entered, `count` names in all) and returns it opened, or -1
     // with errno set.
     using Creator = std::function<int(int parentFd, const QByteArray &name, size_t depth, size_t count)>;
+    // Told when a name in `folderFd` (the folder `levels` names below the
+    // root) could not be opened or created for want of rights: true when it
+    // gave the folder rights to try once more.
+    using Unlocker = std::function<bool(int folderFd, size_t levels)>;
 
     static constexpr size_t MaxHeld = 32;
 
@@ -35,6 +43,7 @@ public:
     int setRoot(const QByteArray &path, bool create = false);
     int rootFd() const { return m_rootFd; }
     const QByteArray &rootPath() const { return m_rootPath; }
+    void setUnlocker(Unlocker unlocker) { m_unlocker = std::move(unlocker); }
 
     // Makes the folder `relative` (names separated by "/", empty for the root
     // itself) the current one and returns its descriptor, or -1 with `error`.
@@ -47,8 +56,10 @@ public:
     int fdAt(size_t level);
     // The root path followed by the first `levels` names, joined with "/".
     QByteArray path(size_t levels) const;
+    // The first `levels` names, joined with "/" (empty for the root).
+    QByteArray relativePath(size_t levels) const;
     // Forgets the folders from `level` on (after they were moved or removed).
-    void truncate(size_t level);
+    void truncate(size_t level) { truncate(level, false); }
     void reset();
 
 private:
@@ -56,12 +67,21 @@ private:
     {
         QByteArray name;
         int fd;
+        dev_t device = 0; // identity, kept once the folder was closed
+        ino_t inode = 0;
     };
     int openName(int parentFd, const QByteArray &name) const;
-    void keepBound();
+    int openChild(int parentFd, size_t index, const QByteArray &name, size_t count, const Creator &create);
+    void truncate(size_t level, bool keepLastOpen);
+    bool climbTo(size_t level);
+    void closeLevel(Level &level);
+    void keepBound(size_t keep);
 
     int m_flags;
     int m_rootFd = -1;
     QByteArray m_rootPath;
     std::vector<Level> m_levels;
+    size_t m_held = 0;          // levels with an open descriptor
+    size_t m_firstMaybeHeld = 0; // no level before this one is open
+    Unlocker m_unlocker;
 };

@@ -2,6 +2,7 @@
 
 #include "FileSystemProbe.h"
 #include "FolderChain.h"
+#include "FolderFinisher.h"
 #include "LeftoverTemporaries.h"
 #include "MetadataCopier.h"
 #include "NativeDirectory.h"
@@ -30,12 +31,14 @@ QByteArray withoutLastName(QByteArray path)
 } // namespace
 
 FolderStaging::FolderStaging(FolderChain &sourceChain, FolderChain &targetChain, FileSystemProbe &probe,
-                             LeftoverTemporaries &leftovers, const MetadataCopier &metadata)
+                             LeftoverTemporaries &leftovers, const MetadataCopier &metadata,
+                             FolderFinisher &finisher)
     : m_sourceChain(sourceChain)
     , m_targetChain(targetChain)
     , m_probe(probe)
     , m_leftovers(leftovers)
     , m_metadata(metadata)
+    , m_finisher(finisher)
 {
 }
 
@@ -97,7 +100,7 @@ int FolderStaging::create(int parentFd, const QByteArray &name, size_t depth, si
     m_leftovers.markClean(record.root + '\0' + record.relative); // new: nothing of a killed run can be in it
     if (known) {
         m_metadata.adoptFolder(fd, record.source, mode);
-        m_created.push_back(std::move(record));
+        m_finisher.want(record.root, record.relative, record.source);
     }
     return fd;
 }
@@ -181,7 +184,7 @@ bool FolderStaging::place(Staged &staged, int syncError, std::vector<Failure> &f
     if (result == 0) {
         m_leftovers.markClean(staged.key);
         if (staged.record.source.st_mode != 0)
-            m_created.push_back(std::move(staged.record));
+            m_finisher.want(staged.record.root, staged.record.relative, staged.record.source);
         return true;
     }
     int moveError = syncError != 0 ? syncError : errno;
@@ -226,25 +229,4 @@ int FolderStaging::moveEntriesInto(const Staged &staged, int finalFd, std::vecto
             failures.push_back({staged.device, staged.inode, QByteArray(entry.name.c_str()), errno});
     }
     return 0;
-}
-
-void FolderStaging::finishCreated()
-{
-    for (const CreatedFolder &folder : m_created) {
-        int error = m_targetChain.setRoot(folder.root);
-        const qsizetype slash = folder.relative.lastIndexOf('/');
-        const QByteArrayView parent = QByteArrayView(folder.relative).first(std::max<qsizetype>(slash, 0));
-        const int parentFd = error == 0 ? m_targetChain.enter(parent, error) : -1;
-        if (parentFd < 0)
-            continue;
-        const int fd = openat(parentFd, folder.relative.constData() + slash + 1,
-                              O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        if (fd < 0)
-            continue;
-        (void)fchmod(fd, folder.source.st_mode & 07777);
-        const struct timespec times[2] = {folder.source.st_atim, folder.source.st_mtim};
-        (void)futimens(fd, times);
-        close(fd);
-    }
-    m_created.clear();
 }

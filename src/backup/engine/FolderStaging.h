@@ -1,4 +1,4 @@
-// New destination folders: created with their source folder's bits, a new leaf filled under a temporary name, finished with the source's times.
+// New destination folders: created with their owner's rights added to their source folder's bits, a new leaf filled under a temporary name.
 #pragma once
 
 #include <QByteArray>
@@ -9,11 +9,13 @@
 
 class FileSystemProbe;
 class FolderChain;
+class FolderFinisher;
 class LeftoverTemporaries;
 class MetadataCopier;
 
 // A missing folder is created relative to its parent with the permission
-// bits (and, for root, the owner) of the corresponding source folder. The
+// bits of the corresponding source folder and all rights of its owner, so
+// that the run can fill it (and, for root, with the source's owner). The
 // last missing folder of a path (the one the next copies go into) is made
 // under a temporary name ".<name>.sarvento-tmp-XXXXXX" beside where it
 // belongs and renamed into place by finish() once all of its files are in,
@@ -24,13 +26,13 @@ class MetadataCopier;
 // batch of copies (CopyBatch) that went into it. That is done
 // on Linux's own file systems only: some FUSE drivers lose a renamed
 // folder's content, so elsewhere the folder is created under its own name.
-// Every created folder takes its source folder's exact bits and times in
-// finishCreated(), after the last file and folder went in.
+// Every created folder is handed to the FolderFinisher, which gives it its
+// source folder's exact bits and times after the last file and folder went in.
 class FolderStaging final
 {
 public:
     FolderStaging(FolderChain &sourceChain, FolderChain &targetChain, FileSystemProbe &probe,
-                  LeftoverTemporaries &leftovers, const MetadataCopier &metadata);
+                  LeftoverTemporaries &leftovers, const MetadataCopier &metadata, FolderFinisher &finisher);
     ~FolderStaging();
     FolderStaging(const FolderStaging &) = delete;
     FolderStaging &operator=(const FolderStaging &) = delete;
@@ -68,9 +70,6 @@ public:
     // Removes the folders being filled or handed over (a run that ends before they were placed).
     void abandon();
 
-    // Gives every folder created so far the bits and times of its source folder.
-    void finishCreated();
-
 private:
     // A folder created by this run, with the status of its source folder
     // (st_mode 0 when that was not known).
@@ -105,9 +104,9 @@ private:
     FileSystemProbe &m_probe;
     LeftoverTemporaries &m_leftovers;
     const MetadataCopier &m_metadata;
+    FolderFinisher &m_finisher;
 
     bool m_pendingAllowed = true;
     Staged m_current;                 // the folder being filled
     std::vector<Staged> m_handedOver; // complete, waiting for their names
-    std::vector<CreatedFolder> m_created;
 };

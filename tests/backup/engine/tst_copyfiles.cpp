@@ -116,6 +116,8 @@ private:
 int childMain(const QByteArray &mode, const QString &source, const QString &destination)
 {
     BackupProfile profile = profileFor(source);
+    if (mode == "folders")
+        profile.ChkCreateEmptyDirs = true;
     if (mode == "archive") {
         profile.ChkArchiveOnly = true;
         profile.ChkResetArchive = true;
@@ -261,6 +263,10 @@ private slots:
     void vanishedSourceOfAnOldCopyIsAnError();
     void destinationInsideTheSource();
     void newFoldersTakeTheSourceFolderBitsAndTimes();
+    void lockedFoldersOfEarlierRunsTakeUpdates();
+    void everyRunRepairsFolderBitsAndTimes_data();
+    void everyRunRepairsFolderBitsAndTimes();
+    void deepTreesCostOpensInProportionToTheirDepth();
     void readOnlyFilesTakeTheArchiveMark();
     void emptyFoldersOfASecondEntry();
     void fileOfTwoEntriesIsCopiedOnce();
@@ -379,7 +385,9 @@ void TestCopyFiles::failuresBecomeErrorLines()
         engine.RunEntries(QString(), errors, copied, tree.path() + "/dst");
         QCOMPARE(engine.counters().FFileCountNew, 1);
     }
-    QCOMPARE(errors, QStringList{src + "/a/eins.txt - " + message});
+    // A destination folder that cannot be entered is named by the copy's path there.
+    const QString failed = blocker == "file" ? tree.path() + "/dst/a/eins.txt" : src + "/a/eins.txt";
+    QCOMPARE(errors, QStringList{failed + " - " + message});
     QCOMPARE(tree.readFile("dst/zwei.txt"), QByteArray("2")); // the run went on
     QCOMPARE(copied, QStringList{src + "/zwei.txt"});
 }
@@ -516,9 +524,10 @@ void TestCopyFiles::readOnlyCopiesWithoutRootRights()
     QCOMPARE(runAsNobody(tree.path() + "/src", tree.path() + "/dst"), QStringList{"neu=0 aktualisiert=1"});
     QCOMPARE(tree.readFile("dst/fest.txt"), QByteArray("neu"));
     QCOMPARE(QFileInfo(old).permissions() & 0x7777, QFileInfo(source).permissions() & 0x7777);
-    // A folder the user may not write to: the failure is a line in the user's language.
+    // A folder the user may not write to: the failure is a line in the user's
+    // language, naming the copy that could not be made.
     QCOMPARE(runAsNobody(tree.path() + "/src", tree.path() + "/gesperrt"),
-             (QStringList{"neu=0 aktualisiert=0", tree.path() + "/src/fest.txt - Keine Berechtigung"}));
+             (QStringList{"neu=0 aktualisiert=0", tree.path() + "/gesperrt/fest.txt - Keine Berechtigung"}));
 }
 
 void TestCopyFiles::killedCopyLeavesOldOrNewFile()
@@ -796,8 +805,8 @@ void TestCopyFiles::linksBelowTheDestinationAreNeverFollowed()
              QStringList{"ziel.txt"});
     QCOMPARE(tree.readFile("anderswo/ziel.txt"), QByteArray("fremd"));
     if (target.isEmpty()) {
-        // A link standing for a folder: the files that belong there are error lines.
-        const QString file = link == "sub" ? src + "/sub/a.txt" : src + "/sub/tiefer/b.txt";
+        // A link standing for a folder: the copies that belong there are error lines.
+        const QString file = link == "sub" ? dst + "/sub/a.txt" : dst + "/sub/tiefer/b.txt";
         QVERIFY2(result.errors.contains(file + QString::fromUtf8(" - Ist kein Verzeichnis")),
                  qPrintable(result.errors.join('\n')));
         QVERIFY(QFileInfo(dst + "/" + link).isSymLink());
@@ -962,6 +971,143 @@ void TestCopyFiles::newFoldersTakeTheSourceFolderBitsAndTimes()
         QCOMPARE(copy.st_mtim.tv_nsec, source.st_mtim.tv_nsec);
         if (root)
             QCOMPARE(copy.st_uid, source.st_uid);
+    }
+}
+
+// Folders of an earlier run that the user may not write to (a read-only
+// source folder, or one that could not be read then) still take the updates
+// of a user who is not root, and keep their source folder's bits.
+void TestCopyFiles::lockedFoldersOfEarlierRunsTakeUpdates()
+{
+    if (!canRunAsNobody())
+        QSKIP("needs root and setpriv to run a child as an unprivileged user");
+    TempTree tree;
+    QVERIFY(chmod(native(tree.path()).constData(), 0755) == 0);
+    const QString src = tree.path() + "/src";
+    const QString dst = tree.path() + "/dst";
+    setModified(tree.writeFile("src/nurlesen/a.txt", "alt"), 1700000000);
+    tree.writeFile("src/zu/innen/b.txt", "b");
+    tree.makeFolder("dst");
+    QCOMPARE(QProcess::execute("chown", {"-R", "65534:65534", src, dst}), 0);
+    QVERIFY(chmod(native(src + "/nurlesen").constData(), 0555) == 0);
+    QVERIFY(chmod(native(src + "/zu").constData(), 0000) == 0);
+
+    QCOMPARE(runChild(m_binary, AsNobody, src, dst, "folders"),
+             (QStringList{"neu=1 aktualisiert=0", src + "/zu - Keine Berechtigung"}));
+    struct stat status {};
+    QVERIFY(lstat(native(dst + "/zu").constData(), &status) == 0);
+    QCOMPARE(status.st_mode & 07777, mode_t(0000));
+    QVERIFY(lstat(native(dst + "/nurlesen").constData(), &status) == 0);
+    QCOMPARE(status.st_mode & 07777, mode_t(0555));
+
+    // The source changes: a newer file in the read-only folder, the locked one readable now.
+    setModified(tree.writeFile("src/nurlesen/a.txt", "neu"), 1700000100);
+    setModified(tree.writeFile("src/nurlesen/c.txt", "c"), 1700000100);
+    QCOMPARE(QProcess::execute("chown", {"-R", "65534:65534", src}), 0);
+    QVERIFY(chmod(native(src + "/zu").constData(), 0750) == 0);
+    setModified(src + "/nurlesen", 1600000000, 5);
+    setModified(src + "/zu", 1600000100, 7);
+
+    QCOMPARE(runChild(m_binary, AsNobody, src, dst, "folders"), QStringList{"neu=2 aktualisiert=1"});
+    QCOMPARE(tree.readFile("dst/nurlesen/a.txt"), QByteArray("neu"));
+    QCOMPARE(tree.readFile("dst/nurlesen/c.txt"), QByteArray("c"));
+    QCOMPARE(tree.readFile("dst/zu/innen/b.txt"), QByteArray("b"));
+    for (const QString &folder : {"/nurlesen", "/zu"}) {
+        struct stat source {};
+        struct stat copy {};
+        QVERIFY(lstat(native(src + folder).constData(), &source) == 0);
+        QVERIFY(lstat(native(dst + folder).constData(), &copy) == 0);
+        QCOMPARE(copy.st_mode & 07777, source.st_mode & 07777);
+        QCOMPARE(copy.st_mtim.tv_sec, source.st_mtim.tv_sec);
+        QCOMPARE(copy.st_mtim.tv_nsec, source.st_mtim.tv_nsec);
+    }
+}
+
+void TestCopyFiles::everyRunRepairsFolderBitsAndTimes_data()
+{
+    QTest::addColumn<bool>("leftByAKilledRun"); // else: an update changed folder times
+
+    QTest::newRow("folders a killed first copy left") << true;
+    QTest::newRow("folder times changed by updates") << false;
+}
+
+// Whatever run left them, destination folders end every run with their
+// source folder's bits and times, not only those the run created.
+void TestCopyFiles::everyRunRepairsFolderBitsAndTimes()
+{
+    QFETCH(bool, leftByAKilledRun);
+    TempTree tree;
+    const QString src = tree.path() + "/src";
+    const QString dst = tree.path() + "/dst";
+    const QStringList folders{"/a", "/a/b", "/c"};
+    setModified(tree.writeFile("src/a/x.txt", "x"), 1700000000);
+    setModified(tree.writeFile("src/a/b/y.txt", "y"), 1700000000);
+    setModified(tree.writeFile("src/c/z.txt", "z"), 1700000000);
+    QVERIFY(chmod(native(src + "/a").constData(), 0750) == 0);
+    QVERIFY(chmod(native(src + "/a/b").constData(), 0705) == 0);
+    if (leftByAKilledRun) {
+        // The folders with their copies, but the bits and times of the moment they were made.
+        for (const QString &name : {"a/x.txt", "a/b/y.txt", "c/z.txt"})
+            setModified(tree.writeFile("dst/" + name, name.right(5).left(1).toUtf8()), 1700000000);
+        for (const QString &folder : folders)
+            QVERIFY(chmod(native(dst + folder).constData(), 0700) == 0);
+    } else {
+        QCOMPARE(runEngine(profileFor(src), dst).errors, QStringList());
+        setModified(tree.writeFile("src/a/b/y.txt", "y neu"), 1700000100);
+        setModified(tree.writeFile("src/c/neu.txt", "neu"), 1700000100);
+    }
+    for (const QString &folder : folders)
+        setModified(src + folder, 1600000000 + folder.size(), 250);
+
+    const RunResult result = runEngine(profileFor(src), dst);
+    QCOMPARE(result.errors, QStringList());
+    QCOMPARE(result.counters.FFileCountNew + result.counters.FFileCountUpdated, leftByAKilledRun ? 0 : 2);
+    for (const QString &folder : folders) {
+        struct stat source {};
+        struct stat copy {};
+        QVERIFY(lstat(native(src + folder).constData(), &source) == 0);
+        QVERIFY(lstat(native(dst + folder).constData(), &copy) == 0);
+        QCOMPARE(copy.st_mode & 07777, source.st_mode & 07777);
+        QCOMPARE(copy.st_mtim.tv_sec, source.st_mtim.tv_sec);
+        QCOMPARE(copy.st_mtim.tv_nsec, source.st_mtim.tv_nsec);
+    }
+}
+
+// A walk climbing back out of a deep branch reaches its next folder by
+// ".." instead of opening the whole chain again from the top: the number of
+// folder opens of a run grows with the depth, not with its square. Each
+// level holds a deep branch "a" and a folder "b" walked after it.
+void TestCopyFiles::deepTreesCostOpensInProportionToTheirDepth()
+{
+    if (QStandardPaths::findExecutable("strace").isEmpty())
+        QSKIP("strace is missing (scripts/install-deps installs it)");
+    TempTree tree;
+    const QString src = tree.path() + "/src";
+    constexpr int Levels = 300;
+    QByteArray relative;
+    for (int level = 0; level < Levels; ++level) {
+        tree.writeFile("src/" + QString::fromLatin1(relative) + "b/datei.txt", "b");
+        relative += "a/";
+    }
+    tree.writeFile("src/" + QString::fromLatin1(relative) + "ende.txt", "e");
+    auto removeDeep = qScopeGuard([&] { QProcess::execute("rm", {"-rf", src, tree.path() + "/dst"}); });
+
+    for (int run = 0; run < 2; ++run) {
+        const QString summary = tree.path() + "/strace-" + QString::number(run);
+        const QStringList lines = runChild(m_binary, {"strace", "-f", "-c", "-e", "trace=openat", "-o", summary}, src,
+                                           tree.path() + "/dst", "copy");
+        QCOMPARE(lines, QStringList{run == 0 ? "neu=301 aktualisiert=0" : "neu=0 aktualisiert=0"});
+        // The summary's line: "% time seconds usecs/call calls errors openat".
+        const QStringList summaryLines = QString::fromUtf8(tree.readFile("strace-" + QString::number(run))).split('\n');
+        qint64 opens = -1;
+        for (const QString &line : summaryLines) {
+            const QStringList fields = line.simplified().split(' ');
+            if (fields.size() >= 5 && fields.last() == "openat")
+                opens = fields.at(3).toLongLong();
+        }
+        QVERIFY2(opens > 0, qPrintable(summaryLines.join('\n')));
+        // A chain opened again from the top for each level would cost about Levels * Levels / 2 per walk.
+        QVERIFY2(opens < 40 * Levels, qPrintable(QString::number(opens)));
     }
 }
 
