@@ -45,7 +45,9 @@ StickImage::StickImage(const QString &folder, Format format, int utcOffsetMinute
         return;
     }
     QDir().mkpath(m_mountPoint);
-    const QString mkfs = format == Format::Fat ? QStringLiteral("mkfs.vfat") : QStringLiteral("mkfs.exfat");
+    const QString mkfs = format == Format::Fat  ? QStringLiteral("mkfs.vfat")
+                       : format == Format::Exfat ? QStringLiteral("mkfs.exfat")
+                                                 : QStringLiteral("mkfs.ext4");
     if (QStandardPaths::findExecutable(mkfs).isEmpty()) {
         m_skipReason = mkfs + QStringLiteral(" is not installed");
         return;
@@ -54,7 +56,7 @@ StickImage::StickImage(const QString &folder, Format format, int utcOffsetMinute
         m_skipReason = mkfs + QStringLiteral(" failed");
         return;
     }
-    m_mounted = format == Format::Fat ? mountFat(utcOffsetMinutes) : mountExfat();
+    m_mounted = mountFormat(utcOffsetMinutes);
 }
 
 StickImage::~StickImage()
@@ -68,7 +70,30 @@ bool StickImage::format(const QString &mkfs)
     if (!image.open(QIODevice::ReadWrite) || !image.resize(16 * 1024 * 1024))
         return false;
     image.close();
+    if (m_format == Format::Ext4SmallInodes)
+        return run(mkfs, {QStringLiteral("-q"), QStringLiteral("-F"), QStringLiteral("-I"), QStringLiteral("128"), m_image}) == 0;
     return run(mkfs, {m_image}) == 0;
+}
+
+bool StickImage::mountFormat(int utcOffsetMinutes)
+{
+    switch (m_format) {
+    case Format::Fat:
+        return mountFat(utcOffsetMinutes);
+    case Format::Exfat:
+        return mountExfat();
+    case Format::Ext4SmallInodes:
+        return mountLoop();
+    }
+    return false;
+}
+
+bool StickImage::mountLoop()
+{
+    if (run(QStringLiteral("mount"), {QStringLiteral("-o"), QStringLiteral("loop"), m_image, m_mountPoint}) == 0)
+        return true;
+    m_skipReason = QStringLiteral("no loop mount possible here");
+    return false;
 }
 
 bool StickImage::mountFat(int utcOffsetMinutes)
@@ -118,7 +143,7 @@ bool StickImage::mountExfat()
 bool StickImage::remount(int utcOffsetMinutes)
 {
     unmount();
-    m_mounted = m_format == Format::Fat ? mountFat(utcOffsetMinutes) : mountExfat();
+    m_mounted = mountFormat(utcOffsetMinutes);
     return m_mounted;
 }
 

@@ -1,16 +1,17 @@
-// A formatted USB stick image (FAT or exFAT) mounted for a test, unmounted again at the end.
+// A formatted USB stick or old disk image (FAT, exFAT, ext4 with 128-byte inodes) mounted for a test, unmounted again at the end.
 #pragma once
 
 #include <QString>
 
 // Needs root, the mkfs tool of the format and a driver: FAT is mounted by
 // the kernel's vfat over a loop device where that works, else by fusefat;
-// exFAT by exfat-fuse on a loop device. When something is missing,
+// exFAT by exfat-fuse on a loop device; ext4 with 128-byte inodes, as old
+// disks have (whole-second times), by the kernel on a loop device. When something is missing,
 // isMounted() is false and skipReason() says why (the test then skips).
 class StickImage final
 {
 public:
-    enum class Format { Fat, Exfat };
+    enum class Format { Fat, Exfat, Ext4SmallInodes };
 
     // Formats a 16 MiB image in `folder` and mounts it at `folder`/stick.
     // `utcOffsetMinutes`: the offset of the local times FAT stores (the
@@ -33,6 +34,8 @@ private:
     bool format(const QString &mkfs);
     bool mountFat(int utcOffsetMinutes);
     bool mountExfat();
+    bool mountLoop();
+    bool mountFormat(int utcOffsetMinutes);
     void unmount();
 
     Format m_format;

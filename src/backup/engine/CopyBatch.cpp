@@ -58,13 +58,20 @@ bool CopyBatch::isFull(size_t otherDescriptors) const
         || m_openFiles + m_folders.size() + otherDescriptors + DescriptorsPerCopy > m_descriptorBudget;
 }
 
-void CopyBatch::takeDataResults(const std::map<std::uint64_t, int> &failures)
+void CopyBatch::takeDataResults(const std::map<std::uint64_t, int> &failures,
+                                const std::map<std::uint64_t, struct stat> &recopied)
 {
     for (Copy &copy : m_copies) {
         if (copy.dataTicket < 0)
             continue;
         const auto failed = failures.find(std::uint64_t(copy.dataTicket));
+        const auto again = recopied.find(std::uint64_t(copy.dataTicket));
         copy.dataTicket = -1;
+        if (again != recopied.end()) {
+            copy.times[0] = again->second.st_atim;
+            copy.times[1] = again->second.st_mtim;
+            copy.size = again->second.st_size;
+        }
         if (failed == failures.end())
             continue;
         copy.waiting = false;

@@ -75,8 +75,10 @@ public:
 
     // The outcome of the data jobs of its copies (DataWorker::finishAll):
     // a copy whose job failed is no longer waiting and fails with its errno;
-    // the job has already closed or removed it.
-    void takeDataResults(const std::map<std::uint64_t, int> &failures);
+    // the job has already closed or removed it. A copy whose source was
+    // copied again (`recopied`) takes the time of the state copied then.
+    void takeDataResults(const std::map<std::uint64_t, int> &failures,
+                         const std::map<std::uint64_t, struct stat> &recopied);
     // The file systems the waiting copies were written to.
     std::set<dev_t> devices() const;
     // Copies on a file system whose sync failed (a non-zero errno in

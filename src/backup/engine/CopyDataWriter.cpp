@@ -21,7 +21,7 @@ void startWriteback(int fd)
 
 } // namespace
 
-int CopyDataWriter::write(int in, int out, const struct stat &source, int createdMode, const Target &target,
+int CopyDataWriter::write(int in, int out, struct stat &source, int createdMode, const Target &target,
                           CopyBatch::Copy &waiting)
 {
     // Where each copy is synced on its own, that stays in order with the run.
@@ -35,10 +35,10 @@ int CopyDataWriter::write(int in, int out, const struct stat &source, int create
     return 0;
 }
 
-int CopyDataWriter::writeHere(int in, int out, const struct stat &source, int createdMode, const Target &target,
+int CopyDataWriter::writeHere(int in, int out, struct stat &source, int createdMode, const Target &target,
                               CopyBatch::Copy &waiting)
 {
-    int error = m_data.copy(in, out, source, target.device);
+    int error = m_data.copyUnchanged(in, out, source, target.device);
     if (error == 0)
         target.metadata.copy(in, out, source, createdMode);
     if (error == 0 && source.st_size >= WritebackStart && target.local)

@@ -37,17 +37,20 @@ public:
 
     // Fills `out` from `in` and closes `in`; `waiting` says how the copy was
     // created and receives the open unnamed copy or the worker's ticket.
-    // 0 (done, or given to the worker) or the errno.
-    int write(int in, int out, const struct stat &source, int createdMode, const Target &target,
+    // A source written during its copy is copied again (DataCopier::copyUnchanged);
+    // `source` receives the status of the state copied here (the worker's
+    // come with finishAll()). 0 (done, or given to the worker),
+    // DataCopier::SourceChanged or the errno.
+    int write(int in, int out, struct stat &source, int createdMode, const Target &target,
               CopyBatch::Copy &waiting);
 
     // Copies given to the worker and not yet done (each holds two descriptors).
     size_t waiting() const { return m_worker.waiting(); }
-    // Waits for the worker: the tickets of the copies that failed there, with their errno.
-    std::map<std::uint64_t, int> finishAll() { return m_worker.finishAll(); }
+    // Waits for the worker: what became of the copies given to it.
+    DataWorker::Outcome finishAll() { return m_worker.finishAll(); }
 
 private:
-    int writeHere(int in, int out, const struct stat &source, int createdMode, const Target &target,
+    int writeHere(int in, int out, struct stat &source, int createdMode, const Target &target,
                   CopyBatch::Copy &waiting);
 
     DataCopier m_data;

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <utility>
 
 namespace {
 
@@ -59,6 +60,8 @@ CopyEngine::CopyEngine(const BackupProfile &profile, CopyProgress &progress, Cop
 
 QString CopyEngine::ErrorLine(const QString &source, int errorNumber)
 {
+    if (errorNumber == DataCopier::SourceChanged)
+        return QStringLiteral("%1 wurde während des Kopierens geändert").arg(NativePath::display(source));
     QString text = SystemErrorText(errorNumber);
     while (!text.isEmpty() && (text.back().isSpace() || text.back() == QLatin1Char('.')))
         text.chop(1);
@@ -161,7 +164,8 @@ FileCopier::NamedCopy CopyEngine::namedCopyHandler(const std::vector<CopyCandida
         const CopyCandidate &file = files[copy.index];
         m_waitingDestinations.remove(file.destination);
         if (error != 0) {
-            reportError(file.source, error, errorList);
+            if (!defersForSpace(copy.index, error))
+                reportError(file.source, error, errorList);
             return;
         }
         if (m_profile.ChkProtForCopiedFiles)
@@ -203,12 +207,69 @@ void CopyEngine::reportError(const QString &source, int errorNumber, QStringList
     m_progress.LogError(line);
 }
 
+// A copy that failed for want of space waits to be tried again alone,
+// unless it is such a try itself.
+bool CopyEngine::defersForSpace(size_t index, int errorNumber)
+{
+    if (m_copyingAlone || (errorNumber != ENOSPC && errorNumber != EDQUOT))
+        return false;
+    m_outOfSpace.push_back({index, errorNumber});
+    return true;
+}
+
+// The copies that failed for want of space, one by one once everything
+// waiting has its name (its failures for space join them). A cancel
+// leaves their error lines.
+void CopyEngine::retryOutOfSpace(const std::vector<CopyCandidate> &files, QStringList &errorList,
+                                 const FileCopier::NamedCopy &named)
+{
+    if (m_outOfSpace.empty() || m_copyingAlone)
+        return;
+    m_copier.nameWaitingCopies(named);
+    m_copyingAlone = true;
+    for (const OutOfSpace &failed : std::exchange(m_outOfSpace, {})) {
+        if (m_progress.CancelRequested())
+            reportError(files[failed.index].source, failed.error, errorList);
+        else
+            copyAlone(files, failed.index, errorList, named);
+    }
+    m_copyingAlone = false;
+}
+
+// The old copies replaced so far are let go of (their blocks are free),
+// then the copy is written, synced and named before anything else.
+void CopyEngine::copyAlone(const std::vector<CopyCandidate> &files, size_t index, QStringList &errorList,
+                           const FileCopier::NamedCopy &named)
+{
+    m_copier.releaseReplacedCopies();
+    const CopyCandidate &file = files[index];
+    const qsizetype sourceName = nameStart(file.source);
+    const qsizetype targetName = nameStart(file.destination);
+    enterFolders(file, sourceName, targetName);
+    const QByteArray source = NativePath::encode(QStringView(file.source).sliced(sourceName));
+    const QByteArray target = NativePath::encode(QStringView(file.destination).sliced(targetName));
+    struct stat targetStatus;
+    const bool exists = m_copier.statTarget(target.constData(), targetStatus) && !S_ISDIR(targetStatus.st_mode);
+    struct stat copiedStatus;
+    const int error = m_copier.copy(source.constData(), target.constData(), exists, copiedStatus);
+    if (error == FileCopier::SkippedLinkToFolder)
+        return;
+    if (error != 0) {
+        reportError(file.source, error, errorList);
+        return;
+    }
+    m_waiting.push_back({index, exists, source, copiedStatus});
+    m_waitingDestinations.insert(file.destination);
+    m_copier.nameWaitingCopies(named);
+}
+
 void CopyEngine::CopyFiles(const std::vector<CopyCandidate> &files, QStringList &errorList, QStringList &copiedList,
                            const std::vector<struct timespec> *listedTimes)
 {
     errorList.clear();
     m_foldersSet = false;
     m_foldedDestinations.clear();
+    m_outOfSpace.clear();
     if (listedTimes && listedTimes->size() != files.size())
         listedTimes = nullptr;
     const FileCopier::NamedCopy named = namedCopyHandler(files, errorList, copiedList);
@@ -221,6 +282,7 @@ void CopyEngine::CopyFiles(const std::vector<CopyCandidate> &files, QStringList 
             m_copier.nameWaitingCopies(named);
         else if (m_copier.batchIsFull())
             m_copier.passOnFullBatch(named);
+        retryOutOfSpace(files, errorList, named);
         const CopyCandidate &file = files[index];
         const qsizetype sourceName = nameStart(file.source);
         const qsizetype targetName = nameStart(file.destination);
@@ -270,6 +332,10 @@ void CopyEngine::CopyFiles(const std::vector<CopyCandidate> &files, QStringList 
             : m_copier.copy(source.constData(), target.constData(), exists, copiedStatus);
         if (error == FileCopier::SkippedLinkToFolder)
             continue;
+        if (defersForSpace(index, error)) {
+            retryOutOfSpace(files, errorList, named);
+            continue;
+        }
         if (error != 0) {
             // A folder or copy the destination refuses is named by its destination path.
             reportError(sourceError == 0 && m_copier.failedAtTarget() ? file.destination : file.source, error,
@@ -282,6 +348,7 @@ void CopyEngine::CopyFiles(const std::vector<CopyCandidate> &files, QStringList 
     // Also after a cancel: the copies written so far are complete.
     m_copier.finishTargetFolder();
     m_copier.nameWaitingCopies(named);
+    retryOutOfSpace(files, errorList, named);
 }
 
 int CopyEngine::MakeFolder(const QString &source, qsizetype sourceRoot, const QString &target, qsizetype targetRoot)

@@ -27,6 +27,13 @@ class CopyProgress;
 // destination keeps local times (FAT), a copy of the same size exactly one
 // hour older is current: it was written before a daylight-saving change.
 //
+// On a nearly full disk the new copies of a batch and the old copies they
+// are to replace stand side by side. A copy that fails for want of space
+// (ENOSPC, EDQUOT) is therefore tried once more on its own, after everything
+// waiting took its name and the replaced copies were let go of: written,
+// synced and named alone, with its own old copy freed before the next one.
+// So an update that fits the disk completes in one run.
+//
 // Destinations that ignore letter case never get two source files whose
 // destination paths differ only in case: the second is an error line, on
 // every run. A link to a folder is passed over without a line where the
@@ -70,6 +77,7 @@ public:
 
     // "<source> - <system text>" with the text's final blanks, line breaks and
     // periods removed; names that are not valid UTF-8 shown with U+FFFD.
+    // DataCopier::SourceChanged: "<source> wurde während des Kopierens geändert".
     static QString ErrorLine(const QString &source, int errorNumber);
 
 private:
@@ -80,6 +88,13 @@ private:
         bool existed;
         QByteArray sourceName;
         struct stat copiedStatus;
+    };
+
+    // A copy that failed for want of space, to be tried again on its own.
+    struct OutOfSpace
+    {
+        size_t index;
+        int error;
     };
 
     bool isOutdated(const struct stat &target, const struct timespec &sourceTime, qint64 sourceSize) const;
@@ -93,6 +108,11 @@ private:
     void resetArchiveBit(const CopyCandidate &file, int sourceFolderFd, const WaitingCopy &copy,
                          QStringList &errorList);
     void reportError(const QString &source, int errorNumber, QStringList &errorList);
+    bool defersForSpace(size_t index, int errorNumber);
+    void retryOutOfSpace(const std::vector<CopyCandidate> &files, QStringList &errorList,
+                         const FileCopier::NamedCopy &named);
+    void copyAlone(const std::vector<CopyCandidate> &files, size_t index, QStringList &errorList,
+                   const FileCopier::NamedCopy &named);
 
     const BackupProfile &m_profile;
     CopyProgress &m_progress;
@@ -103,6 +123,8 @@ private:
     bool m_foldersSet = false;
     std::deque<WaitingCopy> m_waiting;
     QSet<QString> m_waitingDestinations;
+    std::vector<OutOfSpace> m_outOfSpace;
+    bool m_copyingAlone = false; // retries for space: their failures are final
     const DestinationSnapshot *m_snapshot = nullptr;
     const DestinationSnapshot::Folder *m_knownTarget = nullptr; // the snapshot's listing of the target folder
     // Hashes of case-folded destination paths, with the index of their file.

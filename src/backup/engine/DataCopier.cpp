@@ -27,7 +27,32 @@ bool looksSparse(const struct stat &status)
     return qint64(status.st_blocks) * BlockUnit < qint64(status.st_size);
 }
 
+bool sameState(const struct stat &a, const struct stat &b)
+{
+    return a.st_size == b.st_size && a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec
+        && a.st_ctim.tv_sec == b.st_ctim.tv_sec && a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
+}
+
 } // namespace
+
+int DataCopier::copyUnchanged(int in, int out, struct stat &source, dev_t targetDevice)
+{
+    for (int attempt = 1;; ++attempt) {
+        const int error = copy(in, out, source, targetDevice);
+        if (error != 0)
+            return error;
+        struct stat now;
+        if (fstat(in, &now) != 0)
+            return errno;
+        if (sameState(now, source))
+            return 0;
+        source = now;
+        if (attempt == CopyAttempts)
+            return SourceChanged;
+        if (ftruncate(out, 0) != 0 || lseek(out, 0, SEEK_SET) != 0 || lseek(in, 0, SEEK_SET) != 0)
+            return errno;
+    }
+}
 
 int DataCopier::copy(int in, int out, const struct stat &source, dev_t targetDevice)
 {

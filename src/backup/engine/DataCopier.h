@@ -17,6 +17,9 @@ class CopyProgress;
 class DataCopier final
 {
 public:
+    // copyUnchanged(): the source changed under every attempt to copy it.
+    static constexpr int SourceChanged = -2;
+
     explicit DataCopier(CopyProgress *progress) : m_progress(progress) {}
 
     // Copies the file `in`, whose status was read when it was opened, to
@@ -26,6 +29,15 @@ public:
     // clone is possible, so its holes stay holes at the destination. 0 or
     // the errno.
     int copy(int in, int out, const struct stat &source, dev_t targetDevice);
+    // copy(), then `in` is looked at again: a source written meanwhile (its
+    // size, modification or change time moved; the change time moves with
+    // every write, also when the modification time is set back) is copied
+    // anew, at most CopyAttempts times in all, so that a copy never holds a
+    // mix of old and new data under the source's time. `source` receives
+    // the status of the state copied. 0, SourceChanged or the errno.
+    int copyUnchanged(int in, int out, struct stat &source, dev_t targetDevice);
+
+    static constexpr int CopyAttempts = 3;
 
 private:
     struct PairSupport

@@ -30,11 +30,11 @@ size_t DataWorker::waiting() const
     return m_jobs.size() + (m_busy ? 1 : 0);
 }
 
-std::map<std::uint64_t, int> DataWorker::finishAll()
+DataWorker::Outcome DataWorker::finishAll()
 {
     std::unique_lock lock(m_mutex);
     m_changed.wait(lock, [this] { return m_jobs.empty() && !m_busy; });
-    return std::exchange(m_failures, {});
+    return std::exchange(m_outcome, {});
 }
 
 void DataWorker::serve()
@@ -49,10 +49,13 @@ void DataWorker::serve()
         m_busy = true;
         lock.unlock();
         m_changed.notify_all(); // room for the next job
+        const struct timespec changed = job.source.st_ctim;
         const int error = copy(job);
         lock.lock();
         if (error != 0)
-            m_failures.emplace(ticket, error);
+            m_outcome.failures.emplace(ticket, error);
+        else if (job.source.st_ctim.tv_sec != changed.tv_sec || job.source.st_ctim.tv_nsec != changed.tv_nsec)
+            m_outcome.recopied.emplace(ticket, job.source);
         m_busy = false;
         m_changed.notify_all();
     }
@@ -62,7 +65,7 @@ void DataWorker::serve()
 // checked (a write error may only show there) and removed when it failed.
 int DataWorker::copy(Job &job)
 {
-    int error = m_data.copy(job.in, job.out, job.source, job.targetDevice);
+    int error = m_data.copyUnchanged(job.in, job.out, job.source, job.targetDevice);
     if (error == 0)
         job.metadata.copy(job.in, job.out, job.source, job.createdMode);
     close(job.in);

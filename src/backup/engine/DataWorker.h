@@ -20,7 +20,9 @@
 // caller opens both files; a job owns their descriptors from then on. Jobs
 // are done in the order they were given. A copy that failed here is removed
 // (a named one) or closed (an unnamed one), and its errno is reported by
-// finishAll(); the caller lists it as an error in its place.
+// finishAll(); the caller lists it as an error in its place. A source
+// written during its copy is copied again (DataCopier::copyUnchanged), and
+// the state copied then is reported too: the copy takes its time.
 class DataWorker final
 {
 public:
@@ -37,6 +39,13 @@ public:
         QByteArray written;
     };
 
+    // What became of the jobs done since the last finishAll(), by ticket.
+    struct Outcome
+    {
+        std::map<std::uint64_t, int> failures;          // their errno (or DataCopier::SourceChanged)
+        std::map<std::uint64_t, struct stat> recopied; // the state copied, where the source changed under its first copy
+    };
+
     // Jobs given but not yet done at most; each holds two descriptors.
     static constexpr size_t MaxWaiting = 32;
 
@@ -50,8 +59,8 @@ public:
     std::uint64_t give(Job job);
     // Jobs not yet done.
     size_t waiting() const;
-    // Waits until every job given is done; the tickets of those that failed, with their errno.
-    std::map<std::uint64_t, int> finishAll();
+    // Waits until every job given is done.
+    Outcome finishAll();
 
 private:
     void serve();
@@ -63,7 +72,7 @@ private:
     bool m_busy = false; // a job taken from m_jobs is being done
     bool m_stopping = false;
     std::uint64_t m_nextTicket = 0;
-    std::map<std::uint64_t, int> m_failures;
+    Outcome m_outcome;
     DataCopier m_data{nullptr}; // used by the thread only
     std::thread m_thread;
 };

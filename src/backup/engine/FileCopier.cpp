@@ -41,11 +41,18 @@ FileCopier::FileCopier(CopyProgress *progress)
 // A run that ends without naming its waiting copies leaves no trace of them.
 FileCopier::~FileCopier()
 {
-    m_batch->takeDataResults(m_writer.finishAll());
+    takeDataResults();
     m_written.waitForSync();
     m_sealed->clear();
     m_batch->clear();
     m_staging.abandon();
+}
+
+// The worker's outcome for the batch being filled.
+void FileCopier::takeDataResults()
+{
+    const DataWorker::Outcome outcome = m_writer.finishAll();
+    m_batch->takeDataResults(outcome.failures, outcome.recopied);
 }
 
 void FileCopier::setSourceFolder(const QByteArray &root, QByteArrayView relative)
@@ -190,7 +197,7 @@ void FileCopier::nameWaitingCopies(const NamedCopy &each)
 // temporary names, so its rename shows none of them before their own sync.
 void FileCopier::sealBatch()
 {
-    m_batch->takeDataResults(m_writer.finishAll());
+    takeDataResults();
     m_staging.handOver(m_targetKey);
     m_sealedFolders = m_staging.handedOverCount();
     std::swap(m_batch, m_sealed);

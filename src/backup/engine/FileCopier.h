@@ -91,9 +91,10 @@ public:
     // Copies the file or symbolic link `sourceName` to `targetName`;
     // `targetExists`: statTarget found a file there. `copied` receives the
     // status of the source as it was copied. Returns 0 when the copy waits
-    // for its name (nameWaitingCopies), SkippedLinkToFolder or the errno of
-    // the step that failed (EINVAL for FIFOs, sockets, devices and names the
-    // target's file system refuses).
+    // for its name (nameWaitingCopies), SkippedLinkToFolder,
+    // DataCopier::SourceChanged (the source was written during every attempt
+    // to copy it) or the errno of the step that failed (EINVAL for FIFOs,
+    // sockets, devices and names the target's file system refuses).
     int copy(const char *sourceName, const char *targetName, bool targetExists, struct stat &copied);
     // Whether the last copy() failed at the target (its folder, or creating
     // the copy there) rather than at the source.
@@ -117,6 +118,10 @@ public:
     // Makes the data of all waiting copies durable, then gives them their
     // times and names (also to the folders staged for them), and tells each.
     void nameWaitingCopies(const NamedCopy &each);
+
+    // Returns once the old copies that renames replaced are let go of, so
+    // their blocks are free (wanted where the disk ran full).
+    void releaseReplacedCopies() { m_replaced.waitUntilReleased(); }
 
     // True while the target folder is being filled under its temporary name.
     bool targetIsPending() const { return m_staging.isPending(); }
@@ -143,6 +148,7 @@ private:
     bool unlockFolder(int folderFd, QByteArrayView relative);
     void closeTarget();
     void noteWritten();
+    void takeDataResults();
     void sealBatch();
     void nameSealedBatch(const NamedCopy &each);
 

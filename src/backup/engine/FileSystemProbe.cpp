@@ -100,6 +100,37 @@ bool canCreate(int folderFd, const QByteArray &name)
     return true;
 }
 
+// The step of the time a file system kept of OddTime on the open scratch file `fd`; 0 when none could be set.
+qint64 keptGranularity(int fd)
+{
+    const struct timespec times[2] = {OddTime, OddTime};
+    struct stat status;
+    if (futimens(fd, times) != 0 || fstat(fd, &status) != 0)
+        return 0;
+    return granularityOf(status);
+}
+
+// Linux's own file systems may still keep whole seconds only (ext2, ext3
+// and ext4 with 128-byte inodes, as old disks have): the time an unnamed
+// scratch file keeps tells, and the folder gains no name for it. Where no
+// scratch file can be made nothing is copied either: fine steps are assumed.
+qint64 localGranularity(int folderFd)
+{
+    int fd = openat(folderFd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    QByteArray named;
+    if (fd < 0) {
+        named = TemporaryName::make("probe");
+        fd = openat(folderFd, named.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    }
+    if (fd < 0)
+        return Nanosecond;
+    const qint64 granularity = keptGranularity(fd);
+    close(fd);
+    if (!named.isEmpty())
+        unlinkat(folderFd, named.constData(), 0);
+    return granularity > 0 ? granularity : Nanosecond;
+}
+
 // One scratch file tells the time granularity, letter case and what a
 // rename does to the time; two more names tell links and refused names.
 FileSystemTraits measure(int folderFd)
@@ -111,12 +142,12 @@ FileSystemTraits measure(int folderFd)
     const int fd = openat(folderFd, probe.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0)
         return traits;
-    const struct timespec times[2] = {OddTime, OddTime};
+    const qint64 granularity = keptGranularity(fd);
     struct stat status;
-    const bool timed = futimens(fd, times) == 0 && fstat(fd, &status) == 0;
+    const bool timed = granularity > 0 && fstat(fd, &status) == 0;
     close(fd);
     if (timed)
-        traits.timeGranularity = granularityOf(status);
+        traits.timeGranularity = granularity;
     struct stat other;
     traits.ignoresCase = fstatat(folderFd, withLetterCaseSwapped(probe).constData(), &other, AT_SYMLINK_NOFOLLOW) == 0;
     const QByteArray renamed = TemporaryName::make("probe");
@@ -159,6 +190,8 @@ const FileSystemTraits &FileSystemProbe::traits(int folderFd, dev_t device)
     if (!typeKnown || !isLocalType(long(info.f_type))) {
         traits = typeKnown && info.f_type == MSDOS_SUPER_MAGIC ? fatTraits() : measure(folderFd);
         traits.storesLocalTime = storesLocalTime(mountType(device));
+    } else {
+        traits.timeGranularity = localGranularity(folderFd);
     }
     return m_traits.emplace(device, traits).first->second;
 }

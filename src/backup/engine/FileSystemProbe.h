@@ -7,8 +7,10 @@
 #include <set>
 #include <sys/types.h>
 
-// Linux's own disk and memory file systems are known by their type; FAT is
-// known from the kernel's driver. Everything else (exFAT, FUSE drivers,
+// Linux's own disk and memory file systems are known by their type, except
+// for the step of their times, which one unnamed scratch file shows (ext4
+// with 128-byte inodes keeps whole seconds); FAT is known from the kernel's
+// driver. Everything else (exFAT, FUSE drivers,
 // network shares) is measured with scratch files (temporary names) in the
 // folder the first time a run looks at the device; what cannot be measured
 // (the folder refuses new files) counts as a Linux file system with coarse

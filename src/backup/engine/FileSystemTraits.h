@@ -11,7 +11,8 @@ struct FileSystemTraits
     // unnamed files (O_TMPFILE) exist and a time set on an open file stays.
     bool local = true;
     // Steps in nanoseconds at which modification times are kept: 2 s on FAT,
-    // 10 ms on exFAT, 1 s on some FUSE drivers, 1 ns on Linux file systems.
+    // 10 ms on exFAT, 1 s on some FUSE drivers and on ext4 with 128-byte
+    // inodes, 1 ns on Linux file systems otherwise.
     qint64 timeGranularity = 1;
     // FAT keeps local wall-clock times without a zone: after a change of
     // daylight-saving time (or of the zone) every time reads an hour off.

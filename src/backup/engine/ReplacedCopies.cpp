@@ -35,6 +35,12 @@ void ReplacedCopies::release(int fd)
     m_changed.notify_one();
 }
 
+void ReplacedCopies::waitUntilReleased()
+{
+    std::unique_lock lock(m_mutex);
+    m_changed.wait(lock, [this] { return m_held.empty() && m_closing == 0; });
+}
+
 void ReplacedCopies::serve()
 {
     std::unique_lock lock(m_mutex);
@@ -49,5 +55,7 @@ void ReplacedCopies::serve()
         close(fd);
         lock.lock();
         --m_closing;
+        if (m_held.empty() && m_closing == 0)
+            m_changed.notify_all(); // for waitUntilReleased()
     }
 }

@@ -28,6 +28,9 @@ public:
 
     // Closes `fd` (a descriptor of a replaced copy) on one of the threads.
     void release(int fd);
+    // Returns once every copy released so far is let go: their blocks are
+    // free (wanted where the disk ran full).
+    void waitUntilReleased();
 
 private:
     void serve();

@@ -8,6 +8,7 @@
 #include "FileTimes.h"
 #include "StickImage.h"
 #include "TempTree.h"
+#include "TmpfsMount.h"
 
 #include <QtTest>
 
@@ -252,7 +253,11 @@ private slots:
     void destinationFolderAppearsDuringTheRun();
     void secondRunToFatCopiesNothing();
     void coarseTimesOnExfat();
+    void secondRunToAnOldExt4DiskCopiesNothing();
     void failedCloseKeepsTheOldCopy();
+    void sourceRewrittenDuringItsCopy_data();
+    void sourceRewrittenDuringItsCopy();
+    void updateThatFitsANearlyFullDiskTakesOneRun();
     void failedDataOfASmallCopyIsAnErrorInItsPlace_data();
     void failedDataOfASmallCopyIsAnErrorInItsPlace();
     void linksBelowTheDestinationAreNeverFollowed_data();
@@ -715,6 +720,33 @@ void TestCopyFiles::coarseTimesOnExfat()
     QCOMPARE(runEngine(profileFor(tree.path() + "/src"), mountPoint).counters.FFileCountUpdated, 1);
 }
 
+// ext2, ext3 and ext4 with 128-byte inodes (old disks) keep whole seconds:
+// the file system's type does not tell, the time a scratch file keeps does.
+void TestCopyFiles::secondRunToAnOldExt4DiskCopiesNothing()
+{
+    TempTree tree;
+    const StickImage disk(tree.path(), StickImage::Format::Ext4SmallInodes);
+    if (!disk.isMounted())
+        QSKIP(qPrintable(disk.skipReason()));
+    const QString dst = disk.mountPoint() + "/Sicherung";
+    for (int i = 0; i < 3; ++i)
+        setModified(tree.writeFile(QString("src/Ordner/f%1.txt").arg(i), "x"), 1700000007, 123456789 + i);
+    const RunResult first = runEngine(profileFor(tree.path() + "/src"), dst);
+    QCOMPARE(first.errors, QStringList());
+    QCOMPARE(first.counters.FFileCountNew, 3);
+    QCOMPARE(mtimeOf(dst + "/Ordner/f0.txt").tv_nsec, 0L); // the disk really keeps no fractions
+
+    const RunResult second = runEngine(profileFor(tree.path() + "/src"), dst);
+    QCOMPARE(second.errors, QStringList());
+    QCOMPARE(second.counters.FFileCountNew + second.counters.FFileCountUpdated, 0);
+    // A change one second later is still seen; the probe leaves nothing behind.
+    setModified(tree.writeFile("src/Ordner/f1.txt", "neu"), 1700000008, 0);
+    QCOMPARE(runEngine(profileFor(tree.path() + "/src"), dst).counters.FFileCountUpdated, 1);
+    QCOMPARE(QDir(dst).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{"Ordner"});
+    QCOMPARE(QDir(dst + "/Ordner").entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             (QStringList{"f0.txt", "f1.txt", "f2.txt"}));
+}
+
 void TestCopyFiles::failedCloseKeepsTheOldCopy()
 {
     const QByteArray library = qgetenv("FAULTINJECT_LIBRARY");
@@ -773,6 +805,99 @@ void TestCopyFiles::failedDataOfASmallCopyIsAnErrorInItsPlace()
     QCOMPARE(tree.readFile("dst/sub/c.txt"), QByteArray("neu src/sub/c.txt"));
     QCOMPARE(leftoverTemporaries(dst), QStringList());
     QCOMPARE(leftoverTemporaries(dst + "/sub"), QStringList());
+}
+
+// A program rewrites the source while it is copied and sets its time back.
+// A copy of the old data (or of a mix) under the source's time would pass as
+// current on every later run: the source is copied again, and when it
+// changes under every attempt, the run says so and keeps the old copy.
+// Small copies are written by the data worker, large ones by the run.
+void TestCopyFiles::sourceRewrittenDuringItsCopy_data()
+{
+    QTest::addColumn<int>("size");
+    QTest::addColumn<int>("rewrites");
+    QTest::newRow("small file, rewritten once") << 4096 << 1;
+    QTest::newRow("large file, rewritten once") << 3 * 1024 * 1024 << 1;
+    QTest::newRow("small file, rewritten on every attempt") << 4096 << 100;
+    QTest::newRow("large file, rewritten on every attempt") << 3 * 1024 * 1024 << 100;
+}
+
+void TestCopyFiles::sourceRewrittenDuringItsCopy()
+{
+    QFETCH(int, size);
+    QFETCH(int, rewrites);
+    const QByteArray library = qgetenv("FAULTINJECT_LIBRARY");
+    if (library.isEmpty())
+        QSKIP("the fault-injection library is not built");
+    TempTree tree;
+    const QString changing = tree.writeFile("src/sub/b.bin", QByteArray(size, 'A'));
+    setModified(changing, 1700000100, 5);
+    setModified(tree.writeFile("dst/sub/b.bin", "alte Kopie"), 1700000000);
+    setModified(tree.writeFile("src/sub/c.txt", "c"), 1700000100);
+    const QString dst = tree.path() + "/dst";
+    const QStringList lines = runChild(m_binary, {}, tree.path() + "/src", dst, "copy",
+                                       {"LD_PRELOAD=" + QString::fromLocal8Bit(library),
+                                        "FAULTINJECT_REWRITE_DURING_COPY=" + changing,
+                                        "FAULTINJECT_REWRITE_COUNT=" + QString::number(rewrites)});
+    QCOMPARE(tree.readFile("src/sub/b.bin"), QByteArray(size, 'N')); // the fault did happen
+    QCOMPARE(mtimeOf(changing).tv_sec, time_t(1700000100));
+    if (rewrites == 1) {
+        QCOMPARE(lines, QStringList{"neu=1 aktualisiert=1"});
+        QVERIFY(tree.readFile("dst/sub/b.bin") == QByteArray(size, 'N'));
+        QCOMPARE(mtimeOf(dst + "/sub/b.bin").tv_sec, time_t(1700000100));
+        QCOMPARE(mtimeOf(dst + "/sub/b.bin").tv_nsec, 5L);
+    } else {
+        QCOMPARE(lines, (QStringList{"neu=1 aktualisiert=0",
+                                     changing + QString::fromUtf8(" wurde während des Kopierens geändert")}));
+        QCOMPARE(tree.readFile("dst/sub/b.bin"), QByteArray("alte Kopie"));
+        QCOMPARE(mtimeOf(dst + "/sub/b.bin").tv_sec, time_t(1700000000));
+    }
+    QCOMPARE(tree.readFile("dst/sub/c.txt"), QByteArray("c"));
+    QCOMPARE(leftoverTemporaries(dst + "/sub"), QStringList());
+}
+
+// Every copy on a nearly full disk grows a little, and all of them together
+// still fit. New copies and the old ones they replace cannot all stand side
+// by side: copies that fail for space are tried again alone, so one run
+// updates everything without an error line.
+void TestCopyFiles::updateThatFitsANearlyFullDiskTakesOneRun()
+{
+    TmpfsMount disk("10m");
+    if (!disk.isMounted())
+        QSKIP("mounting a tmpfs needs root");
+    TempTree tree;
+    const int smallFiles = 240;
+    const auto name = [](int i) { return QStringLiteral("f%1.bin").arg(i, 3, 10, QLatin1Char('0')); };
+    const auto fill = [](int size, int i) { return QByteArray(size, char('a' + i % 26)); };
+    // Old: 240 x 20 KiB and two of 1 MiB (6.7 MiB); new: 24 KiB and 1.125 MiB (7.9 MiB).
+    for (int i = 0; i < smallFiles; ++i)
+        setModified(tree.writeFile("src/klein/" + name(i), fill(20 * 1024, i)), 1700000000);
+    for (const QString big : {"a-gross.bin", "z-gross.bin"})
+        setModified(tree.writeFile("src/" + big, fill(1024 * 1024, 7)), 1700000000);
+    const QString dst = disk.path() + "/Sicherung";
+    const RunResult first = runEngine(profileFor(tree.path() + "/src"), dst);
+    QCOMPARE(first.errors, QStringList());
+    QCOMPARE(first.counters.FFileCountNew, smallFiles + 2);
+
+    for (int i = 0; i < smallFiles; ++i)
+        setModified(tree.writeFile("src/klein/" + name(i), fill(24 * 1024, i + 1)), 1700000100);
+    for (const QString big : {"a-gross.bin", "z-gross.bin"})
+        setModified(tree.writeFile("src/" + big, fill(1152 * 1024, 8)), 1700000100);
+    const RunResult second = runEngine(profileFor(tree.path() + "/src"), dst);
+    QCOMPARE(second.errors, QStringList());
+    QCOMPARE(second.counters.FFileCountUpdated, smallFiles + 2);
+    for (int i = 0; i < smallFiles; ++i) {
+        QFile copy(dst + "/klein/" + name(i));
+        QVERIFY(copy.open(QIODevice::ReadOnly));
+        QVERIFY2(copy.readAll() == fill(24 * 1024, i + 1), qPrintable(name(i)));
+        QCOMPARE(mtimeOf(copy.fileName()).tv_sec, time_t(1700000100));
+    }
+    for (const QString big : {"a-gross.bin", "z-gross.bin"}) {
+        QFile copy(dst + "/" + big);
+        QVERIFY(copy.open(QIODevice::ReadOnly));
+        QVERIFY2(copy.readAll() == fill(1152 * 1024, 8), qPrintable(big));
+    }
+    QCOMPARE(leftoverTemporaries(dst) + leftoverTemporaries(dst + "/klein"), QStringList());
 }
 
 void TestCopyFiles::linksBelowTheDestinationAreNeverFollowed_data()

@@ -52,11 +52,15 @@ struct ErrorFixture
             SarventoUnderTest::writeFile(sarvento.copyPath(name), oldCopy(name), OldCopyTime);
         SarventoUnderTest::writeFile(sarvento.profilePath(), oldProfile, OldCopyTime);
     }
-    // The run again from the start, with `call` failing with `error`.
-    TracedOutcome failFromTheStart(const TracedCall &call, const QString &error, const QByteArray &oldProfile) const
+    // The run again from the start, with `call` failing with `error`; `lasting`:
+    // every later call of the same system call fails too (a disk that stays full).
+    TracedOutcome failFromTheStart(const TracedCall &call, const QString &error, const QByteArray &oldProfile,
+                                   bool lasting = false) const
     {
         restoreStart(oldProfile);
-        return sarvento.faults().failAt(call, error);
+        if (!lasting)
+            return sarvento.faults().failAt(call, error);
+        return sarvento.faults().run(u"%1:error=%2:when=%3+"_qs.arg(call.syscall, error).arg(call.ordinal));
     }
 
     // Names whose copy is neither the old one with its time nor the complete new one with the source's.
@@ -149,16 +153,18 @@ private slots:
         QTest::addColumn<QString>("after");
         QTest::addColumn<QString>("error");
         QTest::addColumn<bool>("copiesDone");
+        QTest::addColumn<bool>("lasting");
         const QString bigSource = u"\"gross\", O_RDONLY"_qs;
-        QTest::newRow("copying data, EIO") << u"copy_file_range"_qs << bigSource << u"EIO"_qs << false;
-        QTest::newRow("copying data, ENOSPC") << u"copy_file_range"_qs << bigSource << u"ENOSPC"_qs << false;
-        QTest::newRow("copying data, EDQUOT") << u"copy_file_range"_qs << bigSource << u"EDQUOT"_qs << false;
+        QTest::newRow("copying data, EIO") << u"copy_file_range"_qs << bigSource << u"EIO"_qs << false << false;
+        // A copy that failed for space is tried once more alone: the disk stays full here.
+        QTest::newRow("copying data, ENOSPC") << u"copy_file_range"_qs << bigSource << u"ENOSPC"_qs << false << true;
+        QTest::newRow("copying data, EDQUOT") << u"copy_file_range"_qs << bigSource << u"EDQUOT"_qs << false << true;
         // The first sync after the copies took their names.
-        QTest::newRow("end-of-run sync, EIO") << u"syncfs"_qs << u"renameat"_qs << u"EIO"_qs << true;
-        QTest::newRow("writing the report, ENOSPC") << u"write"_qs << u".Sicherung"_qs << u"ENOSPC"_qs << true;
-        QTest::newRow("syncing the report, EIO") << u"fsync"_qs << u".Sicherung"_qs << u"EIO"_qs << true;
-        QTest::newRow("writing the run count, EDQUOT") << u"write"_qs << u".p.kvx.tmp-"_qs << u"EDQUOT"_qs << true;
-        QTest::newRow("syncing the run count, EIO") << u"fsync"_qs << u".p.kvx.tmp-"_qs << u"EIO"_qs << true;
+        QTest::newRow("end-of-run sync, EIO") << u"syncfs"_qs << u"renameat"_qs << u"EIO"_qs << true << false;
+        QTest::newRow("writing the report, ENOSPC") << u"write"_qs << u".Sicherung"_qs << u"ENOSPC"_qs << true << false;
+        QTest::newRow("syncing the report, EIO") << u"fsync"_qs << u".Sicherung"_qs << u"EIO"_qs << true << false;
+        QTest::newRow("writing the run count, EDQUOT") << u"write"_qs << u".p.kvx.tmp-"_qs << u"EDQUOT"_qs << true << false;
+        QTest::newRow("syncing the run count, EIO") << u"fsync"_qs << u".p.kvx.tmp-"_qs << u"EIO"_qs << true << false;
     }
 
     void failedCallDuringARun()
@@ -167,6 +173,7 @@ private slots:
         QFETCH(QString, after);
         QFETCH(QString, error);
         QFETCH(bool, copiesDone);
+        QFETCH(bool, lasting);
         ErrorFixture f;
         if (!f.sarvento.isReady())
             QSKIP("mounting a tmpfs needs root");
@@ -177,7 +184,7 @@ private slots:
         const QList<TracedCall> calls = f.sarvento.faults().record(SyscallFaults::writeCalls(), u"ziel-"_qs);
         const TracedCall target = SyscallFaults::firstAfter(calls, after, syscall);
         QVERIFY2(target.ordinal > 0, qPrintable(syscall + u" nach "_qs + after));
-        const TracedOutcome run = f.failFromTheStart(target, error, oldProfile);
+        const TracedOutcome run = f.failFromTheStart(target, error, oldProfile, lasting);
         QCOMPARE(run.exitCode, 4);
         const QString err = QString::fromUtf8(run.err);
         QVERIFY2(err.contains(SystemErrorText(errnoNumber(error))), qPrintable(err));
@@ -188,6 +195,34 @@ private slots:
             QCOMPARE(f.sarvento.reports(), oldReports);
         if (after == u".p.kvx.tmp-"_qs)
             QCOMPARE(SarventoUnderTest::readFile(f.sarvento.profilePath()), oldProfile);
+        QCOMPARE(f.sarvento.temporaries(), QStringList());
+    }
+
+    // A copy whose data did not fit once is tried again on its own, once the
+    // copies before it took their names and let go of their old copies:
+    // the run succeeds with every copy new.
+    void copyFailingForSpaceOnceIsTriedAgain_data()
+    {
+        QTest::addColumn<QString>("error");
+        QTest::newRow("ENOSPC") << u"ENOSPC"_qs;
+        QTest::newRow("EDQUOT") << u"EDQUOT"_qs;
+    }
+
+    void copyFailingForSpaceOnceIsTriedAgain()
+    {
+        QFETCH(QString, error);
+        ErrorFixture f;
+        if (!f.sarvento.isReady())
+            QSKIP("mounting a tmpfs needs root");
+        const QByteArray oldProfile = SarventoUnderTest::readFile(f.sarvento.profilePath());
+        const QList<TracedCall> calls = f.sarvento.faults().record(SyscallFaults::writeCalls(), u"ziel-"_qs);
+        const TracedCall target = SyscallFaults::firstAfter(calls, u"\"gross\", O_RDONLY"_qs, u"copy_file_range"_qs);
+        QVERIFY(target.ordinal > 0);
+        const TracedOutcome run = f.failFromTheStart(target, error, oldProfile);
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(f.badCopies(), QStringList());
+        for (const auto &[name, bytes] : f.files)
+            QVERIFY2(SarventoUnderTest::readFile(f.sarvento.copyPath(name)) == bytes, qPrintable(name));
         QCOMPARE(f.sarvento.temporaries(), QStringList());
     }
 
@@ -256,16 +291,17 @@ private slots:
         QTest::addColumn<QString>("inLine"); // text in the failing call's own line
         QTest::addColumn<QString>("error");
         QTest::addColumn<QStringList>("kept"); // besides these, at least one copy must keep its old state
+        QTest::addColumn<bool>("lasting");      // every later call fails too (a copy failing for space is retried)
         const QString time = u"tv_sec="_qs + QString::number(SourceTime.toSecsSinceEpoch()) + u',';
         const QStringList all{u"eins"_qs, u"gross"_qs, u"unter/klein"_qs};
-        QTest::newRow("syncing the data, EIO") << QStringList{u"syncfs"_qs} << QString() << u"EIO"_qs << all;
-        QTest::newRow("time of a copy, EIO") << QStringList{u"utimensat"_qs} << time << u"EIO"_qs << QStringList();
-        QTest::newRow("time of a copy, EPERM") << QStringList{u"utimensat"_qs} << time << u"EPERM"_qs << QStringList();
+        QTest::newRow("syncing the data, EIO") << QStringList{u"syncfs"_qs} << QString() << u"EIO"_qs << all << false;
+        QTest::newRow("time of a copy, EIO") << QStringList{u"utimensat"_qs} << time << u"EIO"_qs << QStringList() << false;
+        QTest::newRow("time of a copy, EPERM") << QStringList{u"utimensat"_qs} << time << u"EPERM"_qs << QStringList() << false;
         QTest::newRow("naming a copy, EDQUOT")
-            << QStringList{u"linkat"_qs} << u".gross."_qs << u"EDQUOT"_qs << QStringList{u"gross"_qs};
+            << QStringList{u"linkat"_qs} << u".gross."_qs << u"EDQUOT"_qs << QStringList{u"gross"_qs} << true;
         QTest::newRow("renaming over the old copy, EIO")
             << QStringList{u"renameat"_qs, u"renameat2"_qs, u"rename"_qs} << u".gross."_qs << u"EIO"_qs
-            << QStringList{u"gross"_qs};
+            << QStringList{u"gross"_qs} << false;
     }
 
     void failedStepBeforeTheNameKeepsTheOldCopy()
@@ -274,6 +310,7 @@ private slots:
         QFETCH(QString, inLine);
         QFETCH(QString, error);
         QFETCH(QStringList, kept);
+        QFETCH(bool, lasting);
         ErrorFixture f;
         if (!f.sarvento.isReady())
             QSKIP("mounting a tmpfs needs root");
@@ -281,7 +318,7 @@ private slots:
         const QList<TracedCall> calls = f.sarvento.faults().record(SyscallFaults::writeCalls(), u"ziel-"_qs);
         const TracedCall target = SyscallFaults::firstNaming(calls, syscalls, inLine);
         QVERIFY2(target.ordinal > 0, qPrintable(syscalls.join(u'|') + u" mit "_qs + inLine));
-        const TracedOutcome run = f.failFromTheStart(target, error, oldProfile);
+        const TracedOutcome run = f.failFromTheStart(target, error, oldProfile, lasting);
         QCOMPARE(run.exitCode, 4);
         const QString err = QString::fromUtf8(run.err);
         QVERIFY2(err.contains(SystemErrorText(errnoNumber(error))), qPrintable(err));

@@ -7,9 +7,16 @@
 // FAULTINJECT_DATA_EIO=<file>: copy_file_range() out of <file> fails with
 // EIO, as reading a failing disk does.
 //
+// FAULTINJECT_REWRITE_DURING_COPY=<file>: right after a copy_file_range()
+// out of <file> copied something, another writer fills <file> with as many
+// bytes 'N' as it holds and sets its times back, as a program does that
+// rewrites a file and keeps its time. FAULTINJECT_REWRITE_COUNT=<n> does
+// that for the first n such calls (1 when not set).
+//
 // FAULTINJECT_KILL_AFTER_RENAME=<folder>: a renameat() that gave a file its
 // own name (not a ".sarvento-" scratch name) below <folder> kills the
 // process right after it succeeded, before anything else happens.
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -17,6 +24,7 @@
 #include <csignal>
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -77,6 +85,39 @@ bool isOpenOn(int fd, const char *path)
     return openedPath(fd, target, sizeof target) && std::strcmp(target, path) == 0;
 }
 
+// Overwrites `file` (open as `in`) with 'N' bytes, its size and times kept.
+void rewriteKeepingTimes(int in, const char *file)
+{
+    struct stat before;
+    const int fd = open(file, O_WRONLY | O_CLOEXEC);
+    if (fd < 0 || fstat(in, &before) != 0) {
+        if (fd >= 0)
+            close(fd);
+        return;
+    }
+    char block[65536];
+    std::memset(block, 'N', sizeof block);
+    for (off_t done = 0; done < before.st_size;) {
+        const size_t length = size_t(before.st_size - done) < sizeof block ? size_t(before.st_size - done) : sizeof block;
+        const ssize_t put = pwrite(fd, block, length, done);
+        if (put <= 0)
+            break;
+        done += put;
+    }
+    const struct timespec times[2] = {before.st_atim, before.st_mtim};
+    futimens(fd, times);
+    close(fd);
+}
+
+// Whether the copy out of `in` is one whose source is to be rewritten now.
+bool rewritesNow(int in, const char *file)
+{
+    static std::atomic<int> rewrites{0};
+    const char *count = std::getenv("FAULTINJECT_REWRITE_COUNT");
+    const int limit = count != nullptr && *count != '\0' ? std::atoi(count) : 1;
+    return isOpenOn(in, file) && rewrites.fetch_add(1) < limit;
+}
+
 } // namespace
 
 extern "C" ssize_t copy_file_range(int in, off_t *inOffset, int out, off_t *outOffset, size_t length, unsigned flags)
@@ -88,7 +129,14 @@ extern "C" ssize_t copy_file_range(int in, off_t *inOffset, int out, off_t *outO
         errno = EIO;
         return -1;
     }
-    return realCopyRange(in, inOffset, out, outOffset, length, flags);
+    const ssize_t copied = realCopyRange(in, inOffset, out, outOffset, length, flags);
+    const char *rewritten = std::getenv("FAULTINJECT_REWRITE_DURING_COPY");
+    if (copied > 0 && rewritten != nullptr && *rewritten != '\0' && rewritesNow(in, rewritten)) {
+        const int saved = errno;
+        rewriteKeepingTimes(in, rewritten);
+        errno = saved;
+    }
+    return copied;
 }
 
 extern "C" int renameat(int oldDirFd, const char *oldName, int newDirFd, const char *newName)
