@@ -291,10 +291,11 @@ void TestDestinationDelete::mountPointItselfIsEmptied()
 
 void TestDestinationDelete::errorLines()
 {
-    const QString errorLine = LeftItem{QStringLiteral("/ziel/fest.txt"), EPERM}.errorLine();
+    const LeftItem locked{QStringLiteral("/ziel/fest.txt"), EPERM};
+    const QString errorLine = locked.errorLine();
     QVERIFY2(errorLine.startsWith(QStringLiteral("/ziel/fest.txt - ")) && errorLine.size() > 17, qPrintable(errorLine));
-    QCOMPARE(LeftItem{QStringLiteral("/ziel/Stick"), 0}.errorLine(),
-             QStringLiteral("/ziel/Stick - Ein eingehängtes Dateisystem wird nicht gelöscht"));
+    const LeftItem mounted{QStringLiteral("/ziel/Stick"), 0};
+    QCOMPARE(mounted.errorLine(), QStringLiteral("/ziel/Stick - Ein eingehängtes Dateisystem wird nicht gelöscht"));
 }
 
 void TestDestinationDelete::refusesEmptyAndMissing()

@@ -395,8 +395,8 @@ private slots:
         const Result result = f.run({u"/P:"_qs + profile, u"/S"_qs, u"/X"_qs});
 
         QCOMPARE(result.exitCode, 4);
-        QVERIFY2(result.err.contains(destination + u" - Schreibgeschütztes Dateisystem\n"_qs), qPrintable(result.err));
-        QCOMPARE(result.err.count(u"Schreibgeschütztes Dateisystem"_qs), 1);
+        QVERIFY2(result.err.contains(destination + u" - Das Dateisystem ist nur lesbar\n"_qs), qPrintable(result.err));
+        QCOMPARE(result.err.count(u"Das Dateisystem ist nur lesbar"_qs), 1);
         QVERIFY2(!result.err.contains(u"nicht gefunden"_qs), qPrintable(result.err));
     }
 
