@@ -11,6 +11,12 @@ TmpfsMount::TmpfsMount(const QString &size)
         && ::mount("tmpfs", QFile::encodeName(m_dir.path()).constData(), "tmpfs", 0, options.constData()) == 0;
 }
 
+bool TmpfsMount::makeReadOnly()
+{
+    return m_mounted
+        && ::mount(nullptr, QFile::encodeName(m_dir.path()).constData(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0;
+}
+
 TmpfsMount::~TmpfsMount()
 {
     // Detached: a child that still has a file open must not keep the folder busy.

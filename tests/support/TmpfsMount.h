@@ -18,6 +18,8 @@ public:
     TmpfsMount &operator=(const TmpfsMount &) = delete;
 
     bool isMounted() const { return m_mounted; }
+    // Mounts the file system again read-only (what is in it stays); false when refused.
+    bool makeReadOnly();
     QString path() const { return m_dir.path(); }
     QString filePath(const QString &relative) const { return m_dir.filePath(relative); }
 

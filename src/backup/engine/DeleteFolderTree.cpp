@@ -1,92 +1,185 @@
 #include "DeleteFolderTree.h"
 
-#include <QFile>
+#include "CopyEngine.h"
+#include "MountStatus.h"
+#include "NativeDirectory.h"
 
-#include <dirent.h>
+#include "NativePath.h"
+
+#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
-#include <cstring>
+QString LeftItem::errorLine() const
+{
+    if (error != 0)
+        return CopyEngine::ErrorLine(path, error);
+    return QStringLiteral("%1 - Ein eingehängtes Dateisystem wird nicht gelöscht").arg(NativePath::display(path));
+}
 
 namespace {
 
-// Removes everything inside the open folder `dirFd`. Works on descriptors
-// relative to their parent, so that a folder swapped for a link while we work
-// is never followed. Returns true when every item went.
-bool deleteContent(int dirFd, dev_t device);
-
-bool deleteItem(int parentFd, const char *name, dev_t device)
+// Works on descriptors relative to their parent, so that a folder swapped
+// for a link while we work is never followed, and compares the mount of
+// every item with the tree's before touching it.
+class TreeDeleter final
 {
-    struct stat info;
-    if (::fstatat(parentFd, name, &info, AT_SYMLINK_NOFOLLOW) != 0)
-        return false;
-    if (!S_ISDIR(info.st_mode))
-        return ::unlinkat(parentFd, name, 0) == 0;
+public:
+    TreeDeleter(const MountStatus &mount, QList<LeftItem> &left) : m_mount(mount), m_left(left) {}
 
-    if (info.st_dev == device) {
-        // A folder that is write-protected for its owner cannot lose its
-        // items; give the owner write and search rights (fails silently for
-        // folders of other users).
-        if ((info.st_mode & S_IRWXU) != S_IRWXU)
-            ::fchmodat(parentFd, name, (info.st_mode & 07777) | S_IRWXU, 0);
-        const int childFd = ::openat(parentFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        if (childFd >= 0) {
-            deleteContent(childFd, device);
-            ::close(childFd);
-        }
-    }
-    // A mount point below the tree is not entered; its rmdir fails (busy).
-    return ::unlinkat(parentFd, name, AT_REMOVEDIR) == 0;
+    // Removes everything inside the open folder `dirFd`; true when every item went.
+    bool deleteContent(int dirFd, const QByteArray &path);
+
+private:
+    bool deleteItem(int parentFd, const QByteArray &path, const char *name);
+    bool deleteFolder(int parentFd, const QByteArray &path, const char *name, mode_t mode);
+    bool removed(int result, const QByteArray &path);
+    void leave(const QByteArray &path, int error) { m_left.append({NativePath::decode(path), error}); }
+    void summarise(const QByteArray &path, qsizetype firstLeft, size_t itemCount);
+
+    const MountStatus &m_mount;
+    QList<LeftItem> &m_left;
+};
+
+bool TreeDeleter::removed(int result, const QByteArray &path)
+{
+    if (result == 0 || errno == ENOENT)
+        return true;
+    leave(path, errno);
+    return false;
 }
 
-bool deleteContent(int dirFd, dev_t device)
+bool TreeDeleter::deleteItem(int parentFd, const QByteArray &path, const char *name)
 {
-    const int listFd = ::dup(dirFd);
-    if (listFd < 0)
-        return false;
-    DIR *dir = ::fdopendir(listFd);
-    if (!dir) {
-        ::close(listFd);
+    MountStatus item;
+    if (const int error = ReadMountStatus(parentFd, name, item); error != 0) {
+        if (error == ENOENT)
+            return true;
+        leave(path, error);
         return false;
     }
-    bool allRemoved = true;
-    while (const dirent *entry = ::readdir(dir)) {
-        if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0)
-            continue;
-        if (!deleteItem(dirFd, entry->d_name, device))
-            allRemoved = false;
+    // A mount point (also of a single file) is left alone: its content belongs elsewhere.
+    if (!item.sameMountAs(m_mount)) {
+        leave(path, 0);
+        return false;
     }
-    ::closedir(dir);
-    return allRemoved;
+    if (!S_ISDIR(item.mode))
+        return removed(::unlinkat(parentFd, name, 0), path);
+    return deleteFolder(parentFd, path, name, item.mode);
 }
 
-} // namespace
-
-bool DeleteFolderTree(const QString &folder)
+bool TreeDeleter::deleteFolder(int parentFd, const QByteArray &path, const char *name, mode_t mode)
 {
-    QString path = folder;
-    if (path.size() > 1 && path.endsWith(QLatin1Char('/')))
-        path.chop(1);
-    if (path.isEmpty() || path == QLatin1String("/"))
+    // A folder that is write-protected for its owner cannot lose its items;
+    // give the owner write and search rights (fails silently for folders of
+    // other users).
+    if ((mode & S_IRWXU) != S_IRWXU)
+        ::fchmodat(parentFd, name, (mode & 07777) | S_IRWXU, 0);
+    const int childFd = ::openat(parentFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (childFd < 0) {
+        const int openError = errno;
+        // An empty folder that cannot be listed may still be removed.
+        if (::unlinkat(parentFd, name, AT_REMOVEDIR) == 0 || errno == ENOENT)
+            return true;
+        leave(path, openError);
         return false;
+    }
+    // The open folder is checked again: a mount made since the look is not entered.
+    MountStatus opened;
+    if (ReadMountStatus(childFd, "", opened) != 0 || !opened.sameMountAs(m_mount)) {
+        ::close(childFd);
+        leave(path, 0);
+        return false;
+    }
+    const bool emptied = deleteContent(childFd, path);
+    ::close(childFd);
+    return emptied && removed(::unlinkat(parentFd, name, AT_REMOVEDIR), path);
+}
 
-    const QByteArray native = QFile::encodeName(path);
-    const int dirFd = ::open(native.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd < 0)
+bool TreeDeleter::deleteContent(int dirFd, const QByteArray &path)
+{
+    const qsizetype firstLeft = m_left.size();
+    const NativeDirectory dir = NativeDirectory::borrowing(dirFd);
+    if (dir.error() != 0) {
+        leave(path, dir.error());
         return false;
+    }
+    for (const NativeDirectory::Entry &entry : dir.entries())
+        deleteItem(dirFd, path + '/' + QByteArray::fromStdString(entry.name), entry.name.c_str());
+    summarise(path, firstLeft, dir.entries().size());
+    return m_left.size() == firstLeft;
+}
+
+// An immutable folder or one of another user keeps every item for the same
+// reason: one line for the folder says it instead of one per item.
+void TreeDeleter::summarise(const QByteArray &path, qsizetype firstLeft, size_t itemCount)
+{
+    const qsizetype leftCount = m_left.size() - firstLeft;
+    if (itemCount < 2 || size_t(leftCount) != itemCount)
+        return;
+    const int error = m_left.at(firstLeft).error;
+    for (qsizetype i = firstLeft; i < m_left.size(); ++i) {
+        if (m_left.at(i).error != error || error == 0)
+            return;
+    }
+    m_left.resize(firstLeft);
+    leave(path, error);
+}
+
+bool isRootFolder(int dirFd)
+{
     struct stat info;
     struct stat root;
     // "/tmp/../", "/./" or a link to "/" reach the root folder too: the
     // opened folder itself is compared, not its name.
-    const bool known = ::fstat(dirFd, &info) == 0 && ::stat("/", &root) == 0;
-    if (!known || (info.st_dev == root.st_dev && info.st_ino == root.st_ino)) {
-        ::close(dirFd);
-        return false;
+    return ::fstat(dirFd, &info) != 0 || ::stat("/", &root) != 0
+        || (info.st_dev == root.st_dev && info.st_ino == root.st_ino);
+}
+
+bool isReadOnlyFileSystem(int dirFd)
+{
+    struct statvfs info;
+    return ::fstatvfs(dirFd, &info) == 0 && (info.f_flag & ST_RDONLY) != 0;
+}
+
+} // namespace
+
+TreeDeletion DeleteFolderTree(const QString &folder)
+{
+    TreeDeletion result;
+    QString path = folder;
+    if (path.size() > 1 && path.endsWith(QLatin1Char('/')))
+        path.chop(1);
+    if (path.isEmpty() || path == QLatin1String("/")) {
+        result.left.append({folder, EPERM});
+        return result;
     }
-    if ((info.st_mode & S_IRWXU) != S_IRWXU)
-        ::fchmod(dirFd, (info.st_mode & 07777) | S_IRWXU);
-    const bool allRemoved = deleteContent(dirFd, info.st_dev);
+
+    const QByteArray native = NativePath::encode(path);
+    const int dirFd = ::open(native.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd < 0) {
+        if (errno == ENOENT)
+            result.folderGone = true;
+        else
+            result.left.append({path, errno});
+        return result;
+    }
+    MountStatus mount;
+    int error = isRootFolder(dirFd) ? EPERM : ReadMountStatus(dirFd, "", mount);
+    // Nothing can go from a read-only file system: one line, no walk.
+    if (error == 0 && isReadOnlyFileSystem(dirFd))
+        error = EROFS;
+    if (error != 0) {
+        ::close(dirFd);
+        result.left.append({path, error});
+        return result;
+    }
+    if ((mount.mode & S_IRWXU) != S_IRWXU)
+        ::fchmod(dirFd, (mount.mode & 07777) | S_IRWXU);
+    const bool emptied = TreeDeleter(mount, result.left).deleteContent(dirFd, native);
     ::close(dirFd);
-    return allRemoved && ::rmdir(native.constData()) == 0;
+    result.folderGone = emptied && ::rmdir(native.constData()) == 0;
+    return result;
 }

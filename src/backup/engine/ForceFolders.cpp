@@ -1,6 +1,6 @@
 #include "ForceFolders.h"
 
-#include <QFile>
+#include "NativePath.h"
 
 #include <cerrno>
 #include <sys/stat.h>
@@ -22,7 +22,7 @@ bool ForceFolders(const QString &folder)
         path.chop(1);
     if (path.isEmpty())
         return true; // the root folder
-    const QByteArray native = QFile::encodeName(path);
+    const QByteArray native = NativePath::encode(path);
     if (path.endsWith(QLatin1Char('/')) || isFolder(native))
         return true;
     const QString parent = path.left(path.lastIndexOf(QLatin1Char('/')) + 1);
@@ -30,5 +30,10 @@ bool ForceFolders(const QString &folder)
         return false;
     if (mkdir(native.constData(), 0777) == 0)
         return true;
-    return errno == EEXIST && isFolder(native);
+    if (errno != EEXIST)
+        return false;
+    if (isFolder(native))
+        return true;
+    errno = ENOTDIR;
+    return false;
 }

@@ -1,6 +1,8 @@
 // Removes a folder inside an open folder with everything in it, never following a link.
 #pragma once
 
-// Best effort: what cannot be removed stays. Used for temporary folders of
-// the copy only; the deletion of a destination before a run is DeleteFolderTree.
+// Best effort: what cannot be removed stays, and so does everything that
+// another mount (also a bind mount) brings into the tree. Used for temporary
+// folders of the copy only; the deletion of a destination before a run is
+// DeleteFolderTree.
 void RemoveTreeAt(int parentFd, const char *name);

@@ -17,6 +17,7 @@
 #include "DestinationPath.h"
 #include "FileDialogService.h"
 #include "FileSelector.h"
+#include "ForceFolders.h"
 #include "LocaleFormat.h"
 #include "MessageService.h"
 #include "ProfileFile.h"
@@ -26,6 +27,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+
+#include <cerrno>
 
 #include <functional>
 
@@ -216,19 +219,20 @@ void BackupRun::copyPhase(BackupProfile &profile, const QString &profName, Progr
     emit mainWindowEnabled(false);
 
     const QString globalExclusion = FileSelector::GlobalExclusionText(profile.EdtIgnore);
+    QStringList destinationErrors;
     if (profile.ChkDeleteDestination) {
         progress.SetActionText(ProgressModel::ActionDelete);
-        DeleteFolderTree(m_destination);
+        deleteDestination(progress, destinationErrors);
     }
     BackupEngine engine(profile, m_services.clock, progress);
-    engine.RunEntries(globalExclusion, errorList, copiedList, m_destination);
-    // A backup that the system has not put on the disk is no backup yet.
-    int syncError = 0;
-    if (!engine.SyncDestination(&syncError)) {
-        const QString line = CopyEngine::ErrorLine(m_destination, syncError);
-        errorList.append(line);
-        progress.LogError(line);
+    if (makeDestinationFolder(progress, destinationErrors)) {
+        engine.RunEntries(globalExclusion, errorList, copiedList, m_destination);
+        // A backup that the system has not put on the disk is no backup yet.
+        int syncError = 0;
+        if (!engine.SyncDestination(&syncError))
+            logError(progress, CopyEngine::ErrorLine(m_destination, syncError), errorList);
     }
+    errorList = destinationErrors + errorList;
 
     durationMs = progress.elapsedMs();
     // Start and end belong together on the report page, also when a later
@@ -241,6 +245,33 @@ void BackupRun::copyPhase(BackupProfile &profile, const QString &profName, Progr
     m_fileCountUpdated = counters.FFileCountUpdated;
     m_fileSizeNew = counters.FFileSizeNew;
     m_fileSizeUpdated = counters.FFileSizeUpdated;
+}
+
+void BackupRun::logError(ProgressModel &progress, const QString &line, QStringList &errorList)
+{
+    errorList.append(line);
+    progress.LogError(line);
+}
+
+// What stays of the old destination (an immutable file, a mount inside it)
+// is an error line each; the run goes on and copies over the rest.
+void BackupRun::deleteDestination(ProgressModel &progress, QStringList &errorList)
+{
+    const TreeDeletion deletion = DeleteFolderTree(m_destination);
+    for (const LeftItem &item : deletion.left)
+        logError(progress, item.errorLine(), errorList);
+}
+
+// The run's folder is made once, here: when it cannot be made (a read-only
+// file system, no rights), one line says why instead of one per file, and
+// nothing is copied.
+bool BackupRun::makeDestinationFolder(ProgressModel &progress, QStringList &errorList)
+{
+    if (ForceFolders(m_destination))
+        return true;
+    const int error = errno;
+    logError(progress, CopyEngine::ErrorLine(m_destination, error), errorList);
+    return false;
 }
 
 void BackupRun::writeStatistics(BackupProfile &profile, const QString &profName)

@@ -99,6 +99,9 @@ private:
     void showError(const QString &heading, const QString &text);
     void copyPhase(BackupProfile &profile, const QString &profName, ProgressModel &progress,
                    QStringList &errorList, QStringList &copiedList, qint64 &durationMs);
+    static void logError(ProgressModel &progress, const QString &line, QStringList &errorList);
+    void deleteDestination(ProgressModel &progress, QStringList &errorList);
+    bool makeDestinationFolder(ProgressModel &progress, QStringList &errorList);
     void writeStatistics(BackupProfile &profile, const QString &profName);
     void fillReport(const BackupProfile &profile, const QString &profName, QStringList errorList,
                     const QStringList &copiedList, qint64 durationMs);

@@ -1,6 +1,10 @@
-// Deleting the destination folder: everything goes that can go, links are never followed.
+// Deleting the destination folder: everything goes that can go, links are never followed, mounts never entered.
 #include "DeleteFolderTree.h"
+#include "RemoveTreeAt.h"
+
+#include "BindMount.h"
 #include "TempTree.h"
+#include "TmpfsMount.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -8,7 +12,8 @@
 #include <QProcess>
 #include <QTest>
 
-#include <sys/mount.h>
+#include <cerrno>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -43,6 +48,20 @@ bool chownTree(const QString &root, uid_t owner)
     return true;
 }
 
+// The items a deletion left, as "path errno" texts for readable comparisons.
+QStringList leftOf(const TreeDeletion &deletion)
+{
+    QStringList items;
+    for (const LeftItem &item : deletion.left)
+        items.append(item.path + u' ' + QString::number(item.error));
+    return items;
+}
+
+QString left(const QString &path, int error)
+{
+    return path + u' ' + QString::number(error);
+}
+
 } // namespace
 
 class TestDestinationDelete final : public QObject
@@ -57,8 +76,14 @@ private slots:
     void linksAreRemovedNotFollowed();
     void writeProtectedItemsOfTheUser();
     void undeletableFileStaysWithItsFolders();
+    void immutableFolderIsOneItem();
+    void readOnlyFileSystemIsOneItem();
+    void mountInsideTreeIsNotEntered_data();
     void mountInsideTreeIsNotEntered();
+    void mountPointItselfIsEmptied();
+    void errorLines();
     void refusesEmptyAndMissing();
+    void temporaryTreeStaysOnItsMount();
 
 private:
     std::unique_ptr<TempTree> m_tree;
@@ -89,8 +114,10 @@ void TestDestinationDelete::deletesWholeTree()
     QCOMPARE(::mkfifo(QFile::encodeName(m_tree->filePath(QStringLiteral("Ziel/Unter/fifo"))).constData(), 0600), 0);
     m_tree->writeFile(QStringLiteral("Nachbar/bleibt.txt"), "n");
 
-    QVERIFY(DeleteFolderTree(m_tree->filePath(QStringLiteral("Ziel")) + suffix));
+    const TreeDeletion deletion = DeleteFolderTree(m_tree->filePath(QStringLiteral("Ziel")) + suffix);
 
+    QVERIFY(deletion.folderGone);
+    QCOMPARE(leftOf(deletion), QStringList());
     QVERIFY(!m_tree->exists(QStringLiteral("Ziel")));
     QCOMPARE(m_tree->readFile(QStringLiteral("Nachbar/bleibt.txt")), QByteArray("n"));
 }
@@ -107,7 +134,7 @@ void TestDestinationDelete::linksAreRemovedNotFollowed()
     // A link to an ancestor would loop forever if it were followed.
     QVERIFY(QFile::link(m_tree->path(), m_tree->filePath(QStringLiteral("Ziel/Unter/schleife"))));
 
-    QVERIFY(DeleteFolderTree(m_tree->filePath(QStringLiteral("Ziel"))));
+    QVERIFY(DeleteFolderTree(m_tree->filePath(QStringLiteral("Ziel"))).folderGone);
 
     QVERIFY(!m_tree->exists(QStringLiteral("Ziel")));
     QCOMPARE(m_tree->readFile(QStringLiteral("Draußen/Ordner/wichtig.txt")), QByteArray("w"));
@@ -139,57 +166,179 @@ void TestDestinationDelete::undeletableFileStaysWithItsFolders()
 {
     m_tree->writeFile(QStringLiteral("Ziel/a.txt"), "a");
     m_tree->writeFile(QStringLiteral("Ziel/Unter/frei.txt"), "f");
-    m_tree->writeFile(QStringLiteral("Ziel/Unter/Tief/gesperrt.txt"), "g");
+    const QString locked = m_tree->writeFile(QStringLiteral("Ziel/Unter/Tief/gesperrt.txt"), "g");
+    m_tree->writeFile(QStringLiteral("Ziel/Unter/Tief/neben.txt"), "n");
     m_tree->writeFile(QStringLiteral("Ziel/Anderer/c.txt"), "c");
 
-    bool result = true;
+    TreeDeletion deletion;
     {
-        const ImmutableFlag flag(m_tree->filePath(QStringLiteral("Ziel/Unter/Tief/gesperrt.txt")));
+        const ImmutableFlag flag(locked);
         if (!flag.isSet())
             QSKIP("the file system of the temporary folder has no immutable flag");
-        result = DeleteFolderTree(m_tree->filePath(QStringLiteral("Ziel")));
+        deletion = DeleteFolderTree(m_tree->filePath(QStringLiteral("Ziel")));
     }
 
-    QVERIFY(!result);
+    QVERIFY(!deletion.folderGone);
+    // Only the file names its reason; the folders that hold it stay without a line.
+    QCOMPARE(leftOf(deletion), QStringList{left(locked, EPERM)});
     QCOMPARE(m_tree->readFile(QStringLiteral("Ziel/Unter/Tief/gesperrt.txt")), QByteArray("g"));
     QVERIFY(!m_tree->exists(QStringLiteral("Ziel/a.txt")));
     QVERIFY(!m_tree->exists(QStringLiteral("Ziel/Unter/frei.txt")));
+    QVERIFY(!m_tree->exists(QStringLiteral("Ziel/Unter/Tief/neben.txt")));
     QVERIFY(!m_tree->exists(QStringLiteral("Ziel/Anderer")));
+}
+
+void TestDestinationDelete::immutableFolderIsOneItem()
+{
+    m_tree->writeFile(QStringLiteral("Ziel/a.txt"), "a");
+    for (int i = 0; i < 5; ++i)
+        m_tree->writeFile(QStringLiteral("Ziel/Fest/datei%1.txt").arg(i), "f");
+    const QString folder = m_tree->filePath(QStringLiteral("Ziel/Fest"));
+
+    TreeDeletion deletion;
+    {
+        const ImmutableFlag flag(folder);
+        if (!flag.isSet())
+            QSKIP("the file system of the temporary folder has no immutable flag");
+        deletion = DeleteFolderTree(m_tree->filePath(QStringLiteral("Ziel")));
+    }
+
+    QCOMPARE(leftOf(deletion), QStringList{left(folder, EPERM)});
+    QVERIFY(m_tree->exists(QStringLiteral("Ziel/Fest/datei4.txt")));
+    QVERIFY(!m_tree->exists(QStringLiteral("Ziel/a.txt")));
+}
+
+void TestDestinationDelete::readOnlyFileSystemIsOneItem()
+{
+    TmpfsMount disk(QStringLiteral("1m"));
+    if (!disk.isMounted())
+        QSKIP("mounting a tmpfs needs root rights");
+    QVERIFY(QDir().mkpath(disk.filePath(QStringLiteral("Ziel/Unter"))));
+    for (const QString &name : {QStringLiteral("Ziel/a.txt"), QStringLiteral("Ziel/Unter/b.txt")}) {
+        QFile file(disk.filePath(name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    QVERIFY(disk.makeReadOnly());
+
+    const TreeDeletion deletion = DeleteFolderTree(disk.filePath(QStringLiteral("Ziel/")));
+
+    QCOMPARE(leftOf(deletion), QStringList{left(disk.filePath(QStringLiteral("Ziel")), EROFS)});
+    QVERIFY(QFile::exists(disk.filePath(QStringLiteral("Ziel/Unter/b.txt"))));
+}
+
+void TestDestinationDelete::mountInsideTreeIsNotEntered_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("another file system") << QStringLiteral("tmpfs");
+    // Same st_dev as the tree: only the mount id tells it apart.
+    QTest::newRow("bind mount of a folder of the same file system") << QStringLiteral("folder");
+    QTest::newRow("bind mount of a file of the same file system") << QStringLiteral("file");
 }
 
 void TestDestinationDelete::mountInsideTreeIsNotEntered()
 {
-    const QString mountPoint = m_tree->makeFolder(QStringLiteral("Ziel/Eingehängt"));
+    QFETCH(QString, kind);
     m_tree->writeFile(QStringLiteral("Ziel/a.txt"), "a");
-    const QByteArray native = QFile::encodeName(mountPoint);
-    if (::mount("tmpfs", native.constData(), "tmpfs", 0, "size=1m") != 0)
-        QSKIP("mounting a tmpfs needs root rights and mount permission");
-    m_tree->writeFile(QStringLiteral("Ziel/Eingehängt/fremd.txt"), "x");
+    m_tree->writeFile(QStringLiteral("Ziel/Unter/b.txt"), "b");
+    TmpfsMount disk(QStringLiteral("1m"));
+    QString source;
+    QString mountPoint;
+    if (kind == u"file") {
+        source = m_tree->writeFile(QStringLiteral("Anderswo/fremd.txt"), "x");
+        mountPoint = m_tree->writeFile(QStringLiteral("Ziel/Unter/Eingehängt"), "");
+    } else {
+        source = kind == u"tmpfs" ? disk.path() : m_tree->makeFolder(QStringLiteral("Anderswo"));
+        if (kind == u"tmpfs" && !disk.isMounted())
+            QSKIP("mounting a tmpfs needs root rights");
+        QFile file(source + QStringLiteral("/fremd.txt"));
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write("x") == 1);
+        file.close();
+        mountPoint = m_tree->makeFolder(QStringLiteral("Ziel/Unter/Eingehängt"));
+    }
+    const BindMount bound(source, mountPoint);
+    if (!bound.isMounted())
+        QSKIP("bind mounts need root rights");
 
-    const bool result = DeleteFolderTree(m_tree->filePath(QStringLiteral("Ziel")));
-    const QByteArray survivor = m_tree->readFile(QStringLiteral("Ziel/Eingehängt/fremd.txt"));
-    ::umount(native.constData());
+    const TreeDeletion deletion = DeleteFolderTree(m_tree->filePath(QStringLiteral("Ziel")));
 
-    QVERIFY(!result);
-    QCOMPARE(survivor, QByteArray("x"));
+    QVERIFY(!deletion.folderGone);
+    QCOMPARE(leftOf(deletion), QStringList{left(mountPoint, 0)});
+    QFile survivor(kind == u"file" ? source : source + QStringLiteral("/fremd.txt"));
+    QVERIFY(survivor.open(QIODevice::ReadOnly));
+    QCOMPARE(survivor.readAll(), QByteArray("x"));
     QVERIFY(!m_tree->exists(QStringLiteral("Ziel/a.txt")));
+    QVERIFY(!m_tree->exists(QStringLiteral("Ziel/Unter/b.txt")));
+}
+
+// A stick's own folder as the destination: its content goes, the folder
+// stays (it is busy as a mount point), and that is no error.
+void TestDestinationDelete::mountPointItselfIsEmptied()
+{
+    TmpfsMount disk(QStringLiteral("1m"));
+    if (!disk.isMounted())
+        QSKIP("mounting a tmpfs needs root rights");
+    QVERIFY(QDir().mkpath(disk.filePath(QStringLiteral("Unter"))));
+    QFile file(disk.filePath(QStringLiteral("Unter/a.txt")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+
+    const TreeDeletion deletion = DeleteFolderTree(disk.path() + QStringLiteral("/"));
+
+    QVERIFY(!deletion.folderGone);
+    QCOMPARE(leftOf(deletion), QStringList());
+    QVERIFY(QDir(disk.path()).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot));
+}
+
+void TestDestinationDelete::errorLines()
+{
+    const LeftItem locked{QStringLiteral("/ziel/fest.txt"), EPERM};
+    const QString errorLine = locked.errorLine();
+    QVERIFY2(errorLine.startsWith(QStringLiteral("/ziel/fest.txt - ")) && errorLine.size() > 17, qPrintable(errorLine));
+    const LeftItem mounted{QStringLiteral("/ziel/Stick"), 0};
+    QCOMPARE(mounted.errorLine(), QStringLiteral("/ziel/Stick - Ein eingehängtes Dateisystem wird nicht gelöscht"));
 }
 
 void TestDestinationDelete::refusesEmptyAndMissing()
 {
-    QVERIFY(!DeleteFolderTree(QString()));
-    QVERIFY(!DeleteFolderTree(m_tree->filePath(QStringLiteral("gibtsnicht"))));
+    QCOMPARE(leftOf(DeleteFolderTree(QString())), QStringList{left(QString(), EPERM)});
+    // A missing folder is nothing to delete.
+    const TreeDeletion missing = DeleteFolderTree(m_tree->filePath(QStringLiteral("gibtsnicht")));
+    QVERIFY(missing.folderGone);
+    QVERIFY(missing.contentGone());
     // A file is not a folder: it stays.
-    m_tree->writeFile(QStringLiteral("datei.txt"), "d");
-    QVERIFY(!DeleteFolderTree(m_tree->filePath(QStringLiteral("datei.txt"))));
+    const QString file = m_tree->writeFile(QStringLiteral("datei.txt"), "d");
+    const TreeDeletion notAFolder = DeleteFolderTree(file);
+    QVERIFY(!notAFolder.folderGone);
+    QCOMPARE(leftOf(notAFolder), QStringList{left(file, ENOTDIR)});
     QVERIFY(m_tree->exists(QStringLiteral("datei.txt")));
+}
+
+// Temporary folders of the copy go with RemoveTreeAt, which must not reach
+// through a bind mount either.
+void TestDestinationDelete::temporaryTreeStaysOnItsMount()
+{
+    m_tree->writeFile(QStringLiteral("Ziel/.tmp/a.txt"), "a");
+    const QString mountPoint = m_tree->makeFolder(QStringLiteral("Ziel/.tmp/Unter/Eingehängt"));
+    m_tree->writeFile(QStringLiteral("Anderswo/fremd.txt"), "x");
+    const BindMount bound(m_tree->filePath(QStringLiteral("Anderswo")), mountPoint);
+    if (!bound.isMounted())
+        QSKIP("bind mounts need root rights");
+    const int parentFd = ::open(QFile::encodeName(m_tree->filePath(QStringLiteral("Ziel"))).constData(),
+                                O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    QVERIFY(parentFd >= 0);
+
+    RemoveTreeAt(parentFd, ".tmp");
+    ::close(parentFd);
+
+    QCOMPARE(m_tree->readFile(QStringLiteral("Anderswo/fremd.txt")), QByteArray("x"));
+    QVERIFY(!m_tree->exists(QStringLiteral("Ziel/.tmp/a.txt")));
 }
 
 int main(int argc, char **argv)
 {
     // Helper mode for the tests that need a process without root rights.
     if (argc == 3 && qstrcmp(argv[1], "--delete-tree") == 0)
-        return DeleteFolderTree(QFile::decodeName(argv[2])) ? 0 : 1;
+        return DeleteFolderTree(QFile::decodeName(argv[2])).folderGone ? 0 : 1;
     QCoreApplication app(argc, argv);
     TestDestinationDelete test;
     return QTest::qExec(&test, argc, argv);

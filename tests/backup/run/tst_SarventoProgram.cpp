@@ -1,5 +1,7 @@
 // The Sarvento program started for real, without a display: exit codes, files, stderr, settings left alone.
+#include "BindMount.h"
 #include "TempTree.h"
+#include "TmpfsMount.h"
 #include "tst_logindmock.h"
 
 #include <QDir>
@@ -117,7 +119,21 @@ struct Fixture
     {
         return tree.filePath(u"ziel/"_qs) + tree.filePath(relativeSource).mid(1);
     }
+
+    // Replaces the destination of the profile written by writeProfile.
+    void setDestination(const QString &relative, const QString &destination)
+    {
+        QByteArray text = tree.readFile(relative);
+        text.replace(tree.filePath(u"ziel/"_qs).toUtf8(), destination.toUtf8());
+        tree.writeFile(relative, text);
+    }
 };
+
+QByteArray contentsOf(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
 
 } // namespace
 
@@ -298,6 +314,90 @@ private slots:
         QCOMPARE(f.tree.readFile(u"heim/brief.txt"_qs), "lieber");
         QVERIFY(f.tree.exists(u"config/Sarvento/Sarvento.ini"_qs));
         QCOMPARE(f.tree.readFile(u"p.kvx"_qs), text);
+    }
+
+    // Deleting the destination first never reaches into a mount inside it,
+    // a bind mount of a folder of the same file system included: the mount
+    // stays with an error line, the rest goes, the run copies.
+    void deleteDestinationLeavesMountsAlone_data()
+    {
+        QTest::addColumn<bool>("sameFileSystem");
+        QTest::newRow("bind mount of the same file system") << true;
+        QTest::newRow("another file system") << false;
+    }
+    void deleteDestinationLeavesMountsAlone()
+    {
+        QFETCH(bool, sameFileSystem);
+        Fixture f;
+        f.tree.writeFile(u"quelle/a.txt"_qs, "a");
+        f.tree.writeFile(u"ziel/alt.txt"_qs, "alt");
+        const QString mountPoint = f.tree.makeFolder(u"ziel/Eingehängt"_qs);
+        TmpfsMount disk(u"1m"_qs);
+        if (!sameFileSystem && !disk.isMounted())
+            QSKIP("mounting a tmpfs needs root rights");
+        const QString elsewhere = sameFileSystem ? f.tree.makeFolder(u"anderswo"_qs) : disk.path();
+        QFile foreign(elsewhere + u"/fremd.txt"_qs);
+        QVERIFY(foreign.open(QIODevice::WriteOnly) && foreign.write("fremd") == 5);
+        foreign.close();
+        const BindMount bound(elsewhere, mountPoint);
+        if (!bound.isMounted())
+            QSKIP("bind mounts need root rights");
+        const QString profile = f.writeProfile(u"p.kvx"_qs, "ChkDeleteDestination=1\n");
+
+        const Result result = f.run({u"/P:"_qs + profile, u"/S"_qs, u"/X"_qs});
+
+        QCOMPARE(result.exitCode, 4);
+        QVERIFY2(result.err.contains(mountPoint + u" - Ein eingehängtes Dateisystem wird nicht gelöscht"_qs),
+                 qPrintable(result.err));
+        QCOMPARE(contentsOf(elsewhere + u"/fremd.txt"_qs), "fremd");
+        QVERIFY(!f.tree.exists(u"ziel/alt.txt"_qs));
+        QCOMPARE(f.tree.readFile(f.copyOf(u"quelle/a.txt"_qs).mid(f.tree.path().size() + 1)), "a");
+    }
+
+    // What cannot be deleted before the run (an immutable file) is an error
+    // line naming it; the run still copies.
+    void deleteDestinationThatStaysIsAnError()
+    {
+        Fixture f;
+        f.tree.writeFile(u"quelle/a.txt"_qs, "a");
+        f.tree.writeFile(u"ziel/alt.txt"_qs, "alt");
+        const QString locked = f.tree.writeFile(u"ziel/Alt/gesperrt.txt"_qs, "g");
+        const QString profile = f.writeProfile(u"p.kvx"_qs, "ChkDeleteDestination=1\n");
+        Result result;
+        {
+            const ImmutableFlag flag(locked);
+            if (!flag.isSet())
+                QSKIP("the file system of the temporary folder has no immutable flag");
+            result = f.run({u"/P:"_qs + profile, u"/S"_qs, u"/X"_qs});
+        }
+
+        QCOMPARE(result.exitCode, 4);
+        QVERIFY2(result.err.contains(locked + u" - Die Operation ist nicht erlaubt"_qs), qPrintable(result.err));
+        QCOMPARE(f.tree.readFile(u"ziel/Alt/gesperrt.txt"_qs), "g");
+        QVERIFY(!f.tree.exists(u"ziel/alt.txt"_qs));
+        QCOMPARE(f.tree.readFile(f.copyOf(u"quelle/a.txt"_qs).mid(f.tree.path().size() + 1)), "a");
+    }
+
+    // A destination that cannot be created (below a read-only mount) is one
+    // error line with the system's reason, not one "not found" per file.
+    void destinationBelowAReadOnlyMount()
+    {
+        Fixture f;
+        for (const QString &name : {u"quelle/a.txt"_qs, u"quelle/b.txt"_qs, u"quelle/unter/c.txt"_qs})
+            f.tree.writeFile(name, "x");
+        TmpfsMount disk(u"1m"_qs);
+        if (!disk.isMounted() || !disk.makeReadOnly())
+            QSKIP("mounting a tmpfs needs root rights");
+        const QString destination = disk.filePath(u"Ziel/"_qs);
+        const QString profile = f.writeProfile(u"p.kvx"_qs);
+        f.setDestination(u"p.kvx"_qs, destination);
+
+        const Result result = f.run({u"/P:"_qs + profile, u"/S"_qs, u"/X"_qs});
+
+        QCOMPARE(result.exitCode, 4);
+        QVERIFY2(result.err.contains(destination + u" - Das Dateisystem ist nur lesbar\n"_qs), qPrintable(result.err));
+        QCOMPARE(result.err.count(u"Das Dateisystem ist nur lesbar"_qs), 1);
+        QVERIFY2(!result.err.contains(u"nicht gefunden"_qs), qPrintable(result.err));
     }
 
     // The profile is moved away while the run copies (the mocked logind
