@@ -71,6 +71,14 @@ mode_t modeForNewFile()
     return 0666 & ~currentUmask();
 }
 
+// FAT sticks, exFAT and many FUSE drivers keep no permission bits and refuse
+// to set them (fusefat: ENOSYS). The file is written all the same, as copies
+// onto such a drive are; any other refusal is an error.
+bool cannotHoldModes(int errnum)
+{
+    return errnum == ENOSYS || errnum == EPERM || errnum == EOPNOTSUPP;
+}
+
 // Temporary names are "." + the target's name + ".tmp-" + six letters or digits.
 constexpr char TempMarker[] = ".tmp-";
 constexpr int TempRandomLength = 6;
@@ -158,7 +166,8 @@ bool write(const QString &path, const QByteArray &data, QString *errorText)
     // keeps its owner; for anybody else fchown to the same owner is a no-op.
     if (exists && (existing.st_uid != ::geteuid() || existing.st_gid != ::getegid()))
         (void)::fchown(fd, existing.st_uid, existing.st_gid);
-    if (ok && ::fchmod(fd, exists ? (existing.st_mode & 07777) : modeForNewFile()) != 0) {
+    if (ok && ::fchmod(fd, exists ? (existing.st_mode & 07777) : modeForNewFile()) != 0
+        && !cannotHoldModes(errno)) {
         errnum = errno;
         ok = false;
     }

@@ -11,7 +11,8 @@ namespace AtomicFile {
 // Replaces `path` with `data`. On failure the old file is left as it was, the
 // temporary file is removed, false is returned and `errorText` (if given)
 // holds the system's reason. New files get mode 0644 filtered by the umask;
-// an existing file keeps its permission bits.
+// an existing file keeps its permission bits. A file system that cannot hold
+// permission bits (FAT, exFAT, many FUSE drivers) is no reason to fail.
 bool write(const QString &path, const QByteArray &data, QString *errorText = nullptr);
 
 // Removes the temporary files of earlier writes to targets in `folderPath`

@@ -57,6 +57,15 @@ bool isEscape(char16_t unit)
     return unit >= EscapeBase + 0x80 && unit <= EscapeBase + 0xFF;
 }
 
+// Control characters (C0, DEL, C1) and the Unicode line and paragraph
+// separators: in a report or on stderr they would split one name over
+// several lines or move the cursor.
+bool isControlOrLineBreak(QChar c)
+{
+    const char16_t unit = c.unicode();
+    return unit < 0x20 || (unit >= 0x7F && unit <= 0x9F) || unit == 0x2028 || unit == 0x2029;
+}
+
 } // namespace
 
 QString decode(QByteArrayView bytes)
@@ -119,6 +128,8 @@ QString display(QStringView text)
         }
         if (c.isSurrogate())
             shown[i] = QChar(Replacement);
+        else if (isControlOrLineBreak(c))
+            shown[i] = QLatin1Char('?');
     }
     return shown;
 }

@@ -11,7 +11,8 @@
 // sequence to the lone surrogate U+DC80 + byte; encode() turns such a
 // surrogate back into its byte. So encode(decode(bytes)) == bytes for every
 // name, and a path can travel through QString without losing a file.
-// display() makes text for people and reports: lone surrogates become U+FFFD.
+// display() makes one line of text for people and reports: lone surrogates
+// become U+FFFD, control characters and line breaks "?".
 namespace NativePath {
 
 QString decode(QByteArrayView bytes);

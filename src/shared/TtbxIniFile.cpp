@@ -5,9 +5,14 @@
 #include "IniDocument.h"
 #include "LocaleFormat.h"
 #include "NativePath.h"
+#include "SystemError.h"
 #include "tbxGlobals.h"
 
 #include <QFile>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -43,12 +48,32 @@ QString decodeValue(QByteArray bytes)
     return QString::fromUtf8(bytes);
 }
 
-QByteArray readFileBytes(const QString &fileName)
+// Every byte of the file; a missing file reads as empty. A file that cannot
+// be opened or read to its end sets `error` (the errno value): what was read
+// before a failing block is not the file.
+QByteArray readFileBytes(const QString &fileName, int &error)
 {
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
+    error = 0;
+    const int fd = ::open(QFile::encodeName(fileName).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno != ENOENT && errno != ENOTDIR)
+            error = errno;
         return QByteArray();
-    return file.readAll();
+    }
+    QByteArray bytes;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            error = errno;
+        if (got <= 0)
+            break;
+        bytes.append(buffer, got);
+    }
+    ::close(fd);
+    return error == 0 ? bytes : QByteArray();
 }
 
 } // namespace
@@ -64,7 +89,7 @@ void TtbxIniFile::load() const
 {
     if (m_loaded)
         return;
-    m_document = std::make_unique<IniDocument>(IniDocument::parse(readFileBytes(m_fileName)));
+    m_document = std::make_unique<IniDocument>(IniDocument::parse(readFileBytes(m_fileName, m_readError)));
     m_loaded = true;
 }
 
@@ -217,9 +242,22 @@ void TtbxIniFile::endUpdate()
         commit();
 }
 
+int TtbxIniFile::readError() const
+{
+    load();
+    return m_readError;
+}
+
 void TtbxIniFile::commit()
 {
     m_dirty = false;
+    // Saving what was read before a read error would cut the file there.
+    if (m_readError != 0) {
+        m_loaded = false;
+        throw IniFileError(QStringLiteral("In %1 kann nicht geschrieben werden, weil die Datei nicht gelesen "
+                                          "werden kann: %2")
+                               .arg(m_fileName, SystemErrorText(m_readError)));
+    }
     // The rename of the atomic write would replace a write-protected file
     // without a word; it is refused like any other write the system refuses.
     CheckIniFileWritable(m_fileName);
@@ -233,9 +271,10 @@ void TtbxIniFile::commit()
 QString TtbxIniFile::ReadRawString(const QString &fileName, const QString &section, const QString &key,
                                    const QString &defaultValue)
 {
-    const IniDocument document = IniDocument::parse(readFileBytes(fileName));
+    int error = 0;
+    const IniDocument document = IniDocument::parse(readFileBytes(fileName, error));
     QByteArray value;
-    if (!document.value(nameBytes(section), nameBytes(key), value))
+    if (error != 0 || !document.value(nameBytes(section), nameBytes(key), value))
         return defaultValue;
     return QString::fromLocal8Bit(value);
 }

@@ -30,6 +30,11 @@ public:
 
     const QString &fileName() const { return m_fileName; }
 
+    // 0 when the file was read to its end or does not exist, else the errno
+    // value of the failed open or read. The file then reads as empty, and a
+    // write throws IniFileError instead of replacing it.
+    int readError() const;
+
     QString ReadString(const QString &section, const QString &key, const QString &defaultValue) const;
     void WriteString(const QString &section, const QString &key, const QString &value);
 
@@ -60,7 +65,8 @@ public:
     void endUpdate();
 
     // The value as the plain platform reader returns it: the bytes decoded in
-    // the locale's encoding, no UTF-8 rule (used for "Pfad.ini").
+    // the locale's encoding, no UTF-8 rule (used for "Pfad.ini"). The default
+    // when the file cannot be read to its end.
     static QString ReadRawString(const QString &fileName, const QString &section, const QString &key,
                                  const QString &defaultValue);
 
@@ -73,6 +79,7 @@ private:
     QString m_fileName;
     mutable std::unique_ptr<IniDocument> m_document;
     mutable bool m_loaded = false;
+    mutable int m_readError = 0;
     int m_updateDepth = 0;
     bool m_dirty = false;
 };

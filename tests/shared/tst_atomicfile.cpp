@@ -1,5 +1,6 @@
 // Atomic file replacement: content, permission bits, links, and no leftovers on failure.
 #include "AtomicFile.h"
+#include "StickImage.h"
 
 #include <QtTest>
 
@@ -16,6 +17,7 @@ private slots:
     void failureReportsReasonAndLeavesNoTemporaryFile();
     void rootKeepsTheOwnerOfAReplacedFile();
     void staleTemporaryFilesOfKilledWritersGo();
+    void fileSystemWithoutModesIsNoError();
 
 private:
     static QByteArray read(const QString &path);
@@ -128,6 +130,23 @@ void TestAtomicFile::staleTemporaryFilesOfKilledWritersGo()
     // Report names change every minute: a wildcard reaches them all.
     AtomicFile::removeStaleTemporaries(folder, QStringLiteral("anderes.*"));
     QVERIFY(!QFile::exists(otherTarget));
+}
+
+// A FAT stick keeps no permission bits, and fusefat refuses to set them
+// (ENOSYS): a report or profile saved there is written all the same.
+void TestAtomicFile::fileSystemWithoutModesIsNoError()
+{
+    QTemporaryDir folder;
+    const StickImage stick(folder.path(), StickImage::Format::Fat);
+    if (!stick.isMounted())
+        QSKIP(qPrintable(stick.skipReason()));
+    const QString path = stick.mountPoint() + QStringLiteral("/Bericht.TXT");
+    for (const QByteArray &content : {QByteArray("neu"), QByteArray("ersetzt")}) {
+        QString reason;
+        QVERIFY2(AtomicFile::write(path, content, &reason), qPrintable(reason));
+        QCOMPARE(read(path), content);
+    }
+    QCOMPARE(QDir(stick.mountPoint()).entryList(QDir::Files | QDir::Hidden), QStringList({"Bericht.TXT"}));
 }
 
 QTEST_GUILESS_MAIN(TestAtomicFile)

@@ -1,4 +1,5 @@
-// Names as bytes through QString and back: every byte sequence comes back unchanged; display text has no escapes.
+// Names as bytes through QString and back: every byte sequence comes back unchanged; display text has no escapes
+// and is one line.
 #include "NativePath.h"
 
 #include <QTest>
@@ -22,6 +23,12 @@ private slots:
         QTest::newRow("encoded surrogate") << QByteArray("\xed\xa0\x80") << u"\uFFFD\uFFFD\uFFFD"_qs;
         QTest::newRow("four-byte character") << QByteArray("\xf0\x9f\x98\x80") << u"\U0001F600"_qs;
         QTest::newRow("cut sequence at the end") << QByteArray("ab\xe2\x82") << u"ab\uFFFD\uFFFD"_qs;
+        // One name is one line of a report: line breaks and control characters show as "?".
+        QTest::newRow("line feed") << QByteArray("zwei\nZeilen.txt") << u"zwei?Zeilen.txt"_qs;
+        QTest::newRow("carriage return and tab") << QByteArray("a\r\tb") << u"a??b"_qs;
+        QTest::newRow("escape and delete") << QByteArray("a\x1b[2Jb\x7f") << u"a?[2Jb?"_qs;
+        QTest::newRow("C1 next line") << QByteArray("a\xc2\x85" "b") << u"a?b"_qs;
+        QTest::newRow("line separator") << QByteArray("a\xe2\x80\xa8" "b") << u"a?b"_qs;
     }
 
     void bytesComeBackUnchanged()

@@ -60,3 +60,20 @@ QString BuildDestinationPath(const QString &destination, bool withDate, bool wit
     return destination + dateText(reading) + QLatin1Char('_') + twoDigits(reading.hour) + QLatin1Char('-')
         + twoDigits(reading.minute) + QLatin1Char('/');
 }
+
+QString NormalizedDestination(const QString &destination)
+{
+    QString normalized;
+    normalized.reserve(destination.size());
+    for (const QChar c : destination) {
+        if (c == QLatin1Char('/') && normalized.endsWith(QLatin1Char('/')))
+            continue;
+        normalized.append(c);
+    }
+    return normalized;
+}
+
+bool IsAbsoluteDestination(const QString &destination)
+{
+    return destination.startsWith(QLatin1Char('/'));
+}

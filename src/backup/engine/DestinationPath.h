@@ -11,3 +11,12 @@ class Clock;
 // "/backup/" gives "/backup/2024-05-17/", "/backup" gives "/backup2024-05-17/".
 // The date comes from `clock` and is never localised.
 QString BuildDestinationPath(const QString &destination, bool withDate, bool withDateTime, const Clock &clock);
+
+// The destination text with every run of "/" collapsed into one, so a final
+// "//" keeps one "/" (and with it the meaning of a date suffix). Typed paths
+// like "/media/anna/Ziel//" name the same folder as "/media/anna/Ziel/".
+QString NormalizedDestination(const QString &destination);
+
+// Whether the destination text is an absolute path. A relative one would be
+// taken from whatever folder the program was started in.
+bool IsAbsoluteDestination(const QString &destination);

@@ -6,12 +6,7 @@
 #include "TtbxIniFile.h"
 #include "tbxGlobals.h"
 
-#include <QFile>
 #include <QFileInfo>
-
-#include <cerrno>
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace {
 
@@ -177,17 +172,17 @@ ProfileLoadResult ProfileFile::LoadProfile(const QString &path, BackupProfile &p
         showMissingFile(path);
         return {};
     }
-    // The ini reader treats an unreadable file like an empty one. Loading it
-    // anyway would show a profile of defaults under this file's name, and
-    // the next save would replace the real profile with it.
-    const int readError = openError(path);
-    if (readError != 0) {
-        showUnreadableFile(path, readError);
+    // Loading a file that cannot be read to its end would show a profile of
+    // defaults, or only its first entries, under this file's name: a run
+    // would save only those, and the next save would replace the real
+    // profile with them.
+    const TtbxIniFile ini(path);
+    if (ini.readError() != 0) {
+        showUnreadableFile(path, ini.readError());
         return {};
     }
     ProfileLoadResult result = windowTexts(path);
 
-    const TtbxIniFile ini(path);
     readOptions(ini, profile);
     readStatistics(ini, profile);
     for (const QString &line : readList(ini, Backup))
@@ -241,15 +236,6 @@ ProfileLoadResult ProfileFile::windowTexts(const QString &path) const
     texts.caption = m_applicationName + QStringLiteral(" - ") + QFileInfo(path).fileName();
     texts.statusText = QStringLiteral("Profil: ") + path;
     return texts;
-}
-
-int ProfileFile::openError(const QString &path)
-{
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return errno;
-    ::close(fd);
-    return 0;
 }
 
 void ProfileFile::showUnreadableFile(const QString &path, int error) const

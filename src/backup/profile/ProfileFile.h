@@ -19,7 +19,8 @@ public:
     // Fills `profile` from the file. Keys missing from the file leave the
     // field as it is (with a few fixed defaults), so calling this after
     // resetToNew() gives New values and at program start the Start values.
-    // A missing or unreadable file shows an error message and changes nothing.
+    // A missing file, or one that cannot be read to its end, shows an error
+    // message and changes nothing.
     ProfileLoadResult LoadProfile(const QString &path, BackupProfile &profile) const;
 
     // Writes the whole profile in one batch. Throws IniFileError ("In <path>
@@ -41,8 +42,6 @@ private:
     ProfileLoadResult windowTexts(const QString &path) const;
     void showMissingFile(const QString &path) const;
     void showUnreadableFile(const QString &path, int error) const;
-    // 0 when the file can be opened for reading, else the errno value.
-    static int openError(const QString &path);
 
     MessageService &m_messages;
     QString m_applicationName;

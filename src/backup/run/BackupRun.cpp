@@ -20,6 +20,7 @@
 #include "ForceFolders.h"
 #include "LocaleFormat.h"
 #include "MessageService.h"
+#include "NativePath.h"
 #include "ProfileFile.h"
 #include "ProfileStatistics.h"
 #include "SoundPlayer.h"
@@ -44,6 +45,17 @@ const QString CrLf = QStringLiteral("\r\n");
 QString kiloBytes(qint64 bytes)
 {
     return FormatThousands(bytes / 1024) + QStringLiteral(" KB");
+}
+
+// A name with a line break or another control character stays on its own
+// line of the report, the report page and stderr: the character shows as "?".
+QStringList oneLineEach(const QStringList &lines)
+{
+    QStringList shown;
+    shown.reserve(lines.size());
+    for (const QString &line : lines)
+        shown.append(NativePath::display(line));
+    return shown;
 }
 
 bool dueByChoice(int choice, bool hasErrors)
@@ -102,18 +114,34 @@ bool BackupRun::ensureDestination(BackupProfile &profile)
     return true;
 }
 
+bool BackupRun::destinationIsAbsolute(const BackupProfile &profile)
+{
+    if (IsAbsoluteDestination(profile.BackupDir))
+        return true;
+    // The profile cannot run as it is written, like a profile without
+    // entries; there is no drive to wait for.
+    showError(QStringLiteral("Zielverzeichnis ungültig"),
+              QStringLiteral("Das Zielverzeichnis \"%1\" ist kein absoluter Pfad. Die Sicherung wurde nicht "
+                             "gestartet. Geben Sie das Zielverzeichnis mit dem vollständigen Pfad an, der mit "
+                             "\"/\" beginnt.")
+                  .arg(profile.BackupDir));
+    m_returnCode = rcProfileNotFound;
+    return false;
+}
+
 void BackupRun::BtnBackupClick(BackupProfile &profile, const QString &profName)
 {
     if (profile.entries.isEmpty())
         return;
-    if (!ensureDestination(profile))
+    if (!ensureDestination(profile) || !destinationIsAbsolute(profile))
         return;
     // The drive test looks at the folder the run writes to: a date appended
     // to a destination without a final "/" names a sibling of that folder,
     // which may lie on another drive (/media/anna/Stick2024-05-17/ is on the
-    // system disk while /media/anna/Stick is the stick).
-    const QString destination = BuildDestinationPath(profile.BackupDir, profile.ChkDate, profile.ChkDateTime,
-                                                     m_services.clock);
+    // system disk while /media/anna/Stick is the stick). Everything after
+    // this point sees the destination with single slashes only.
+    const QString destination = BuildDestinationPath(NormalizedDestination(profile.BackupDir), profile.ChkDate,
+                                                     profile.ChkDateTime, m_services.clock);
     const DriveTestResult drive = m_services.drive.test(destination);
     if (!drive.ok) {
         m_services.messages.show(drive.message());
@@ -303,7 +331,7 @@ void BackupRun::fillReport(const BackupProfile &profile, const QString &profName
     }
 
     BackupReport &r = m_report;
-    r.ProfName = profName;
+    r.ProfName = NativePath::display(profName);
     r.LblFileNew = FormatThousands(m_fileCountNew);
     r.LblFileUpdated = FormatThousands(m_fileCountUpdated);
     r.LblFileAll = FormatThousands(m_fileCountNew + m_fileCountUpdated);
@@ -317,11 +345,11 @@ void BackupRun::fillReport(const BackupProfile &profile, const QString &profName
                                    + QStringLiteral(" KB/s")
                              : QStringLiteral("0 KB/s");
 
-    r.EdtFilesOK = profile.ChkProtForCopiedFiles ? copiedList : QStringList{CopiedFilesNotLogged};
+    r.EdtFilesOK = profile.ChkProtForCopiedFiles ? oneLineEach(copiedList) : QStringList{CopiedFilesNotLogged};
     // One box line per text line: the invalid-source item spreads over several.
     r.EdtFilesError.clear();
     for (const QString &item : std::as_const(errorList))
-        r.EdtFilesError.append(item.split(CrLf));
+        r.EdtFilesError.append(oneLineEach(item.split(CrLf)));
 }
 
 void BackupRun::writeReportFile(const BackupProfile &profile)

@@ -16,7 +16,8 @@ class ProgressModel;
 class RunSystem;
 class SoundPlayer;
 
-// Exit codes of an unattended run.
+// Exit codes of an unattended run. rcProfileNotFound also stands for a
+// profile that cannot run as it is written (no entries, a relative destination).
 enum RunReturnCode { rcOk = 0, rcProfileNotFound = 1, rcDriveMissing = 3, rcErrors = 4, rcDestinationBusy = 5 };
 
 // Widget-free: the main window (or the unattended start) owns one object for
@@ -91,6 +92,8 @@ signals:
 
 private:
     bool ensureDestination(BackupProfile &profile);
+    // Refuses (message, return code 1) a destination that is no absolute path.
+    bool destinationIsAbsolute(const BackupProfile &profile);
     // Refuses (message, return code 4) a destination whose deletion would
     // reach the system, the home folder, a source or the program's data.
     bool destinationMayBeDeleted(const QString &destination, const BackupProfile &profile, const QString &profName);

@@ -22,7 +22,8 @@ public:
     static bool isUnattended(const QStringList &arguments);
 
     // Runs the profile and returns the exit code (FReturnCode): 0 success,
-    // 1 no profile, or one that is missing, unreadable or without entries,
+    // 1 no profile, or one that is missing, unreadable, without entries or
+    // with a destination that is no absolute path,
     // 3 destination drive missing, 4 errors in the run or an error that
     // reached the error handler, 5 another run writes into the destination.
     // Every code but 0 comes with a message; the error lines of a run with

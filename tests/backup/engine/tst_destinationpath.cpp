@@ -1,4 +1,4 @@
-// The run's destination folder name for each date option at fixed clock readings.
+// The run's destination folder name for each date option at fixed clock readings, and its slashes.
 #include "DestinationPath.h"
 #include "FakeClock.h"
 
@@ -11,6 +11,8 @@ class TestDestinationPath final : public QObject
 private slots:
     void suffixes_data();
     void suffixes();
+    void repeatedSlashesCollapse_data();
+    void repeatedSlashesCollapse();
 };
 
 void TestDestinationPath::suffixes_data()
@@ -55,6 +57,26 @@ void TestDestinationPath::suffixes()
 
     const FakeClock clock{DateTime(now)};
     QCOMPARE(BuildDestinationPath(destination, withDate, withDateTime, clock), expected);
+}
+
+// A destination typed with "//" names the same folder as with one "/"; the
+// final "/" stays, so a date suffix still makes a subfolder.
+void TestDestinationPath::repeatedSlashesCollapse_data()
+{
+    QTest::addColumn<QString>("destination");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("doubled final slash") << "/media/anna/Ziel//" << "/media/anna/Ziel/";
+    QTest::newRow("slashes inside and in front") << "//srv///Sicherung" << "/srv/Sicherung";
+    QTest::newRow("single slashes unchanged") << "/srv/Sicherung/" << "/srv/Sicherung/";
+    QTest::newRow("root") << "///" << "/";
+    QTest::newRow("relative stays relative") << "Ziel//" << "Ziel/";
+}
+
+void TestDestinationPath::repeatedSlashesCollapse()
+{
+    QFETCH(QString, destination);
+    QFETCH(QString, expected);
+    QCOMPARE(NormalizedDestination(destination), expected);
 }
 
 QTEST_GUILESS_MAIN(TestDestinationPath)

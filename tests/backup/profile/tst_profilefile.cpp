@@ -177,6 +177,8 @@ private slots:
     void missingFileShowsErrorAndChangesNothing();
     void unreadableFileIsNotLoaded_data();
     void unreadableFileIsNotLoaded();
+    void readErrorIsNeverTheEndOfTheFile_data();
+    void readErrorIsNeverTheEndOfTheFile();
     void loadReportsWindowTexts_data();
     void loadReportsWindowTexts();
 
@@ -393,6 +395,58 @@ void TestProfileFile::unreadableFileIsNotLoaded()
     QVERIFY(probe.waitForFinished(30000));
     QCOMPARE(probe.exitCode(), 0);
     QCOMPARE(QString::fromUtf8(probe.readAllStandardOutput()), output);
+}
+
+// A bad block inside the file is no end of it: a load refuses the whole
+// file (a run of its first entries only would count as a success), and no
+// save or statistics update writes back what was read before it.
+void TestProfileFile::readErrorIsNeverTheEndOfTheFile_data()
+{
+    QTest::addColumn<QString>("probe");     // profile_load_probe, or the write probe's mode
+    QTest::addColumn<QString>("badBlockAt"); // the text at whose offset reads fail ("" = offset 0)
+    QTest::addColumn<QString>("output");    // the probe's output begins with this
+
+    const QString notReadable = u"heading=Profildatei nicht lesbar\nloaded=0\nBackupDir=/vorher/\n"_qs;
+    const QString refusedSave = u"error=In %1 kann nicht geschrieben werden, weil die Datei nicht gelesen werden "
+                                "kann: "_qs + SystemErrorText(EIO);
+    QTest::newRow("load, at the start") << u"load"_qs << QString() << notReadable;
+    QTest::newRow("load, after the first entry") << u"load"_qs << u"1="_qs << notReadable;
+    QTest::newRow("save, after the first entry") << u"save"_qs << u"1="_qs << refusedSave;
+    QTest::newRow("settings, after the first entry") << u"settings"_qs << u"1="_qs << refusedSave;
+    QTest::newRow("statistics, after the first entry")
+        << u"statistics"_qs << u"1="_qs << u"error=Die Profildatei \"%1\" konnte nicht gelesen werden: "_qs + SystemErrorText(EIO);
+}
+
+void TestProfileFile::readErrorIsNeverTheEndOfTheFile()
+{
+    QFETCH(QString, probe);
+    QFETCH(QString, badBlockAt);
+    QFETCH(QString, output);
+    const QByteArray library = qgetenv("FAULTINJECT_LIBRARY");
+    if (library.isEmpty())
+        QSKIP("the fault-injection library is not built");
+    const QByteArray contents = "[Options]\nBackupDir=/ziel/\n[Info]\nLblCount=3\n[Backup]\n"
+                                "0=/home/anna/eins/|*.*||Ja|\n1=/home/anna/zwei/|*.*||Ja|\n[Eigenes]\nBleibt=1\n";
+    const QString path = write(u"p.kvx"_qs, contents);
+    const qsizetype badBlock = badBlockAt.isEmpty() ? 0 : contents.indexOf(badBlockAt.toUtf8());
+    QVERIFY(badBlock >= 0);
+
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(u"LD_PRELOAD"_qs, QString::fromLocal8Bit(library));
+    environment.insert(u"FAULTINJECT_READ_EIO"_qs, path);
+    environment.insert(u"FAULTINJECT_READ_EIO_AT"_qs, QString::number(badBlock));
+    child.setProcessEnvironment(environment);
+    if (probe == u"load")
+        child.start(QStringLiteral(PROFILE_LOAD_PROBE), {path});
+    else
+        child.start(QStringLiteral(PROFILE_WRITE_PROBE), {probe, path});
+    QVERIFY(child.waitForFinished(30000));
+    QCOMPARE(child.exitCode(), 0);
+    const QString printed = QString::fromUtf8(child.readAllStandardOutput());
+    QVERIFY2(printed.startsWith(output.contains(u"%1"_qs) ? output.arg(path) : output), qPrintable(printed));
+    QCOMPARE(readBytes(path), contents);
+    QCOMPARE(QDir(m_tree->path()).entryList(QDir::Files | QDir::Hidden), QStringList{u"p.kvx"_qs});
 }
 
 void TestProfileFile::loadReportsWindowTexts_data()

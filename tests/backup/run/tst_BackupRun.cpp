@@ -245,6 +245,27 @@ private slots:
         QCOMPARE(f.tree.readFile(u"Woche.kvx"_qs), ProfileText);
     }
 
+    // A relative destination would land in whatever folder the program was
+    // started from: the window's run refuses it before anything happens.
+    void relativeDestinationChangesNothing()
+    {
+        Fixture f;
+        f.tree.writeFile(u"q/a.txt"_qs, "a");
+        f.addEntry(u"q"_qs);
+        f.profile.BackupDir = u"Sicherung//"_qs;
+        f.messages.setNextAnswer(MessageButton::Ok);
+        QSignalSpy started(&f.run, &BackupRun::progressStarted);
+        f.run.BtnBackupClick(f.profile, f.profName);
+        QCOMPARE(f.run.returnCode(), int(rcProfileNotFound));
+        QCOMPARE(f.messages.requests().size(), 1);
+        QCOMPARE(f.messages.last().heading, u"Zielverzeichnis ungültig"_qs);
+        QVERIFY2(f.messages.last().text.startsWith(u"Das Zielverzeichnis \"Sicherung//\" ist kein absoluter Pfad."_qs),
+                 qPrintable(f.messages.last().text));
+        QCOMPARE(started.size(), 0);
+        QCOMPARE(f.profile.BackupDir, u"Sicherung//"_qs);
+        QCOMPARE(f.tree.readFile(u"Woche.kvx"_qs), ProfileText);
+    }
+
     void nothingToDo_data()
     {
         QTest::addColumn<bool>("withEntry");

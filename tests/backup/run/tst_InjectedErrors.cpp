@@ -241,6 +241,8 @@ private slots:
             QTest::addRow("%s, write EDQUOT", qPrintable(kind)) << kind << temporary << u"write"_qs << u"EDQUOT"_qs << SystemErrorText(EDQUOT);
             QTest::addRow("%s, fsync EIO", qPrintable(kind)) << kind << temporary << u"fsync"_qs << u"EIO"_qs << SystemErrorText(EIO);
             QTest::addRow("%s, rename EIO", qPrintable(kind)) << kind << temporary << u"rename"_qs << u"EIO"_qs << SystemErrorText(EIO);
+            // Only a file system that cannot hold permission bits may refuse them.
+            QTest::addRow("%s, fchmod EIO", qPrintable(kind)) << kind << temporary << u"fchmod"_qs << u"EIO"_qs << SystemErrorText(EIO);
         }
         // The store's lock file cannot be written on a full disk: that is no lock of another program.
         QTest::newRow("store lock, write ENOSPC") << u"store"_qs << u"Datei.lock"_qs << u"write"_qs << u"ENOSPC"_qs

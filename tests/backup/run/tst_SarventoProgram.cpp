@@ -1,5 +1,6 @@
 // The Sarvento program started for real, without a display: exit codes, files, stderr, settings left alone.
 #include "BindMount.h"
+#include "StickImage.h"
 #include "TempTree.h"
 #include "TmpfsMount.h"
 #include "tst_logindmock.h"
@@ -38,6 +39,8 @@ struct Fixture
         return folder;
     }();
     QString home = tree.makeFolder(u"heim"_qs);
+    // Added to the program's environment (the fault library, for instance).
+    QProcessEnvironment extraEnvironment;
 
     // A profile backing up quelle/ into ziel/ with the given extra lines.
     QString writeProfile(const QString &relative, const QByteArray &extraOptions = {},
@@ -62,6 +65,7 @@ struct Fixture
         env.insert(u"LANG"_qs, u"de_DE.UTF-8"_qs);
         env.remove(u"LC_ALL"_qs);
         env.remove(u"LANGUAGE"_qs);
+        env.insert(extraEnvironment);
         process.setProcessEnvironment(env);
         process.setWorkingDirectory(tree.path());
         process.start(program, arguments);
@@ -192,6 +196,16 @@ private slots:
                                                    << u"share=daten ist nicht vorhanden."_qs;
         QTest::newRow("invalid exclusion mask") << u"badMask"_qs << 4 << u"ist eine ungültige Maske"_qs;
         QTest::newRow("report file cannot be written") << u"badReport"_qs << 4 << u"kann nicht erstellt werden"_qs;
+        // A destination that is no absolute path cannot run as it is written:
+        // there is no drive to wait for, and the working folder is no place for it.
+        QTest::newRow("relative destination") << u"relativeDestination"_qs << 1
+                                              << u"Das Zielverzeichnis \"ziel/\" ist kein absoluter Pfad."_qs;
+        // A bad block in the profile is no end of it: a run of the entries
+        // before it would look like a whole backup.
+        QTest::newRow("profile read error at the start") << u"readErrorAtStart"_qs << 1
+                                                         << u"Fehler: Profildatei nicht lesbar"_qs;
+        QTest::newRow("profile read error after the first entry") << u"readErrorAfterFirstEntry"_qs << 1
+                                                                  << u"Fehler: Profildatei nicht lesbar"_qs;
     }
     void exitCodes()
     {
@@ -236,11 +250,131 @@ private slots:
                                      "CbxSaveProt=1\nRadProtDstPath=0\nRadProtUserPath=1\nCbxProtPath="
                                          + f.tree.filePath(u"kein-ordner"_qs).toUtf8() + "\n");
 
+        if (situation == u"relativeDestination") {
+            QByteArray text = f.tree.readFile(u"p.kvx"_qs);
+            text.replace(f.tree.filePath(u"ziel/"_qs).toUtf8(), "ziel/");
+            f.tree.writeFile(u"p.kvx"_qs, text);
+        }
+        const bool readError = situation.startsWith(u"readError"_qs);
+        if (readError) {
+            const QByteArray library = qgetenv("FAULTINJECT_LIBRARY");
+            if (library.isEmpty())
+                QSKIP("the fault-injection library is not built");
+            f.tree.writeFile(u"quelle2/b.txt"_qs, "b");
+            profile = f.writeProfile(u"p.kvx"_qs, {}, "1=" + f.tree.filePath(u"quelle2/"_qs).toUtf8() + "|*.*||Ja|\n");
+            const qsizetype badBlock = situation == u"readErrorAtStart" ? 0 : f.tree.readFile(u"p.kvx"_qs).indexOf("1=");
+            f.extraEnvironment.insert(u"LD_PRELOAD"_qs, QString::fromLocal8Bit(library));
+            f.extraEnvironment.insert(u"FAULTINJECT_READ_EIO"_qs, profile);
+            f.extraEnvironment.insert(u"FAULTINJECT_READ_EIO_AT"_qs, QString::number(badBlock));
+        }
+        const QByteArray profileBefore = f.tree.readFile(u"p.kvx"_qs);
+
         const Result result = f.run({u"/P:"_qs + profile, u"/S"_qs, u"/X"_qs, u"/F"_qs});
 
         QCOMPARE(result.exitCode, exitCode);
         QVERIFY2(result.err.contains(stderrContains), qPrintable(result.err));
         QVERIFY(!QFile::exists(f.tree.filePath(u"config/Sarvento/Sarvento.ini"_qs)));
+        if (exitCode == 1) {
+            // Nothing ran: no copy, no report, no folder "ziel" in the working folder, no count.
+            QVERIFY(!QFile::exists(f.tree.filePath(u"ziel"_qs)));
+            QCOMPARE(f.tree.readFile(u"p.kvx"_qs), profileBefore);
+        }
+    }
+
+    // A destination typed with a doubled final slash that does not exist yet
+    // is created and filled like the same folder with one slash; a date
+    // suffix still makes a subfolder of it.
+    void doubledFinalSlashOfANewDestination_data()
+    {
+        QTest::addColumn<QByteArray>("options");
+        QTest::newRow("without date") << QByteArray("CbxSaveProt=1\n");
+        QTest::newRow("with date") << QByteArray("CbxSaveProt=1\nChkDate=1\n");
+    }
+    void doubledFinalSlashOfANewDestination()
+    {
+        QFETCH(QByteArray, options);
+        Fixture f;
+        f.tree.writeFile(u"quelle/unter/a.txt"_qs, "a");
+        const QString profile = f.writeProfile(u"p.kvx"_qs, options);
+        QByteArray text = f.tree.readFile(u"p.kvx"_qs);
+        text.replace("ziel/\n", "neu/ziel//\n");
+        f.tree.writeFile(u"p.kvx"_qs, text);
+
+        const Result result = f.run({u"/P:"_qs + profile, u"/S"_qs, u"/X"_qs, u"/F"_qs});
+
+        QCOMPARE(result.exitCode, 0);
+        QVERIFY2(result.err.isEmpty(), qPrintable(result.err));
+        QString folder = f.tree.filePath(u"neu/ziel"_qs);
+        if (options.contains("ChkDate")) {
+            const QStringList dated = QDir(folder).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+            QCOMPARE(dated.size(), 1);
+            folder += u'/' + dated.first();
+        }
+        QCOMPARE(QDir(folder).entryList({u"Sicherung *.TXT"_qs}).size(), 1);
+        QFile copy(folder + f.tree.filePath(u"quelle/unter/a.txt"_qs));
+        QVERIFY2(copy.open(QIODevice::ReadOnly), qPrintable(copy.fileName()));
+        QCOMPARE(copy.readAll(), QByteArray("a"));
+    }
+
+    // A FAT stick keeps no permission bits, and fusefat refuses to set them:
+    // the report is saved there all the same, as the copies are.
+    void reportOnAStickThatKeepsNoModes()
+    {
+        Fixture f;
+        const StickImage stick(f.tree.path(), StickImage::Format::Fat);
+        if (!stick.isMounted())
+            QSKIP(qPrintable(stick.skipReason()));
+        f.tree.writeFile(u"quelle/a.txt"_qs, "a");
+        const QString profile = f.writeProfile(u"p.kvx"_qs, "CbxSaveProt=1\n");
+        QByteArray text = f.tree.readFile(u"p.kvx"_qs);
+        text.replace(f.tree.filePath(u"ziel/"_qs).toUtf8(), stick.mountPoint().toUtf8() + "/Sicherung/");
+        f.tree.writeFile(u"p.kvx"_qs, text);
+
+        const Result result = f.run({u"/P:"_qs + profile, u"/S"_qs, u"/X"_qs, u"/F"_qs});
+
+        QVERIFY2(result.err.isEmpty(), qPrintable(result.err));
+        QCOMPARE(result.exitCode, 0);
+        const QDir folder(stick.mountPoint() + u"/Sicherung"_qs);
+        QCOMPARE(folder.entryList({u"Sicherung *.TXT"_qs}).size(), 1);
+        QCOMPARE(folder.entryList({u".*.tmp-*"_qs}, QDir::Files | QDir::Hidden), QStringList());
+        QVERIFY(QFile::exists(folder.path() + f.tree.filePath(u"quelle/a.txt"_qs)));
+    }
+
+    // A name with a line break or a tab is one line of the report and of
+    // stderr, the character shown as "?": copied, failed, or a missing source folder.
+    void namesWithLineBreaksStayOnOneLine()
+    {
+        Fixture f;
+        f.tree.writeFile(u"quelle/zwei\nZeilen.txt"_qs, "a");
+        f.tree.writeFile(u"quelle/kaputt\r\nName.txt"_qs, "b");
+        // A folder where its copy should go makes the copy of the second file fail.
+        f.tree.writeFile(f.copyOf(u"quelle/kaputt\r\nName.txt/x"_qs).mid(f.tree.path().size() + 1), "x");
+        const QString profile = f.writeProfile(u"p.kvx"_qs, "CbxSaveProt=1\nChkProtForCopiedFiles=1\n",
+                                               "1=" + f.tree.filePath(u"fehlt\tda/"_qs).toUtf8() + "|*.*||Ja|\n");
+
+        const Result result = f.run({u"/P:"_qs + profile, u"/S"_qs, u"/X"_qs, u"/F"_qs});
+
+        QCOMPARE(result.exitCode, 4);
+        const QStringList reports = QDir(f.tree.filePath(u"ziel"_qs)).entryList({u"Sicherung *.TXT"_qs});
+        QCOMPARE(reports.size(), 1);
+        const QByteArray bytes = f.tree.readFile(u"ziel/"_qs + reports.first());
+        const QStringList reportLines = QString::fromUtf16(reinterpret_cast<const char16_t *>(bytes.constData() + 2),
+                                                           (bytes.size() - 2) / 2)
+                                            .split(u"\r\n"_qs);
+        const QStringList stderrLines = result.err.split(u'\n');
+        const QString copied = f.tree.filePath(u"quelle/zwei?Zeilen.txt"_qs);
+        const QString failed = f.tree.filePath(u"quelle/kaputt??Name.txt"_qs) + u" - "_qs;
+        const QString missing = f.tree.filePath(u"fehlt?da/"_qs);
+        QVERIFY2(reportLines.contains(copied), qPrintable(reportLines.join(u'\n')));
+        QVERIFY2(reportLines.contains(missing), qPrintable(reportLines.join(u'\n')));
+        QVERIFY2(stderrLines.contains(missing), qPrintable(result.err));
+        for (const QStringList &lines : {reportLines, stderrLines}) {
+            QCOMPARE(lines.filter(failed).size(), 1);
+            QVERIFY2(lines.filter(failed).first().startsWith(failed), qPrintable(lines.join(u'\n')));
+            for (const QString &line : lines)
+                QVERIFY2(!line.startsWith(u"Zeilen.txt"_qs) && !line.startsWith(u"Name.txt"_qs) && !line.contains(u'\r'),
+                         qPrintable(line));
+        }
     }
 
     void bareProfileNameAndRememberedProfile()

@@ -13,10 +13,16 @@
 // rewrites a file and keeps its time. FAULTINJECT_REWRITE_COUNT=<n> does
 // that for the first n such calls (1 when not set).
 //
+// FAULTINJECT_READ_EIO=<file>, FAULTINJECT_READ_EIO_AT=<offset>: read() of
+// <file> delivers the bytes before <offset> (0 when not set), then fails
+// with EIO, as a disk with a bad block in the middle of the file does.
+//
 // FAULTINJECT_KILL_AFTER_RENAME=<folder>: a renameat() that gave a file its
 // own name (not a ".sarvento-" scratch name) below <folder> kills the
 // process right after it succeeded, before anything else happens.
+#include <algorithm>
 #include <atomic>
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -118,7 +124,42 @@ bool rewritesNow(int in, const char *file)
     return isOpenOn(in, file) && rewrites.fetch_add(1) < limit;
 }
 
+// How many bytes a read of `count` at the offset of `fd` may deliver
+// before the injected bad block; -1 when the read is to fail now.
+ssize_t readableBeforeBadBlock(int fd, size_t count)
+{
+    const char *file = std::getenv("FAULTINJECT_READ_EIO");
+    if (file == nullptr || *file == '\0' || !isOpenOn(fd, file))
+        return ssize_t(count);
+    const char *at = std::getenv("FAULTINJECT_READ_EIO_AT");
+    const off_t badBlock = at != nullptr ? off_t(std::strtoll(at, nullptr, 10)) : 0;
+    const off_t position = lseek(fd, 0, SEEK_CUR);
+    if (position < 0 || position >= badBlock)
+        return -1;
+    return ssize_t(std::min<off_t>(off_t(count), badBlock - position));
+}
+
 } // namespace
+
+extern "C" ssize_t read(int fd, void *buffer, size_t count)
+{
+    using Read = ssize_t (*)(int, void *, size_t);
+    static const auto realRead = reinterpret_cast<Read>(dlsym(RTLD_NEXT, "read"));
+    const ssize_t allowed = readableBeforeBadBlock(fd, count);
+    if (allowed < 0) {
+        errno = EIO;
+        return -1;
+    }
+    return realRead(fd, buffer, size_t(allowed));
+}
+
+// A fortified build reads through this entry point.
+extern "C" ssize_t __read_chk(int fd, void *buffer, size_t count, size_t bufferSize)
+{
+    if (count > bufferSize)
+        std::abort();
+    return read(fd, buffer, count);
+}
 
 extern "C" ssize_t copy_file_range(int in, off_t *inOffset, int out, off_t *outOffset, size_t length, unsigned flags)
 {
