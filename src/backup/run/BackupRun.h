@@ -10,6 +10,7 @@
 struct BackupProfile;
 class Clock;
 class DestinationDrive;
+class DestinationFolderLock;
 class FileDialogService;
 class MessageService;
 class ProgressModel;
@@ -97,8 +98,8 @@ private:
     // Powers off; a refusal is reported, the return code stays.
     void shutDown();
     void showError(const QString &heading, const QString &text);
-    void copyPhase(BackupProfile &profile, const QString &profName, ProgressModel &progress,
-                   QStringList &errorList, QStringList &copiedList, qint64 &durationMs);
+    void copyPhase(BackupProfile &profile, const QString &profName, DestinationFolderLock &folderLock,
+                   ProgressModel &progress, QStringList &errorList, QStringList &copiedList, qint64 &durationMs);
     void writeStatistics(BackupProfile &profile, const QString &profName);
     void fillReport(const BackupProfile &profile, const QString &profName, QStringList errorList,
                     const QStringList &copiedList, qint64 durationMs);
