@@ -1,5 +1,6 @@
 // Copy rules on real trees: new, updated and current copies, metadata, failures, crash safety, coarse file systems.
 #include "BackupEngine.h"
+#include "CopyEngine.h"
 #include "FileAttributes.h"
 #include "TemporaryName.h"
 #include "SilentCopyProgress.h"
@@ -729,7 +730,9 @@ void TestCopyFiles::userFilesNamedLikeTemporariesStay()
     for (const QString &name : userFiles)
         tree.writeFile("src/" + name, name.toUtf8());
     const QString dst = tree.path() + "/dst";
-    const RunResult first = runEngine(profileFor(tree.path() + "/src"), dst);
+    BackupProfile profile = profileFor(tree.path() + "/src");
+    profile.ChkIncludeHiddenFiles = true;
+    const RunResult first = runEngine(profile, dst);
     QCOMPARE(first.errors, QStringList());
     QCOMPARE(first.counters.FFileCountNew, 4);
 
@@ -744,7 +747,7 @@ void TestCopyFiles::userFilesNamedLikeTemporariesStay()
         QCOMPARE(leftoverTemporaries(dst).size(), 4);
 
     tree.writeFile("src/b.txt", "b");
-    const RunResult second = runEngine(profileFor(tree.path() + "/src"), dst);
+    const RunResult second = runEngine(profile, dst);
     QCOMPARE(second.errors, QStringList());
     QCOMPARE(second.counters.FFileCountNew, 1);
     for (const QString &name : userFiles)
@@ -807,8 +810,8 @@ void TestCopyFiles::stagedFolderThatVanishedIsAnError()
     if (replaced)
         tree.writeFile("dst/" + staged.first() + "/fremd.txt", "von anderen");
 
-    QCOMPARE(resumeChild(child), (QStringList{"neu=0 aktualisiert=0",
-                                              tree.path() + "/src/neu/gross.bin - Datei oder Verzeichnis nicht gefunden"}));
+    QCOMPARE(resumeChild(child),
+             (QStringList{"neu=0 aktualisiert=0", CopyEngine::ErrorLine(tree.path() + "/src/neu/gross.bin", ENOENT)}));
     QVERIFY(!QFileInfo::exists(dst + "/neu"));
     if (replaced)
         QCOMPARE(tree.readFile("dst/" + staged.first() + "/fremd.txt"), QByteArray("von anderen"));
