@@ -164,7 +164,7 @@ std::vector<FolderStaging::Failure> FolderStaging::placeHandedOver(const std::ma
     return failures;
 }
 
-// Renames the staged folder into place; false when it was removed instead.
+// Renames the staged folder into place; false when it did not take its name.
 bool FolderStaging::place(Staged &staged, int syncError, std::vector<Failure> &failures)
 {
     if (!isStillThere(staged)) {
