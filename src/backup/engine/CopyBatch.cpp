@@ -116,7 +116,8 @@ void CopyBatch::failCopy(dev_t device, ino_t inode, const QByteArray &name, int 
 {
     for (Copy &copy : m_copies) {
         const HeldFolder &folder = m_folders[copy.folder];
-        if (copy.error == 0 && folder.device == device && folder.inode == inode && copy.targetName == name)
+        if (copy.error == 0 && folder.device == device && folder.inode == inode
+            && (name.isEmpty() || copy.targetName == name))
             copy.error = error;
     }
 }

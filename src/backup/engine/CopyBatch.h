@@ -88,7 +88,8 @@ public:
     size_t openDescriptors() const { return m_openFiles + m_folders.size(); }
     // Each copy takes the source's time, then its name.
     void giveTimesAndNames();
-    // The copy `name` in the folder (`device`, `inode`) did not arrive (its folder could not take its name).
+    // The copy `name` in the folder (`device`, `inode`) did not arrive (its
+    // folder could not take its name); an empty `name`: none of its copies did.
     void failCopy(dev_t device, ino_t inode, const QByteArray &name, int error);
     // Drops every copy (abandoning those not yet named) and folder.
     void clear();

@@ -36,8 +36,8 @@ class CopyProgress;
 // Linux's own file systems (FAT, FUSE drivers, network shares) a temporary
 // name (TemporaryName) takes its place. Into a folder being staged under a
 // temporary name the copies are written under their own names. Temporaries
-// left by a killed run are removed the first time a later run writes into
-// their folder.
+// left by a killed run (RunRecords) are removed the first time a later run
+// of the same user writes into their folder.
 //
 // A copy takes the source's time and its name only once its data is on the
 // disk: copy() writes the data and leaves the copy waiting in a batch

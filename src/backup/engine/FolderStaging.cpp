@@ -167,9 +167,15 @@ std::vector<FolderStaging::Failure> FolderStaging::placeHandedOver(const std::ma
     return failures;
 }
 
-// Renames the staged folder into place; false when it was removed instead.
+// Renames the staged folder into place; false when it did not take its name.
 bool FolderStaging::place(Staged &staged, int syncError, std::vector<Failure> &failures)
 {
+    if (!isStillThere(staged)) {
+        // Removed or replaced by someone else: none of its files arrived, and
+        // whatever now has its temporary name is not this run's.
+        failures.push_back({staged.device, staged.inode, QByteArray(), ENOENT});
+        return false;
+    }
     int result = -1;
     if (syncError == 0) {
         result = renameat2(staged.parentFd, staged.pendingName.constData(), staged.parentFd,
@@ -208,11 +214,19 @@ void FolderStaging::failEntries(const Staged &staged, int error, std::vector<Fai
         failures.push_back({staged.device, staged.inode, QByteArray(entry.name.c_str()), error});
 }
 
+bool FolderStaging::isStillThere(const Staged &staged)
+{
+    struct stat status;
+    return fstatat(staged.parentFd, staged.pendingName.constData(), &status, AT_SYMLINK_NOFOLLOW) == 0
+        && status.st_dev == staged.device && status.st_ino == staged.inode;
+}
+
 void FolderStaging::abandon()
 {
     handOver(QByteArray());
     for (const Staged &staged : m_handedOver) {
-        RemoveTreeAt(staged.parentFd, staged.pendingName.constData());
+        if (isStillThere(staged))
+            RemoveTreeAt(staged.parentFd, staged.pendingName.constData());
         close(staged.parentFd);
     }
     m_handedOver.clear();

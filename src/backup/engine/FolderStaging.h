@@ -52,7 +52,7 @@ public:
     {
         dev_t device; // the staged folder
         ino_t inode;
-        QByteArray name;
+        QByteArray name; // empty: every entry (the folder vanished before it was placed)
         int error;
     };
 
@@ -95,6 +95,7 @@ private:
     int createPending(int parentFd, const QByteArray &name, const CreatedFolder &record);
     bool sourceFolderStatus(size_t depth, size_t count, struct stat &status);
     bool canFillPending(int parentFd);
+    static bool isStillThere(const Staged &staged);
     bool place(Staged &staged, int syncError, std::vector<Failure> &failures);
     int moveEntriesInto(const Staged &staged, int finalFd, std::vector<Failure> &failures);
     void failEntries(const Staged &staged, int error, std::vector<Failure> &failures);

@@ -14,7 +14,7 @@ void LeftoverTemporaries::removeOnce(int folderFd, const QByteArray &folderKey)
         return;
     const NativeDirectory dir(folderFd, ".", true);
     for (const NativeDirectory::Entry &entry : dir.entries()) {
-        if (!TemporaryName::isTemporary(entry.name.c_str()))
+        if (!TemporaryName::isLeftover(entry.name.c_str()))
             continue;
         if (dir.typeOf(entry) == DT_DIR)
             RemoveTreeAt(dir.fd(), entry.name.c_str());

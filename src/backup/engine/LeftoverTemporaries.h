@@ -1,4 +1,4 @@
-// Removes the temporary files and folders a killed run left in a destination folder, once per folder and run.
+// Removes the temporary files and folders killed runs left in a destination folder, once per folder and run.
 #pragma once
 
 #include <QByteArray>
@@ -14,8 +14,9 @@ class LeftoverTemporaries final
 public:
     bool isClean(const QByteArray &folderKey) const { return m_clean.count(folderKey) != 0; }
     void markClean(const QByteArray &folderKey) { m_clean.insert(folderKey); }
-    // Removes every temporary name in the open folder `folderFd` unless the
-    // folder is clean already; it is clean afterwards.
+    // Removes every temporary name of a dead run (TemporaryName::isLeftover)
+    // in the open folder `folderFd` unless the folder is clean already; it is
+    // clean afterwards. Names of live runs and the user's files stay.
     void removeOnce(int folderFd, const QByteArray &folderKey);
 
 private:

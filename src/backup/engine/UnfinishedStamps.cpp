@@ -18,14 +18,15 @@ constexpr int CreateAttempts = 100;
 // 2 January 1980, 00:00 UTC: within FAT's range in every time zone.
 constexpr struct timespec OldestTime = {315619200, 0};
 
-// The name a marker stands for, and whether it was cut to fit the name limit.
-bool markedName(const std::string &entry, QByteArray &name, bool &cut)
+// The name a marker of a dead run stands for, and whether it was cut to fit
+// the name limit. Markers of live runs and files of the user named like a
+// marker are no markers here.
+bool deadRunMarker(const std::string &entry, QByteArray &name, bool &cut)
 {
-    const size_t random = TemporaryName::RandomLength;
-    if (entry.size() < 1 + TagLength + random || entry[0] != '.'
-        || entry.compare(entry.size() - random - TagLength, TagLength, Tag) != 0)
+    const QByteArrayView run = TemporaryName::runOf(entry.c_str(), Tag);
+    if (run.isEmpty() || !RunRecords::isDead(run))
         return false;
-    name = QByteArray(entry.data() + 1, qsizetype(entry.size() - 1 - TagLength - random));
+    name = QByteArray(entry.data() + 1, qsizetype(entry.size() - 1 - TagLength - TemporaryName::SuffixLength));
     cut = entry.size() + 3 >= TemporaryName::MaxNameBytes; // a cut stops at a character border
     return true;
 }
@@ -64,7 +65,7 @@ void UnfinishedStamps::heal(int folderFd)
     for (const NativeDirectory::Entry &entry : dir.entries()) {
         QByteArray name;
         bool cut = false;
-        if (!markedName(entry.name, name, cut))
+        if (!deadRunMarker(entry.name, name, cut))
             continue;
         if (!cut) {
             giveOldestTime(dir.fd(), name.constData());

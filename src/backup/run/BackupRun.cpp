@@ -13,6 +13,7 @@
 #include "DeleteFolderTree.h"
 #include "DeletionGuard.h"
 #include "DestinationDrive.h"
+#include "DestinationFolderLock.h"
 #include "DestinationLock.h"
 #include "DestinationPath.h"
 #include "FileDialogService.h"
@@ -56,6 +57,11 @@ QStringList oneLineEach(const QStringList &lines)
     for (const QString &line : lines)
         shown.append(NativePath::display(line));
     return shown;
+}
+
+QString anotherRunWrites(const QString &destination)
+{
+    return QStringLiteral("In das Zielverzeichnis \"%1\" schreibt gerade eine andere Sicherung.").arg(destination);
 }
 
 bool dueByChoice(int choice, bool hasErrors)
@@ -150,12 +156,13 @@ void BackupRun::BtnBackupClick(BackupProfile &profile, const QString &profName)
     }
     if (profile.ChkDeleteDestination && !destinationMayBeDeleted(destination, profile, profName))
         return;
+    // The user's own lock file sees the user's runs by this path; the lock
+    // on the folder itself also those of other users and by other paths.
     const DestinationLock lock(destination);
-    if (lock.busy()) {
-        showError(QStringLiteral("Sicherung läuft bereits"),
-                  QStringLiteral("In das Zielverzeichnis \"%1\" schreibt gerade eine andere Sicherung. "
-                                 "Diese Sicherung wurde nicht gestartet.")
-                      .arg(destination));
+    DestinationFolderLock folderLock(destination);
+    if (lock.busy() || folderLock.busy()) {
+        showError(QStringLiteral("Sicherung läuft bereits"), anotherRunWrites(destination)
+                      + QStringLiteral(" Diese Sicherung wurde nicht gestartet."));
         m_returnCode = rcDestinationBusy;
         return;
     }
@@ -180,7 +187,7 @@ void BackupRun::BtnBackupClick(BackupProfile &profile, const QString &profName)
                 emit mainWindowEnabled(true);
                 emit progressFinished();
             });
-            copyPhase(profile, profName, progress, errorList, copiedList, durationMs);
+            copyPhase(profile, profName, folderLock, progress, errorList, copiedList, durationMs);
             writeStatistics(profile, profName);
         }
         fillReport(profile, profName, errorList, copiedList, durationMs);
@@ -237,8 +244,9 @@ void BackupRun::showError(const QString &heading, const QString &text)
     m_services.messages.show({heading, text, MessageKind::Error, MessageButton::Ok});
 }
 
-void BackupRun::copyPhase(BackupProfile &profile, const QString &profName, ProgressModel &progress,
-                          QStringList &errorList, QStringList &copiedList, qint64 &durationMs)
+void BackupRun::copyPhase(BackupProfile &profile, const QString &profName, DestinationFolderLock &folderLock,
+                          ProgressModel &progress, QStringList &errorList, QStringList &copiedList,
+                          qint64 &durationMs)
 {
     progress.setProfileName(profName);
     progress.setDestination(m_destination);
@@ -254,7 +262,10 @@ void BackupRun::copyPhase(BackupProfile &profile, const QString &profName, Progr
     }
     BackupEngine engine(profile, m_services.clock, progress);
     if (makeDestinationFolder(progress, destinationErrors)) {
-        engine.RunEntries(globalExclusion, errorList, copiedList, m_destination);
+        if (!profile.ChkDeleteDestination || folderLock.lockAgain())
+            engine.RunEntries(globalExclusion, errorList, copiedList, m_destination);
+        else // another run took the folder made anew after the deletion: it is not written into
+            logError(progress, anotherRunWrites(m_destination), errorList);
         // A backup that the system has not put on the disk is no backup yet.
         int syncError = 0;
         if (!engine.SyncDestination(&syncError))

@@ -10,6 +10,7 @@
 struct BackupProfile;
 class Clock;
 class DestinationDrive;
+class DestinationFolderLock;
 class FileDialogService;
 class MessageService;
 class ProgressModel;
@@ -100,8 +101,8 @@ private:
     // Powers off; a refusal is reported, the return code stays.
     void shutDown();
     void showError(const QString &heading, const QString &text);
-    void copyPhase(BackupProfile &profile, const QString &profName, ProgressModel &progress,
-                   QStringList &errorList, QStringList &copiedList, qint64 &durationMs);
+    void copyPhase(BackupProfile &profile, const QString &profName, DestinationFolderLock &folderLock,
+                   ProgressModel &progress, QStringList &errorList, QStringList &copiedList, qint64 &durationMs);
     static void logError(ProgressModel &progress, const QString &line, QStringList &errorList);
     void deleteDestination(ProgressModel &progress, QStringList &errorList);
     bool makeDestinationFolder(ProgressModel &progress, QStringList &errorList);

@@ -9,7 +9,8 @@
 // Nothing is written into or beside the destination, so the lock can never
 // be backed up, deleted with the destination or keep a folder non-empty. The
 // system drops the lock when its holder ends, also when it is killed.
-// Two users share no runtime folder: the lock covers the runs of one user.
+// Two users share no runtime folder: the lock covers the runs of one user
+// by one path; DestinationFolderLock covers other users and paths.
 class DestinationLock final
 {
 public:

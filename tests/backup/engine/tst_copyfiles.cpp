@@ -1,5 +1,6 @@
 // Copy rules on real trees: new, updated and current copies, metadata, failures, crash safety, coarse file systems.
 #include "BackupEngine.h"
+#include "CopyEngine.h"
 #include "FileAttributes.h"
 #include "TemporaryName.h"
 #include "SilentCopyProgress.h"
@@ -12,6 +13,7 @@
 
 #include <QtTest>
 
+#include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <fcntl.h>
@@ -72,6 +74,30 @@ public:
     }
 };
 
+// Reports the first chunk of a large file, then waits for a line on stdin
+// before it goes on: a live run that the test holds in the middle of a copy.
+class PausingProgress final : public CopyProgress
+{
+public:
+    void SetActionText(const QString &) override {}
+    void CopyPhaseStarted(int, const CopyCounters &) override {}
+    void ShowFileProgress(int, const QString &, int, qint64, const CopyCounters &) override {}
+    void LogError(const QString &) override {}
+    bool CancelRequested() const override { return false; }
+    void FileBytesCopied(qint64, qint64) override
+    {
+        if (m_paused.exchange(true))
+            return;
+        std::puts("mitten im Kopieren");
+        std::fflush(stdout);
+        char line[8];
+        (void)std::fgets(line, sizeof line, stdin);
+    }
+
+private:
+    std::atomic<bool> m_paused{false};
+};
+
 // Cancels after the first file was handled.
 class CancelAfterFirst final : public CopyProgress
 {
@@ -124,8 +150,11 @@ int childMain(const QByteArray &mode, const QString &source, const QString &dest
         profile.ChkResetArchive = true;
     }
     StallingProgress stalling;
+    PausingProgress pausing;
     SilentCopyProgress silent;
-    CopyProgress &progress = mode == "stall" ? static_cast<CopyProgress &>(stalling) : silent;
+    CopyProgress &progress = mode == "stall" ? static_cast<CopyProgress &>(stalling)
+        : mode == "pause"                    ? static_cast<CopyProgress &>(pausing)
+                                             : silent;
     const RunResult result = runEngine(profile, destination, progress);
     std::printf("neu=%d aktualisiert=%d\n", result.counters.FFileCountNew, result.counters.FFileCountUpdated);
     for (const QString &line : result.errors)
@@ -152,6 +181,31 @@ QStringList leftoverTemporaries(const QString &folder)
             names << name;
     }
     return names;
+}
+
+// A child copying `src` (with a large file in a new folder) to `dst`, held
+// in the middle of that copy while the new folder is filled under its
+// temporary name. False when the file system cloned the file at once.
+bool startPausedChild(QProcess &child, const QString &binary, const QString &src, const QString &dst)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(ChildModeVariable, "pause");
+    child.setProcessEnvironment(env);
+    child.start(binary, {src, dst});
+    if (!child.waitForStarted())
+        return false;
+    while (!child.canReadLine() && child.state() == QProcess::Running)
+        child.waitForReadyRead(30000);
+    return child.state() == QProcess::Running && child.readLine() == "mitten im Kopieren\n";
+}
+
+// Lets the held child go on; returns what it printed (counters, then error lines).
+QStringList resumeChild(QProcess &child)
+{
+    child.write("\n");
+    child.closeWriteChannel();
+    child.waitForFinished(60000);
+    return QString::fromUtf8(child.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
 }
 
 // Runs the test binary as a child copying `src` to `dst`, with `environment`
@@ -236,6 +290,7 @@ class TestCopyFiles final : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void newUpdatedAndCurrentCopies();
     void metadataIsKept();
     void failuresBecomeErrorLines_data();
@@ -251,6 +306,10 @@ private slots:
     void killedNewCopyLeavesNoPartialFile();
     void destinationFolderAppearsDuringTheRun_data();
     void destinationFolderAppearsDuringTheRun();
+    void userFilesNamedLikeTemporariesStay();
+    void temporariesOfALiveRunStay();
+    void stagedFolderThatVanishedIsAnError_data();
+    void stagedFolderThatVanishedIsAnError();
     void secondRunToFatCopiesNothing();
     void coarseTimesOnExfat();
     void secondRunToAnOldExt4DiskCopiesNothing();
@@ -283,10 +342,17 @@ private slots:
 
 private:
     QString m_binary;
+    QTemporaryDir m_stateHome; // the run records of this test and its children
 
 public:
     explicit TestCopyFiles(const QString &binary) : m_binary(binary) {}
 };
+
+void TestCopyFiles::initTestCase()
+{
+    QVERIFY(m_stateHome.isValid());
+    qputenv("XDG_STATE_HOME", QFile::encodeName(m_stateHome.path()));
+}
 
 void TestCopyFiles::newUpdatedAndCurrentCopies()
 {
@@ -665,6 +731,104 @@ void TestCopyFiles::destinationFolderAppearsDuringTheRun()
         QCOMPARE(tree.readFile("dst/neu"), QByteArray("von anderen"));
     }
     QCOMPARE(leftoverTemporaries(dst), QStringList());
+}
+
+// Files and folders of the user whose names look like the program's
+// temporary names are copied like any others, and stay when a later run
+// removes what a killed run left in the same folder.
+void TestCopyFiles::userFilesNamedLikeTemporariesStay()
+{
+    TempTree tree;
+    const QStringList userFiles = {".x.sarvento-tmp-Ab12Cd", ".d.sarvento-tmp-ABCDEF/inhalt.txt",
+                                   ".y.sarvento-tmp-ABCDEFGH123456", ".z.sarvento-stamp-Ab12Cd"};
+    for (const QString &name : userFiles)
+        tree.writeFile("src/" + name, name.toUtf8());
+    const QString dst = tree.path() + "/dst";
+    BackupProfile profile = profileFor(tree.path() + "/src");
+    profile.ChkIncludeHiddenFiles = true;
+    const RunResult first = runEngine(profile, dst);
+    QCOMPARE(first.errors, QStringList());
+    QCOMPARE(first.counters.FFileCountNew, 4);
+
+    // A run killed while it fills a new folder of the same destination.
+    QByteArray big(64 * 1024 * 1024, 'n');
+    tree.writeFile("andere/neu/gross.bin", big);
+    QProcess killed;
+    const bool midCopy = startPausedChild(killed, m_binary, tree.path() + "/andere", dst);
+    killed.kill();
+    killed.waitForFinished();
+    if (midCopy)
+        QCOMPARE(leftoverTemporaries(dst).size(), 4);
+
+    tree.writeFile("src/b.txt", "b");
+    const RunResult second = runEngine(profile, dst);
+    QCOMPARE(second.errors, QStringList());
+    QCOMPARE(second.counters.FFileCountNew, 1);
+    for (const QString &name : userFiles)
+        QCOMPARE(tree.readFile("dst/" + name), name.toUtf8());
+    // Of the names that look like temporaries only the killed run's is gone.
+    QCOMPARE(leftoverTemporaries(dst),
+             (QStringList{".d.sarvento-tmp-ABCDEF", ".x.sarvento-tmp-Ab12Cd", ".y.sarvento-tmp-ABCDEFGH123456"}));
+}
+
+// A second run into the folder that a live run is filling (another user,
+// another path: nothing kept them apart) leaves that run's staged folder
+// alone, and the live run's copy arrives.
+void TestCopyFiles::temporariesOfALiveRunStay()
+{
+    TempTree tree;
+    QByteArray big(64 * 1024 * 1024, 'n');
+    big[777] = 'Q';
+    tree.writeFile("src/neu/gross.bin", big);
+    tree.writeFile("andere/b.txt", "b");
+    const QString dst = tree.path() + "/dst";
+    QDir().mkpath(dst);
+    QProcess live;
+    if (!startPausedChild(live, m_binary, tree.path() + "/src", dst))
+        QSKIP("the file system cloned the copy at once");
+    QCOMPARE(leftoverTemporaries(dst).size(), 1);
+
+    const RunResult other = runEngine(profileFor(tree.path() + "/andere"), dst);
+    QCOMPARE(other.errors, QStringList());
+    QCOMPARE(tree.readFile("dst/b.txt"), QByteArray("b"));
+    QCOMPARE(leftoverTemporaries(dst).size(), 1);
+
+    QCOMPARE(resumeChild(live), QStringList{"neu=1 aktualisiert=0"});
+    QCOMPARE(tree.readFile("dst/neu/gross.bin"), big);
+    QCOMPARE(leftoverTemporaries(dst), QStringList());
+}
+
+void TestCopyFiles::stagedFolderThatVanishedIsAnError_data()
+{
+    QTest::addColumn<bool>("replaced");
+    QTest::newRow("moved away") << false;
+    QTest::newRow("replaced by another folder") << true;
+}
+
+// The folder a run fills under its temporary name is moved away (or swapped
+// for another one) before it takes its name: its files are error lines,
+// neither counted nor listed as copied, and the other folder stays as it is.
+void TestCopyFiles::stagedFolderThatVanishedIsAnError()
+{
+    QFETCH(bool, replaced);
+    TempTree tree;
+    tree.writeFile("src/neu/gross.bin", QByteArray(64 * 1024 * 1024, 'n'));
+    const QString dst = tree.path() + "/dst";
+    QDir().mkpath(dst);
+    QProcess child;
+    if (!startPausedChild(child, m_binary, tree.path() + "/src", dst))
+        QSKIP("the file system cloned the copy at once");
+    const QStringList staged = leftoverTemporaries(dst);
+    QCOMPARE(staged.size(), 1);
+    QVERIFY(QDir(dst).rename(staged.first(), tree.path() + "/weg"));
+    if (replaced)
+        tree.writeFile("dst/" + staged.first() + "/fremd.txt", "von anderen");
+
+    QCOMPARE(resumeChild(child),
+             (QStringList{"neu=0 aktualisiert=0", CopyEngine::ErrorLine(tree.path() + "/src/neu/gross.bin", ENOENT)}));
+    QVERIFY(!QFileInfo::exists(dst + "/neu"));
+    if (replaced)
+        QCOMPARE(tree.readFile("dst/" + staged.first() + "/fremd.txt"), QByteArray("von anderen"));
 }
 
 void TestCopyFiles::secondRunToFatCopiesNothing()

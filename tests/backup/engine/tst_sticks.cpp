@@ -72,6 +72,11 @@ class TestSticks final : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_stateHome.isValid());
+        qputenv("XDG_STATE_HOME", QFile::encodeName(m_stateHome.path())); // the run records of the test and its children
+    }
     void whatAStickCannotHold_data();
     void whatAStickCannotHold();
     void linksAreCopiedAsTheirFiles_data();
@@ -81,6 +86,7 @@ private slots:
 
 private:
     QString m_binary;
+    QTemporaryDir m_stateHome;
 
 public:
     explicit TestSticks(const QString &binary) : m_binary(binary) {}

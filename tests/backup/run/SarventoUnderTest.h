@@ -36,8 +36,8 @@ inline QString describeTime(const struct timespec &time)
 }
 
 // Everything lives on one tmpfs: quelle/ (the source), ziel/ (the
-// destination), the profile p.kvx, the settings folder and the runtime
-// folder holding the destination lock.
+// destination), the profile p.kvx, the settings folder, the runtime
+// folder holding the destination lock and the home with the run records.
 class SarventoUnderTest final
 {
 public:
@@ -97,6 +97,7 @@ public:
         env.insert(u"XDG_CONFIG_HOME"_qs, path(u"config"_qs));
         env.insert(u"XDG_RUNTIME_DIR"_qs, path(u"laufzeit"_qs));
         env.insert(u"HOME"_qs, path(u"heim"_qs));
+        env.insert(u"XDG_STATE_HOME"_qs, path(u"heim/.local/state"_qs)); // the records of the runs
         env.insert(u"LANG"_qs, u"de_DE.UTF-8"_qs);
         // No bus at all: the run must neither need nor reach the machine's logind.
         env.insert(u"DBUS_SYSTEM_BUS_ADDRESS"_qs, u"unix:path="_qs + path(u"kein-bus"_qs));

@@ -10,7 +10,33 @@
 #include <QProcess>
 #include <QTest>
 
+#include <memory>
+#include <unistd.h>
+
 namespace {
+
+// `folder` mounted a second time at `alias` for as long as the object lives (needs root).
+class BindMount final
+{
+public:
+    BindMount(const QString &folder, const QString &alias) : m_alias(alias)
+    {
+        QDir().mkpath(alias);
+        m_mounted = QProcess::execute(u"mount"_qs, {u"--bind"_qs, folder, alias}) == 0;
+    }
+    ~BindMount()
+    {
+        if (m_mounted)
+            QProcess::execute(u"umount"_qs, {m_alias});
+    }
+    BindMount(const BindMount &) = delete;
+    BindMount &operator=(const BindMount &) = delete;
+    bool isMounted() const { return m_mounted; }
+
+private:
+    QString m_alias;
+    bool m_mounted = false;
+};
 
 struct Result
 {
@@ -55,6 +81,13 @@ struct Fixture
     // Starts the program without waiting for it.
     void start(QProcess &process, const QStringList &arguments, const QString &program = QStringLiteral(SARVENTO_BINARY))
     {
+        process.setProcessEnvironment(environment());
+        process.setWorkingDirectory(tree.path());
+        process.start(program, arguments);
+    }
+
+    QProcessEnvironment environment() const
+    {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.remove(u"DISPLAY"_qs);
         env.remove(u"WAYLAND_DISPLAY"_qs);
@@ -62,13 +95,12 @@ struct Fixture
         env.insert(u"XDG_CONFIG_HOME"_qs, config);
         env.insert(u"XDG_RUNTIME_DIR"_qs, runtime);
         env.insert(u"HOME"_qs, home);
+        env.remove(u"XDG_STATE_HOME"_qs); // the run records go to the home folder
         env.insert(u"LANG"_qs, u"de_DE.UTF-8"_qs);
         env.remove(u"LC_ALL"_qs);
         env.remove(u"LANGUAGE"_qs);
         env.insert(extraEnvironment);
-        process.setProcessEnvironment(env);
-        process.setWorkingDirectory(tree.path());
-        process.start(program, arguments);
+        return env;
     }
 
     static Result finish(QProcess &process)
@@ -581,6 +613,73 @@ private slots:
         // Nothing of the lock lies in or beside the destination.
         QCOMPARE(QDir(f.tree.filePath(u"ziel"_qs)).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
                  QStringList{f.tree.path().split(u'/', Qt::SkipEmptyParts).first()});
+    }
+
+    void secondRunByAnotherWayMeetsTheLock_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::newRow("another runtime folder") << u"runtime"_qs;
+        QTest::newRow("through a bind mount") << u"alias"_qs;
+        QTest::newRow("another user") << u"nobody"_qs;
+    }
+
+    // A second run into the destination of a running one ends at once also
+    // when the user's lock file cannot see it: another runtime folder, the
+    // same folder by another path, another user (who may write there). The
+    // first run's copies all arrive.
+    void secondRunByAnotherWayMeetsTheLock()
+    {
+        QFETCH(QString, way);
+        if (::geteuid() != 0)
+            QSKIP("bind mounts and a second user need root");
+        Fixture f;
+        f.tree.writeFile(u"quelle/a.txt"_qs, "a");
+        f.tree.writeFile(u"quelle/neu/b.txt"_qs, "bb");
+        const QString profile = f.writeProfile(u"p.kvx"_qs);
+        const QString destination = f.tree.makeFolder(u"ziel"_qs);
+        QVERIFY(QFile::setPermissions(f.tree.path(), QFileDevice::Permissions(0x7755)));
+        QVERIFY(QFile::setPermissions(destination, QFileDevice::Permissions(0x7777)));
+
+        QProcessEnvironment env = f.environment();
+        QStringList command{QStringLiteral(SARVENTO_BINARY)};
+        QString secondProfile = profile;
+        std::unique_ptr<BindMount> alias;
+        if (way == u"runtime"_qs) {
+            env.insert(u"XDG_RUNTIME_DIR"_qs, f.tree.makeFolder(u"laufzeit2"_qs));
+            QVERIFY(QFile::setPermissions(env.value(u"XDG_RUNTIME_DIR"_qs), QFileDevice::Permissions(0x7700)));
+        } else if (way == u"alias"_qs) {
+            alias = std::make_unique<BindMount>(destination, f.tree.filePath(u"alias"_qs));
+            if (!alias->isMounted())
+                QSKIP("mount --bind failed");
+            const QByteArray text = f.tree.readFile(u"p.kvx"_qs).replace("/ziel/", "/alias/");
+            secondProfile = f.tree.writeFile(u"p2.kvx"_qs, text);
+        } else {
+            for (const char *name : {"heim2", "config2", "laufzeit2"}) {
+                const QString folder = f.tree.makeFolder(QString::fromLatin1(name));
+                QVERIFY(::chown(QFile::encodeName(folder).constData(), 65534, 65534) == 0);
+                QVERIFY(QFile::setPermissions(folder, QFileDevice::Permissions(0x7700)));
+            }
+            env.insert(u"HOME"_qs, f.tree.filePath(u"heim2"_qs));
+            env.insert(u"XDG_CONFIG_HOME"_qs, f.tree.filePath(u"config2"_qs));
+            env.insert(u"XDG_RUNTIME_DIR"_qs, f.tree.filePath(u"laufzeit2"_qs));
+            command = QStringList{u"setpriv"_qs, u"--reuid=65534"_qs, u"--regid=65534"_qs, u"--clear-groups"_qs}
+                + command;
+        }
+        QProcess first;
+        f.startHeldRun(first, profile, 5);
+
+        QProcess second;
+        second.setProcessEnvironment(env);
+        second.setWorkingDirectory(f.tree.path());
+        second.start(command.front(), command.mid(1) + QStringList{u"/P:"_qs + secondProfile, u"/S"_qs, u"/X"_qs});
+        const Result secondResult = Fixture::finish(second);
+        const Result firstResult = Fixture::finish(first);
+
+        QCOMPARE(secondResult.exitCode, 5);
+        QVERIFY2(secondResult.err.contains(u"schreibt gerade eine andere Sicherung"_qs), qPrintable(secondResult.err));
+        QCOMPARE(firstResult.exitCode, 0);
+        QCOMPARE(f.tree.readFile(f.copyOf(u"quelle/a.txt"_qs).mid(f.tree.path().size() + 1)), "a");
+        QCOMPARE(f.tree.readFile(f.copyOf(u"quelle/neu/b.txt"_qs).mid(f.tree.path().size() + 1)), "bb");
     }
 
     // A killed run's lock is released by the system.

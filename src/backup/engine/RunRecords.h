@@ -1,0 +1,27 @@
+// Which run made a temporary name: every run is recorded in the user's state folder while it lives.
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+
+// Every temporary name a run makes carries the run's id (TemporaryName). The
+// run (the process) records itself as an empty file named after its id in
+// $XDG_STATE_HOME/Sarvento/runs (else ~/.local/state/Sarvento/runs), holds
+// an flock on it for its whole life and removes it at its end. A record that
+// nobody locks belongs to a run that was killed: names with its id are
+// leftovers. A name with an unknown id, another user's or none at all, may be
+// the user's own file and is never removed. The folder lies outside every
+// destination, so nothing is written into a destination that a source file
+// could collide with. Records of dead runs are dropped after 90 days.
+namespace RunRecords {
+
+inline constexpr int IdLength = 8;
+
+// This process's run id; its record is made and locked on the first call.
+const QByteArray &ownId();
+// Whether `id` names a recorded run of this user that no longer runs.
+bool isDead(QByteArrayView id);
+// The folder of the records.
+QByteArray folder();
+
+} // namespace RunRecords
