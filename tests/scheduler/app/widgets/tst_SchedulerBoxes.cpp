@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QProcess>
+#include <QSet>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
@@ -107,17 +108,20 @@ void TestSchedulerBoxes::minutesGoOnWhileAQuestionIsOpen()
     app.StartUp(CommandLine{});
     clock.setNow(at(10, 0, 10));
 
-    int questionsSeen = 0;
+    QSet<QMessageBox *> questions; // every question box that was ever open
     bool answered = false;
     Driver driver([&](int step) {
-        questionsSeen = std::max(questionsSeen, int(openBoxes(QStringLiteral("Aufgabe ausführen?")).size()));
+        const QList<QMessageBox *> open = openBoxes(QStringLiteral("Aufgabe ausführen?"));
+        for (QMessageBox *box : open)
+            questions.insert(box);
         if (step < 3) {
             clock.setNow(clock.now().addSeconds(60)); // 10:01:10, 10:02:10, 10:03:10
-        } else if (!answered) {
-            answered = true;
-            for (QMessageBox *box : openBoxes(QStringLiteral("Aufgabe ausführen?")))
-                press(box, QStringLiteral("Ja"));
+            return;
         }
+        // "Ja" to the question open since 10:00; "Nein" to any asked after it.
+        for (QMessageBox *box : open)
+            press(box, answered ? QStringLiteral("Nein") : QStringLiteral("Ja"));
+        answered = true;
     });
     QTRY_VERIFY_WITH_TIMEOUT(answered && driver.step() >= 5, 20000);
     driver.stop();
@@ -125,7 +129,7 @@ void TestSchedulerBoxes::minutesGoOnWhileAQuestionIsOpen()
     const TTask &asking = app.state().tasks.at(0);
     const TTask &plain = app.state().tasks.at(1);
     QCOMPARE(plain.CountExec(), 4);      // 10:00 … 10:03, the question open throughout
-    QCOMPARE(questionsSeen, 1);          // not asked again while its question is open
+    QCOMPARE(questions.size(), 1);       // not asked again while its question is open
     QCOMPARE(asking.CountExec(), 1);     // "Ja" runs it once
     QCOMPARE(asking.NextExec(), at(10, 4));
     QVERIFY(openBoxes(QStringLiteral("Aufgabe ausführen?")).isEmpty());

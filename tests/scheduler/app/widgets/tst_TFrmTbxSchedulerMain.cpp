@@ -326,8 +326,9 @@ void TestTFrmTbxSchedulerMain::everyConfirmedChangeIsStoredAtOnce()
     QFETCH(QString, expected);
     SchedulerWindowFixture f;
     f.addTask(QStringLiteral("Sicherung"), eiDaily);
-    f.app.state().paused = action == QStringLiteral("resume");
     f.start();
+    if (action == QStringLiteral("resume"))
+        f.app.loop().ActPauseExecute();
     f.app.SaveTaskList(); // the store as it was before the action
     f.window.list().selectRow(0, true);
     QTreeWidget *tree = f.window.list().tree();
