@@ -2,7 +2,11 @@
 #pragma once
 
 #include <QFlags>
+#include <QObject>
 #include <QString>
+
+#include <functional>
+#include <memory>
 
 enum class MessageKind {
     Warning,      // title "Warnung"
@@ -42,4 +46,13 @@ public:
     virtual ~MessageService() = default;
     // Shows the box and returns the button pressed (Cancel when closed).
     virtual MessageButton show(const MessageRequest &request) = 0;
+    // Shows the box without waiting for it; `answered` receives the button
+    // pressed once it is closed. Destroying the returned handle closes a box
+    // still open without calling `answered`. This default asks with show(),
+    // answers at once and returns no handle.
+    virtual std::unique_ptr<QObject> ask(const MessageRequest &request, std::function<void(MessageButton)> answered)
+    {
+        answered(show(request));
+        return nullptr;
+    }
 };

@@ -77,6 +77,18 @@ private:
     std::function<void()> m_onHelp;
 };
 
+// The handle of a box that does not wait: it closes the box when it goes,
+// and the box's answer no longer reaches anyone.
+class OpenBox final : public QObject
+{
+public:
+    explicit OpenBox(QMessageBox *box) : m_box(box) {}
+    ~OpenBox() override { delete m_box; }
+
+private:
+    QPointer<QMessageBox> m_box;
+};
+
 } // namespace
 
 QtMessageService::QtMessageService(QWidget *parent, HelpHandler showHelp)
@@ -130,15 +142,33 @@ MessageButton QtMessageService::show(const MessageRequest &request)
     QWidget *parent = m_parent ? m_parent : QApplication::activeWindow();
     // The box may be destroyed with its parent while it runs its own loop.
     QPointer<QMessageBox> box = createBox(request, parent);
-    if (request.helpContext != 0 && m_showHelp) {
-        box->installEventFilter(new HelpKeyFilter(box, [this, context = request.helpContext] {
-            m_showHelp(context);
-        }));
-    }
+    installHelpKey(box, request.helpContext);
     box->exec();
     if (!box)
         return MessageButton::Cancel;
     const MessageButton answer = answerOf(*box);
     delete box;
     return answer;
+}
+
+std::unique_ptr<QObject> QtMessageService::ask(const MessageRequest &request,
+                                               std::function<void(MessageButton)> answered)
+{
+    QMessageBox *box = createBox(request, m_parent);
+    box->setWindowModality(Qt::NonModal);
+    installHelpKey(box, request.helpContext);
+    auto handle = std::make_unique<OpenBox>(box);
+    QObject::connect(box, &QDialog::finished, handle.get(),
+                     [box, answered = std::move(answered)] { answered(answerOf(*box)); });
+    box->show();
+    box->raise();
+    box->activateWindow();
+    return handle;
+}
+
+void QtMessageService::installHelpKey(QMessageBox *box, int helpContext)
+{
+    if (helpContext == 0 || !m_showHelp)
+        return;
+    box->installEventFilter(new HelpKeyFilter(box, [this, helpContext] { m_showHelp(helpContext); }));
 }

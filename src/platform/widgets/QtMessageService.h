@@ -19,6 +19,9 @@ public:
     explicit QtMessageService(QWidget *parent = nullptr, HelpHandler showHelp = {});
 
     MessageButton show(const MessageRequest &request) override;
+    // A box of its own, not modal: the program goes on while it is open.
+    std::unique_ptr<QObject> ask(const MessageRequest &request,
+                                 std::function<void(MessageButton)> answered) override;
 
     // The box for a request, not yet shown: the heading as a large first line,
     // the text below it, icon and title of the kind, German captions, the
@@ -28,6 +31,8 @@ public:
     static MessageButton answerOf(const QMessageBox &box);
 
 private:
+    void installHelpKey(QMessageBox *box, int helpContext);
+
     QWidget *m_parent;
     HelpHandler m_showHelp;
 };

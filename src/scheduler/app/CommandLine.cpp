@@ -18,6 +18,11 @@ bool hasSwitch(const QStringList &arguments, QLatin1StringView name)
     return false;
 }
 
+bool isOwnSwitch(const QString &argument)
+{
+    return isSwitch(argument, QLatin1StringView("a")) || isSwitch(argument, QLatin1StringView("close"));
+}
+
 } // namespace
 
 // A parameter with a blank is enclosed in double quotes. Inside them, quotes
@@ -55,10 +60,13 @@ QString QuoteParam(const QString &s)
 CommandLine CommandLine::parse(const QStringList &arguments)
 {
     CommandLine line;
-    line.autostart = hasSwitch(arguments, QLatin1StringView("a"));
-    line.close = hasSwitch(arguments, QLatin1StringView("close"));
-    if (line.autostart || line.close || arguments.isEmpty() || arguments.first().isEmpty())
+    if (arguments.isEmpty() || arguments.first().isEmpty())
         return line;
+    if (isOwnSwitch(arguments.first())) {
+        line.autostart = hasSwitch(arguments, QLatin1StringView("a"));
+        line.close = hasSwitch(arguments, QLatin1StringView("close"));
+        return line;
+    }
     // The program itself is taken whole; only the parameters are quoted.
     line.newTask = arguments.first() + QLatin1Char('|') + QuoteParam(arguments.value(1));
     for (qsizetype i = 2; i < arguments.size(); ++i)

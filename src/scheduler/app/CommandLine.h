@@ -4,14 +4,17 @@
 #include <QString>
 #include <QStringList>
 
-// Switches may stand anywhere, start with "/" or "-", ignore letter case and
-// must match the whole argument ("/A", "-a", "/CLOSE"; not "/abc" or "a").
+// Switches start with "/" or "-", ignore letter case and must match the
+// whole argument ("/A", "-a", "/CLOSE"; not "/abc" or "a"). They count only
+// when the first argument is one of them: a first argument that is no
+// switch names a program, and everything after it is that program's
+// ("TbxScheduler /usr/bin/prog /close" hands over a task, it ends nothing).
 struct CommandLine
 {
     bool autostart = false; // "a": started at log-on
     bool close = false;
-    // "program|parameters" when neither switch is given and argument 1 is
-    // not empty; empty otherwise.
+    // "program|parameters" when argument 1 is no switch and not empty;
+    // empty otherwise.
     QString newTask;
 
     // `arguments` without the program's own name.

@@ -6,7 +6,8 @@ const QString LogoffTasks::BlockReason = QStringLiteral("Es werden geplante Aufg
 LogoffTasks::LogoffTasks(const TaskList &tasks, TaskExecutor &executor, Hooks hooks)
     : m_tasks(tasks)
     , m_hooks(std::move(hooks))
-    , m_steps(executor, m_hooks.updateTaskItem, m_hooks.saveTaskList, m_hooks.reportError)
+    , m_steps(executor, m_hooks.updateTaskItem, m_hooks.saveTaskList, m_hooks.reportError,
+              TaskExecutor::Question::Waits)
 {
 }
 

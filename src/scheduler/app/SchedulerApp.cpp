@@ -4,6 +4,8 @@
 #include "MessageService.h"
 #include "tbxGlobals.h"
 
+#include <cstdio>
+
 namespace {
 
 SchedulingLoop::Hooks loopHooks(SchedulerApp &app)
@@ -11,7 +13,9 @@ SchedulingLoop::Hooks loopHooks(SchedulerApp &app)
     SchedulingLoop::Hooks hooks;
     hooks.updateTaskItem = [&app](TTask &task) { emit app.taskChanged(&task); };
     hooks.saveTaskList = [&app] { app.SaveTaskList(); };
-    hooks.reportError = [&app](const AppError &error) { app.reportError(error); };
+    // Shown from the event loop, never inside the minute tick: a box waiting
+    // there would hold the timer and every task with it.
+    hooks.reportError = [&app](const AppError &error) { app.postError(error.message()); };
     hooks.pauseChanged = [&app](bool paused) { emit app.pauseChanged(paused); };
     return hooks;
 }
@@ -21,7 +25,8 @@ LogoffTasks::Hooks logoffHooks(SchedulerApp &app, const SchedulerApp::Services &
     LogoffTasks::Hooks hooks;
     hooks.updateTaskItem = [&app](TTask &task) { emit app.taskChanged(&task); };
     hooks.saveTaskList = [&app] { app.SaveTaskList(); };
-    hooks.reportError = [&app](const AppError &error) { app.reportError(error); };
+    // The session may end at any moment: no box is waited for.
+    hooks.reportError = [&app](const AppError &error) { app.postError(error.message()); };
     hooks.setBlockReason = services.setBlockReason;
     hooks.clearBlockReason = services.clearBlockReason;
     hooks.post = [&app](std::function<void()> work) {
@@ -56,6 +61,11 @@ SchedulerApp::SchedulerApp(Services services, QObject *parent)
 {
     m_executor.SetErrorHandler([this](const AppError &error) { reportError(error); });
     m_executor.SetBringToFront([this] { emit showWindowRequested(); });
+    m_executor.SetPlannedHandler([this](TTask &task) { emit taskChanged(&task); });
+    m_executor.SetAnsweredHandler([this](TTask &task) {
+        emit taskChanged(&task);
+        SaveChange();
+    });
     m_timerStart.setInterval(1000);
     connect(&m_timerStart, &QTimer::timeout, this, [this] { m_loop.TimerStartTimer(); });
 }
@@ -72,7 +82,9 @@ void SchedulerApp::StartUp(const CommandLine &commandLine)
         m_storeLoaded = true;
     } catch (const AppError &error) {
         m_state.tasks.clear();
-        showError(error.message()
+        // Shown once the event loop runs: a box waiting here, before it,
+        // would swallow a "/close" or SIGTERM that arrives meanwhile.
+        postError(error.message()
                   + QStringLiteral("\r\rDie Aufgabenliste wird nicht gespeichert, bis die Datei %1 repariert oder "
                                    "entfernt ist.")
                         .arg(m_store.storeFilePath()));
@@ -98,6 +110,15 @@ void SchedulerApp::SaveTaskList(bool writeZeroCount)
     emit aboutToSave();
     m_store.SaveTaskList(TaskListStore::MainKey, writeZeroCount);
     emit logoffPendingChanged(m_logoff.IsPending());
+}
+
+void SchedulerApp::SaveChange()
+{
+    try {
+        SaveTaskList();
+    } catch (const AppError &error) {
+        reportError(error);
+    }
 }
 
 void SchedulerApp::StateReloaded()
@@ -129,6 +150,25 @@ void SchedulerApp::showError(const QString &message)
 void SchedulerApp::reportError(const AppError &error)
 {
     showError(error.message());
+}
+
+void SchedulerApp::postError(const QString &message)
+{
+    // A box already waiting with this text says it already.
+    if (m_pendingErrors.contains(message))
+        return;
+    m_pendingErrors.append(message);
+    if (m_pendingErrors.size() == 1)
+        QMetaObject::invokeMethod(this, &SchedulerApp::showPendingErrors, Qt::QueuedConnection);
+}
+
+void SchedulerApp::showPendingErrors()
+{
+    // One box at a time; the text stays listed while its box is open.
+    while (!m_pendingErrors.isEmpty()) {
+        showError(m_pendingErrors.first());
+        m_pendingErrors.removeFirst();
+    }
 }
 
 void SchedulerApp::handleMessage(const InstanceMessage &message)
@@ -170,11 +210,42 @@ void SchedulerApp::FormClose()
     SaveTaskList();
 }
 
+int SchedulerApp::Finish(bool sessionEnding)
+{
+    m_timerStart.stop();
+    m_finished = true;
+    try {
+        SaveTaskList();
+    } catch (const AppError &error) {
+        const QString message = QStringLiteral("Die Aufgabenliste konnte beim Beenden nicht gespeichert werden: ")
+                                + error.message();
+        WriteDebugLog(llError, message);
+        std::fprintf(stderr, "TbxScheduler: %s\n", message.toLocal8Bit().constData());
+        // At the end of a session nobody may be there to answer a box.
+        if (!sessionEnding)
+            showError(message);
+        return ExitSaveFailed;
+    }
+    return 0;
+}
+
+int SchedulerApp::Terminate()
+{
+    if (m_logoff.IsPending())
+        m_logoff.ExecuteLogoffTasks();
+    const int code = Finish(true);
+    emit logoffPendingChanged(m_logoff.IsPending());
+    return code;
+}
+
 void SchedulerApp::FormDestroy()
 {
     m_timerStart.stop();
     m_logger.LogDebugInfo(QStringLiteral("Tembrix Scheduler beendet"));
-    SaveTaskList();
+    // Every way to end goes through Finish; this is the last chance for any
+    // other quit, which has nobody to show a box to.
+    if (!m_finished)
+        Finish(true);
     m_loop.ForgetNextTask();
     m_state.tasks.clear();
     emit listChanged();
@@ -188,6 +259,7 @@ void SchedulerApp::EndOfSession()
         SaveTaskList();
     } catch (const AppError &error) {
         WriteDebugLog(llError, error.message());
+        std::fprintf(stderr, "TbxScheduler: %s\n", error.message().toLocal8Bit().constData());
     }
     emit logoffPendingChanged(m_logoff.IsPending());
 }

@@ -61,12 +61,18 @@ public:
     // Main key; nothing before the store was read. Announced first by
     // aboutToSave, so that the window can hand over its current layout.
     void SaveTaskList(bool writeZeroCount = false);
+    // A change the user confirmed (the settings, an answer): saved at once,
+    // a failed save shown in the "Fehler" box.
+    void SaveChange();
     // The list was read anew (reload, restore): sorted, and shown again.
     void StateReloaded();
     void ApplySettings();
     // The application-wide error box "Fehler".
     void showError(const QString &message);
     void reportError(const AppError &error);
+    // The error box shown from the event loop, after the caller returned;
+    // the same text waiting or open is not shown twice.
+    void postError(const QString &message);
 
     // A new task "program|parameters" (or empty): created, edited, appended when accepted.
     TTask *AddTask(const QString &text) { return m_commands.AddTask(text); }
@@ -77,9 +83,21 @@ public:
 
     // The window was closed: it only hides; the list is saved.
     void FormClose();
-    // The program ends: trace line, save, release the tasks.
+    // Exit code after a last save that failed.
+    static constexpr int ExitSaveFailed = 1;
+    // Before the program ends (tray "Beenden", "/close"): stops the minute
+    // loop and saves for the last time. A failed save is reported (log,
+    // stderr and, unless the session is ending, the "Fehler" box); the store
+    // on disk stays the last good one. Returns the exit code.
+    int Finish(bool sessionEnding);
+    // SIGTERM: starts pending log-off tasks, then Finish without any box.
+    int Terminate();
+    // The program ends: trace line, the last save unless Finish made it
+    // (no box), release the tasks.
     void FormDestroy();
-    // SIGTERM or logind's shutdown: start pending log-off tasks, then save.
+    // logind's shutdown or the session manager's end: start pending log-off
+    // tasks, then save; a failed save goes to the log and stderr, never to
+    // a box, since the session may end at any moment.
     void EndOfSession();
 
 signals:
@@ -98,6 +116,8 @@ signals:
     void logoffPendingChanged(bool pending);
 
 private:
+    void showPendingErrors();
+
     SchedulerState m_state;
     MessageService &m_messages;
     const Clock &m_clock;
@@ -110,5 +130,7 @@ private:
     TaskCommands m_commands;
     QTimer m_timerStart;
     bool m_storeLoaded = false;
+    bool m_finished = false;
     QString FNewTask;
+    QStringList m_pendingErrors; // the first one's box is open or posted
 };

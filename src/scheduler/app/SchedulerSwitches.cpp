@@ -20,6 +20,7 @@ QString helpText()
         "  --version          die Version zeigen\n"
         "\n"
         "Schalter beginnen mit / oder -; Groß- und Kleinschreibung zählt nicht.\n"
+        "Alles nach dem Programm gehört zu ihm, auch /a und /close.\n"
         "Je Benutzer läuft ein Scheduler; ein weiterer Aufruf übergibt ihm seinen\n"
         "Auftrag und endet. Der Scheduler braucht eine grafische Sitzung.\n");
 }

@@ -68,7 +68,9 @@ void SchedulingLoop::DetermineNextTask(bool log)
     FNextTask = nullptr;
     DateTime best = FarFuture;
     for (const auto &task : m_state.tasks) {
-        if (task->Active() && !task->NextExec().isNull() && task->NextExec() < best) {
+        // A task waiting for its delayed catch-up run is run by its timer;
+        // it must not stand in front of tasks that are due now.
+        if (task->Active() && !task->IsDelayed() && !task->NextExec().isNull() && task->NextExec() < best) {
             FNextTask = task.get();
             best = task->NextExec();
         }
@@ -89,6 +91,7 @@ void SchedulingLoop::ExecuteMissedTasks()
 {
     const int delay = m_state.settings.EdtDelay;
     int k = 0;
+    bool changed = false;
     for (const auto &entry : m_state.tasks) {
         TTask &task = *entry;
         if (!task.Active() || !(task.NextExec().value() > 0) || !(task.NextExec() < m_clock.now()))
@@ -101,29 +104,40 @@ void SchedulingLoop::ExecuteMissedTasks()
                 m_steps.report(error);
             }
             m_steps.updateTaskItem(task);
-            m_steps.save();
+            changed = true;
             continue;
         }
-        if (delay > 0 && k > 0)
+        if (delay > 0 && k > 0) {
             m_executor.ExecuteDelayed(task, delay * k, [this](TTask &sender) { TaskDelayedExecuted(sender); });
-        else
-            runAndSave(task);
+        } else {
+            m_steps.run(task);
+            changed = true;
+        }
         if (delay > 0)
             ++k;
     }
+    // One save for the whole pass: after a long absence a save per task
+    // would write the whole store once for each of them.
+    if (changed)
+        m_steps.save();
 }
 
 void SchedulingLoop::ExecuteLoginTasks()
 {
+    bool ran = false;
     for (const auto &entry : m_state.tasks) {
         TTask &task = *entry;
         if (!task.Active() || task.ExecItv() != eiLogin)
             continue;
-        if (task.ItvCount() != 0)
+        if (task.ItvCount() != 0) {
             m_executor.ExecuteDelayed(task, task.ItvCount(), [this](TTask &sender) { TaskDelayedExecuted(sender); });
-        else
-            runAndSave(task);
+        } else {
+            m_steps.run(task);
+            ran = true;
+        }
     }
+    if (ran)
+        m_steps.save();
 }
 
 void SchedulingLoop::TaskDelayedExecuted(TTask &sender)
@@ -148,10 +162,5 @@ void SchedulingLoop::setPaused(bool paused)
     m_state.paused = paused;
     if (m_hooks.pauseChanged)
         m_hooks.pauseChanged(paused);
-}
-
-void SchedulingLoop::runAndSave(TTask &task)
-{
-    m_steps.run(task);
     m_steps.save();
 }

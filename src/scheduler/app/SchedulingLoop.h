@@ -31,12 +31,15 @@ public:
     // Called every second; acts once per wall-clock minute.
     void TimerStartTimer();
     // FNextTask := the active task with the earliest next run (the first in
-    // list order among equals); with `log` the choice is traced.
+    // list order among equals), tasks waiting for a delayed run left out;
+    // with `log` the choice is traced.
     void DetermineNextTask(bool log);
     // Runs missed while the scheduler was not running: made up once each
-    // (spaced by EdtDelay seconds) or dropped, as the task's flag says.
+    // (spaced by EdtDelay seconds) or dropped, as the task's flag says; one
+    // save after the pass.
     void ExecuteMissedTasks();
-    // Active log-on tasks: at once, or after their delay in seconds.
+    // Active log-on tasks: at once, or after their delay in seconds; one
+    // save after the pass.
     void ExecuteLoginTasks();
     // The after-run handler of every delayed run.
     void TaskDelayedExecuted(TTask &sender);
@@ -50,7 +53,6 @@ public:
     void ForgetNextTask() { FNextTask = nullptr; }
 
 private:
-    void runAndSave(TTask &task);
     void setPaused(bool paused);
 
     SchedulerState &m_state;

@@ -7,9 +7,11 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLockFile>
-#include <QStandardPaths>
 #include <QThread>
 
+#include <optional>
+
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -20,6 +22,28 @@ bool isOwnUser(const QLocalSocket &socket)
 {
     const std::optional<uid_t> uid = peerUid(int(socket.socketDescriptor()));
     return uid && *uid == getuid();
+}
+
+std::optional<struct stat> folderInfo(const QString &folder)
+{
+    struct stat info{};
+    if (::lstat(QFile::encodeName(folder).constData(), &info) != 0 || !S_ISDIR(info.st_mode))
+        return std::nullopt;
+    return info;
+}
+
+// A real folder (no link) of this user.
+bool isOwnFolder(const QString &folder)
+{
+    const std::optional<struct stat> info = folderInfo(folder);
+    return info && info->st_uid == ::getuid();
+}
+
+// ... that nobody else may enter.
+bool isPrivateFolder(const QString &folder)
+{
+    const std::optional<struct stat> info = folderInfo(folder);
+    return info && info->st_uid == ::getuid() && (info->st_mode & 0777) == 0700;
 }
 
 } // namespace
@@ -37,10 +61,12 @@ SingleInstance::~SingleInstance()
 
 QString SingleInstance::defaultFolder()
 {
-    QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (runtime.isEmpty() || !QDir::isAbsolutePath(runtime))
-        runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    return runtime + QStringLiteral("/TbxScheduler");
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (!runtime.isEmpty() && QDir::isAbsolutePath(runtime))
+        return runtime + QStringLiteral("/TbxScheduler");
+    // Without a runtime folder: a folder of this user's own in the temporary
+    // folder, its name fixed by the user id so that every start finds it.
+    return QDir::tempPath() + QStringLiteral("/TbxScheduler-") + QString::number(::getuid());
 }
 
 QString SingleInstance::socketPath() const
@@ -50,10 +76,21 @@ QString SingleInstance::socketPath() const
 
 bool SingleInstance::claim(QString *errorText)
 {
-    if (!QDir().mkpath(m_folder)
-        || !QFile::setPermissions(m_folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner)) {
+    if (!QDir().mkpath(m_folder)) {
         if (errorText)
             *errorText = QStringLiteral("Der Ordner %1 kann nicht angelegt werden.").arg(m_folder);
+        return false;
+    }
+    if (!isOwnFolder(m_folder) || !QFile::setPermissions(m_folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner)
+        || !isPrivateFolder(m_folder)) {
+        // Another user made it first (or swapped in a link): its lock and
+        // socket cannot be trusted, whatever its mode says.
+        if (errorText) {
+            *errorText = QStringLiteral("Der Ordner %1 gehört nicht diesem Benutzer oder ist auch anderen "
+                                        "zugänglich. Setzen Sie die Umgebungsvariable XDG_RUNTIME_DIR auf einen "
+                                        "eigenen Ordner (Rechte 0700), etwa /run/user/%2.")
+                             .arg(m_folder, QString::number(::getuid()));
+        }
         return false;
     }
     m_lock = std::make_unique<QLockFile>(m_folder + QStringLiteral("/instance.lock"));

@@ -12,7 +12,9 @@ class QLocalServer;
 class QLocalSocket;
 class QLockFile;
 
-// The folder ($XDG_RUNTIME_DIR/TbxScheduler, mode 0700) holds the lock
+// The folder ($XDG_RUNTIME_DIR/TbxScheduler, without that variable
+// <temporary folder>/TbxScheduler-<uid>; mode 0700, owned by this user,
+// checked at every claim) holds the lock
 // "instance.lock" and the socket "instance.socket". The lock decides which
 // process is the first; a lock or socket left by a crashed process is taken
 // over. The socket accepts only this user's processes (file mode and

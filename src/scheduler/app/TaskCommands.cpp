@@ -61,6 +61,7 @@ TTask *TaskCommands::appendEdited(std::unique_ptr<TTask> task)
     m_loop.DetermineNextTask(false);
     if (m_hooks.listChanged)
         m_hooks.listChanged();
+    save();
     return &added;
 }
 
@@ -76,6 +77,7 @@ bool TaskCommands::EditTask(TTask &task)
     if (m_hooks.updateTaskItem)
         m_hooks.updateTaskItem(task);
     m_loop.DetermineNextTask(false);
+    save();
     return true;
 }
 
@@ -99,6 +101,7 @@ bool TaskCommands::DeleteTask(TTask &task)
 void TaskCommands::RenameTask(TTask &task, const QString &name)
 {
     task.SetName(name);
+    save();
 }
 
 void TaskCommands::ExecuteTask(TTask &task)

@@ -17,8 +17,10 @@ class TTask;
 
 // The list order is the display order, so sorting reorders the task list
 // itself: the loop's tie-breaks and the numbering of the stored task
-// sections follow what the user sees. Nothing here saves except delete and
-// the runs; the other changes reach the store with its next save.
+// sections follow what the user sees. Every change the user confirmed (add,
+// edit, duplicate, rename, delete) and every run is saved at once, so that
+// a killed program loses none of them; sorting reaches the store with the
+// next save.
 class TaskCommands final
 {
 public:
@@ -55,7 +57,7 @@ public:
     // Asks "Aufgabe löschen?"; on Yes releases the task (a pending delayed
     // run is discarded) and saves, a now empty list with Count 0. True when deleted.
     bool DeleteTask(TTask &task);
-    // The name only; no change date, no save.
+    // The name only, saved at once; no change date.
     void RenameTask(TTask &task, const QString &name);
     // Now, without question and without changing the next run; then saves.
     void ExecuteTask(TTask &task);

@@ -5,11 +5,13 @@
 #include "tbxGlobals.h"
 
 TaskRunSteps::TaskRunSteps(TaskExecutor &executor, std::function<void(TTask &task)> updateTaskItem,
-                           std::function<void()> saveTaskList, std::function<void(const AppError &error)> reportError)
+                           std::function<void()> saveTaskList, std::function<void(const AppError &error)> reportError,
+                           TaskExecutor::Question question)
     : m_executor(executor)
     , m_updateTaskItem(std::move(updateTaskItem))
     , m_saveTaskList(std::move(saveTaskList))
     , m_reportError(std::move(reportError))
+    , m_question(question)
 {
     if (!m_reportError)
         m_reportError = [](const AppError &error) { WriteDebugLog(llError, error.message()); };
@@ -18,7 +20,7 @@ TaskRunSteps::TaskRunSteps(TaskExecutor &executor, std::function<void(TTask &tas
 void TaskRunSteps::run(TTask &task) const
 {
     try {
-        m_executor.Execute(task);
+        m_executor.Execute(task, m_question);
     } catch (const AppError &error) {
         m_reportError(error);
     }

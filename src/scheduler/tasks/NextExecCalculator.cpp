@@ -175,14 +175,25 @@ qint64 NextExecCalculator::monthlyDay(qint64 day, bool late) const
     }
 
     checkMonthlyWeekday();
-    if (late)
-        month.next();
+    // Late is a matter of this month's run day, not of the reference day:
+    // planned on the 1st after the start time, the first Friday on the 5th
+    // is still ahead.
+    const qint64 runDay = monthlyWeekdayIn(month.year, month.month);
+    if (runDay * Ms::PerDay + startTimeOfDay() >= nowMsecs())
+        return runDay;
+    month.next();
+    return monthlyWeekdayIn(month.year, month.month);
+}
+
+qint64 NextExecCalculator::monthlyWeekdayIn(int year, int month) const
+{
+    YearMonth in{year, month};
     if (m_task.WeekCount() == 5) {
         // The last given weekday: one week before the first of the next month.
-        month.next();
-        return month.nthWeekday(1, m_task.DayOfWeek()) - 7;
+        in.next();
+        return in.nthWeekday(1, m_task.DayOfWeek()) - 7;
     }
-    return month.nthWeekday(m_task.WeekCount(), m_task.DayOfWeek());
+    return in.nthWeekday(m_task.WeekCount(), m_task.DayOfWeek());
 }
 
 void NextExecCalculator::checkMonthlyWeekday() const

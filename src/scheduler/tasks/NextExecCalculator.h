@@ -38,6 +38,8 @@ private:
     qint64 dailyDay(qint64 day, bool late) const;
     qint64 weeklyDay(qint64 day, bool late) const;
     qint64 monthlyDay(qint64 day, bool late) const;
+    // The task's n-th (or last) weekday in the given month.
+    qint64 monthlyWeekdayIn(int year, int month) const;
     void checkMonthlyWeekday() const;
 
     const TTask &m_task;

@@ -138,6 +138,13 @@ public:
     const TNotifyEvent &AfterDelayedExecute() const { return FAfterDelayedExecute; }
     void SetAfterDelayedExecute(TNotifyEvent value) { FAfterDelayedExecute = std::move(value); }
 
+    // --- open confirmation question (driven by TaskExecutor) ---
+    // The handle of the question "Aufgabe ausführen?" while it is open;
+    // destroying the task closes it unanswered.
+    bool IsAsking() const { return FQuestion != nullptr; }
+    void SetQuestion(std::unique_ptr<QObject> question) { FQuestion = std::move(question); }
+    std::unique_ptr<QObject> TakeQuestion() { return std::move(FQuestion); }
+
 private:
     const Clock *m_clock;
 
@@ -164,4 +171,5 @@ private:
     DateTime FDatAend;
     int FCountExec = 0;
     QString FLastExecResult;
+    std::unique_ptr<QObject> FQuestion;
 };

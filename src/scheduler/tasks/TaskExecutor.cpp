@@ -96,7 +96,7 @@ void TaskExecutor::PlanNextExec(TTask &task)
     }
 }
 
-void TaskExecutor::Execute(TTask &task)
+void TaskExecutor::Execute(TTask &task, Question question)
 {
     if (!task.ConfirmExecution()) {
         // The next run is planned whatever the launch did, so that a failed
@@ -114,6 +114,7 @@ void TaskExecutor::Execute(TTask &task)
             if (!error)
                 error = std::current_exception();
         }
+        announcePlan(task);
         if (error)
             std::rethrow_exception(error);
         return;
@@ -122,6 +123,12 @@ void TaskExecutor::Execute(TTask &task)
     // running and must not find the task due again. It is planned once only;
     // a second computation would skip a whole interval of a minutely task.
     PlanNextExec(task);
+    announcePlan(task);
+    if (task.IsAsking()) {
+        // Its question from an earlier run is still open: one question per task.
+        m_logger->LogDebugInfo(QStringLiteral("Frage noch offen, nicht erneut gestellt"), task.Name());
+        return;
+    }
     if (m_bringToFront)
         m_bringToFront();
     MessageRequest request;
@@ -130,10 +137,48 @@ void TaskExecutor::Execute(TTask &task)
     request.kind = MessageKind::Confirmation;
     request.buttons = MessageButton::Yes | MessageButton::No;
     request.defaultButton = MessageButton::Yes;
-    if (m_messages->show(request) == MessageButton::Yes) {
+    if (question == Question::Waits) {
+        if (m_messages->show(request) == MessageButton::Yes) {
+            ExecuteImmediate(task);
+            reportLaunchFailure(task);
+        }
+        return;
+    }
+    // The question does not wait: the scheduler goes on while it is open, and
+    // the answer runs or drops the task.
+    task.SetQuestion(m_messages->ask(request, [this, &task](MessageButton answer) { QuestionAnswered(task, answer); }));
+}
+
+void TaskExecutor::QuestionAnswered(TTask &task, MessageButton answer)
+{
+    if (std::unique_ptr<QObject> question = task.TakeQuestion())
+        question.release()->deleteLater(); // called from the box's own signal
+    if (answer != MessageButton::Yes)
+        return;
+    try {
         ExecuteImmediate(task);
         reportLaunchFailure(task);
+    } catch (const AppError &error) {
+        m_errorHandler(error);
     }
+    if (m_answered)
+        m_answered(task);
+}
+
+void TaskExecutor::SetPlannedHandler(std::function<void(TTask &task)> handler)
+{
+    m_planned = std::move(handler);
+}
+
+void TaskExecutor::announcePlan(TTask &task) const
+{
+    if (m_planned)
+        m_planned(task);
+}
+
+void TaskExecutor::SetAnsweredHandler(std::function<void(TTask &task)> handler)
+{
+    m_answered = std::move(handler);
 }
 
 void TaskExecutor::reportLaunchFailure(const TTask &task) const

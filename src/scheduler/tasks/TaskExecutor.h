@@ -10,6 +10,7 @@
 
 class AppError;
 class MessageService;
+enum class MessageButton;
 class TLogger;
 
 // One executor serves every task of the scheduler. A pending delayed run is
@@ -33,12 +34,25 @@ public:
     // start its program or document; the task's LastExecResult holds the
     // system's reason.
     void SetLaunchFailedHandler(std::function<void(const TTask &task)> handler);
+    // Called as soon as Execute has planned the next run, before the launch
+    // is reported or the question asked, so that the shown next run is
+    // never the one just due.
+    void SetPlannedHandler(std::function<void(TTask &task)> handler);
+    // Called after a confirmation question was answered with "Ja" and the
+    // task launched, to show and save its run.
+    void SetAnsweredHandler(std::function<void(TTask &task)> handler);
 
     // The scheduled launch: asks first when the task wants it (the next run
-    // is planned before the question, "No" launches nothing), otherwise
-    // launches and then plans the next run. On every path, errors included,
+    // is planned before the question; the question does not wait, "Ja"
+    // launches when it is given, "Nein" launches nothing; a task whose
+    // question is still open is not asked again), otherwise launches and
+    // then plans the next run. On every path, errors included,
     // the task's NextExec is left 0 or after the start of the current minute.
-    void Execute(TTask &task);
+    enum class Question {
+        DoesNotWait, // the minute loop goes on while the question is open
+        Waits        // log-off tasks: the question holds the end of the session
+    };
+    void Execute(TTask &task, Question question = Question::DoesNotWait);
     // CalcNextExec, made to land after the start of the current minute; a
     // schedule that cannot be computed leaves NextExec 0 and throws.
     static void PlanNextExec(TTask &task);
@@ -55,6 +69,8 @@ public:
 
 private:
     void DelayTimerTimer(TTask &task);
+    void QuestionAnswered(TTask &task, MessageButton answer);
+    void announcePlan(TTask &task) const;
     void reportLaunchFailure(const TTask &task) const;
 
     MessageService *m_messages;
@@ -62,6 +78,8 @@ private:
     std::function<void()> m_bringToFront;
     std::function<void(const AppError &error)> m_errorHandler;
     std::function<void(const TTask &task)> m_launchFailed;
+    std::function<void(TTask &task)> m_answered;
+    std::function<void(TTask &task)> m_planned;
     // Context of the timer connections: they end when the executor does.
     std::unique_ptr<QObject> m_context;
 };

@@ -5,6 +5,7 @@
 #include "SingleInstance.h"
 #include "TempTree.h"
 
+#include <QDir>
 #include <QFile>
 #include <QLocalServer>
 #include <QProcess>
@@ -12,6 +13,7 @@
 
 #include <thread>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 class TestInstance final : public QObject
@@ -30,7 +32,45 @@ private slots:
     void nobodyListening();
     void anotherUserIsRefused_data();
     void anotherUserIsRefused();
+    void withoutRuntimeDirAPrivateFolderInTemp();
+    void withoutRuntimeDirAForeignFolderIsRefused_data();
+    void withoutRuntimeDirAForeignFolderIsRefused();
 };
+
+namespace {
+
+// XDG_RUNTIME_DIR unset and TMPDIR set for as long as the object lives.
+class NoRuntimeDir final
+{
+public:
+    explicit NoRuntimeDir(const QString &temp)
+        : m_runtime(qgetenv("XDG_RUNTIME_DIR")), m_hadRuntime(qEnvironmentVariableIsSet("XDG_RUNTIME_DIR")),
+          m_temp(qgetenv("TMPDIR")), m_hadTemp(qEnvironmentVariableIsSet("TMPDIR"))
+    {
+        qunsetenv("XDG_RUNTIME_DIR");
+        qputenv("TMPDIR", temp.toLocal8Bit());
+    }
+    ~NoRuntimeDir()
+    {
+        restore("XDG_RUNTIME_DIR", m_runtime, m_hadRuntime);
+        restore("TMPDIR", m_temp, m_hadTemp);
+    }
+
+private:
+    static void restore(const char *name, const QByteArray &value, bool wasSet)
+    {
+        if (wasSet)
+            qputenv(name, value);
+        else
+            qunsetenv(name);
+    }
+    QByteArray m_runtime;
+    bool m_hadRuntime;
+    QByteArray m_temp;
+    bool m_hadTemp;
+};
+
+} // namespace
 
 void TestInstance::commandLine_data()
 {
@@ -43,7 +83,15 @@ void TestInstance::commandLine_data()
     QTest::newRow("/A") << QStringList{"/A"} << true << false << QString();
     QTest::newRow("-a") << QStringList{"-a"} << true << false << QString();
     QTest::newRow("/CLOSE") << QStringList{"/CLOSE"} << false << true << QString();
-    QTest::newRow("both, anywhere") << QStringList{"x", "/close", "-A"} << true << true << QString();
+    QTest::newRow("both") << QStringList{"/close", "-A"} << true << true << QString();
+    // After a program everything is the program's, switches of the scheduler included.
+    QTest::newRow("program, then /close") << QStringList{"/usr/bin/prog", "/close"} << false << false
+                                          << QStringLiteral("/usr/bin/prog|/close");
+    QTest::newRow("program, then -a and more") << QStringList{"x", "/close", "-A"} << false << false
+                                               << QStringLiteral("x|/close -A");
+    QTest::newRow("rsync with a dash switch")
+        << QStringList{"/usr/bin/rsync", "-a", "/home/x/", "/backup/"} << false << false
+        << QStringLiteral("/usr/bin/rsync|-a /home/x/ /backup/");
     QTest::newRow("/abc is no switch") << QStringList{"/abc"} << false << false << QStringLiteral("/abc|");
     QTest::newRow("bare a is a program") << QStringList{"a"} << false << false << QStringLiteral("a|");
     QTest::newRow("backup hand-off")
@@ -181,10 +229,13 @@ void TestInstance::nobodyListening()
 void TestInstance::anotherUserIsRefused_data()
 {
     QTest::addColumn<bool>("folderOpened");
+    QTest::addColumn<bool>("sameGroup"); // the peer runs with this user's group id
     // As made: the folder's mode keeps the other user from the socket.
-    QTest::newRow("private folder") << false;
+    QTest::newRow("private folder") << false << false;
     // Opened by mistake: the peer's user id, which it cannot forge, still refuses it.
-    QTest::newRow("folder opened to everybody") << true;
+    QTest::newRow("folder opened to everybody") << true << false;
+    // Opened to the group only, the peer a member of it: only the user id tells them apart.
+    QTest::newRow("folder opened to the group, peer in the group") << true << true;
 }
 
 // A process of another user (nobody, via setpriv) sends a well-formed
@@ -192,10 +243,12 @@ void TestInstance::anotherUserIsRefused_data()
 void TestInstance::anotherUserIsRefused()
 {
     QFETCH(bool, folderOpened);
+    QFETCH(bool, sameGroup);
     if (::getuid() != 0)
         QSKIP("running a process as another user needs root");
     TempTree tree;
-    QFile::setPermissions(tree.path(), QFile::permissions(tree.path()) | QFile::ExeOther | QFile::ReadOther);
+    QFile::setPermissions(tree.path(), QFile::permissions(tree.path()) | QFile::ExeOther | QFile::ReadOther
+                                           | QFile::ExeGroup | QFile::ReadGroup);
     const QString folder = tree.filePath(QStringLiteral("run/TbxScheduler"));
     QFile::setPermissions(tree.filePath(QStringLiteral("run")), QFile::Permissions(0x7777));
     SingleInstance first(folder);
@@ -203,14 +256,17 @@ void TestInstance::anotherUserIsRefused()
     QList<InstanceMessage> received;
     connect(&first, &SingleInstance::messageReceived, this, [&](const InstanceMessage &m) { received << m; });
     if (folderOpened) {
-        QVERIFY(QFile::setPermissions(folder, QFile::Permissions(0x7777)));
-        QVERIFY(QFile::setPermissions(first.socketPath(), QFile::Permissions(0x7777)));
+        // To the group only where the peer shares it: what reaches the socket then is a group member.
+        const QFile::Permissions opened = sameGroup ? QFile::Permissions(0x7770) : QFile::Permissions(0x7777);
+        QVERIFY(QFile::setPermissions(folder, opened));
+        QVERIFY(QFile::setPermissions(first.socketPath(), opened));
     }
+    const QString gid = sameGroup ? QString::number(::getgid()) : QStringLiteral("65534");
 
     const QByteArray frame = InstanceMessage{InstanceMessage::Type::NewTask, QStringLiteral("/bin/sh|-c 'id > /tmp/x'")}.encode();
     QProcess other;
     other.start(QStringLiteral("setpriv"),
-                {QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"), QStringLiteral("--clear-groups"),
+                {QStringLiteral("--reuid=65534"), QStringLiteral("--regid=") + gid, QStringLiteral("--clear-groups"),
                  QStringLiteral("/usr/bin/python3"), QStringLiteral("-c"),
                  QStringLiteral("import socket, sys\n"
                                 "s = socket.socket(socket.AF_UNIX)\n"
@@ -218,7 +274,10 @@ void TestInstance::anotherUserIsRefused()
                                 "    s.connect(sys.argv[1])\n"
                                 "except OSError as e:\n"
                                 "    print('refused', e.errno); sys.exit(0)\n"
-                                "s.sendall(bytes.fromhex(sys.argv[2]))\n"
+                                "try:\n"
+                                "    s.sendall(bytes.fromhex(sys.argv[2]))\n"
+                                "except OSError:\n"
+                                "    print('answer closed'); sys.exit(0)\n"
                                 "s.settimeout(5)\n"
                                 "try:\n"
                                 "    print('answer', s.recv(1).hex() or 'closed')\n"
@@ -243,6 +302,53 @@ void TestInstance::anotherUserIsRefused()
     std::thread sender([&] { SingleInstance::send(folder, {InstanceMessage::Type::Show, {}}, false); });
     QTRY_VERIFY_WITH_TIMEOUT(received.size() == 1, 10000);
     sender.join();
+}
+
+void TestInstance::withoutRuntimeDirAPrivateFolderInTemp()
+{
+    TempTree tree;
+    const NoRuntimeDir noRuntime(tree.path());
+    const QString expected = tree.filePath(QStringLiteral("TbxScheduler-%1").arg(::getuid()));
+    QCOMPARE(SingleInstance::defaultFolder(), expected);
+    SingleInstance first;
+    QString error;
+    QVERIFY2(first.claim(&error), qPrintable(error));
+    QVERIFY(error.isEmpty());
+    struct stat info{};
+    QCOMPARE(::lstat(QFile::encodeName(expected).constData(), &info), 0);
+    QCOMPARE(info.st_uid, ::getuid());
+    QCOMPARE(int(info.st_mode & 07777), 0700);
+}
+
+void TestInstance::withoutRuntimeDirAForeignFolderIsRefused_data()
+{
+    QTest::addColumn<bool>("asLink");
+    QTest::newRow("made first by another user") << false;
+    QTest::newRow("a link to a folder of this user") << true;
+}
+
+// Another local user made the folder first (or put a link there): the
+// scheduler does not start and says which variable to set.
+void TestInstance::withoutRuntimeDirAForeignFolderIsRefused()
+{
+    QFETCH(bool, asLink);
+    if (!asLink && ::getuid() != 0)
+        QSKIP("giving a folder to another user needs root");
+    TempTree tree;
+    const NoRuntimeDir noRuntime(tree.path());
+    const QString folder = SingleInstance::defaultFolder();
+    if (asLink) {
+        QVERIFY(QFile::link(tree.makeFolder(QStringLiteral("elsewhere")), folder));
+    } else {
+        QVERIFY(QDir().mkdir(folder));
+        QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        QCOMPARE(::chown(QFile::encodeName(folder).constData(), 65534, 65534), 0);
+    }
+    SingleInstance first;
+    QString error;
+    QVERIFY(!first.claim(&error));
+    QVERIFY2(error.contains(QStringLiteral("XDG_RUNTIME_DIR")), qPrintable(error));
+    QVERIFY(!QFile::exists(folder + QStringLiteral("/instance.lock")));
 }
 
 QTEST_GUILESS_MAIN(TestInstance)

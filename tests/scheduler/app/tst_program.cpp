@@ -4,6 +4,7 @@
 #include "RegistryStoreIniFile.h"
 #include "TaskListStore.h"
 #include "TempTree.h"
+#include "TmpfsMount.h"
 #include "tst_logindmock.h"
 
 #include <QDBusConnection>
@@ -32,13 +33,21 @@ private slots:
     void logindShutdownStartsLogoffTasks();
     void gnomeSessionEndStartsLogoffTasksThenAllowsTheEnd();
     void killDuringSaveLeavesOldOrNewStore();
+    void switchAfterAProgramBelongsToTheProgram();
+    void failedLastSaveEndsWithAnErrorCode();
+    void damagedStoreBoxHoldsNeitherCloseNorSigterm_data();
+    void damagedStoreBoxHoldsNeitherCloseNorSigterm();
 
 private:
     // A store with logging on and the given tasks.
     void writeStore(const std::function<void(SchedulerState &, const Clock &)> &fill);
-    QProcess *start(const QStringList &arguments);
+    QProcess *start(const QStringList &arguments,
+                    QProcess::ProcessChannelMode channels = QProcess::ForwardedErrorChannel);
     int run(const QStringList &arguments);
-    QString storeFile() const { return m_tree->filePath(QStringLiteral("config/Tembrix/registry.json")); }
+    QString storeFile() const
+    {
+        return m_env.value(QStringLiteral("XDG_CONFIG_HOME")) + QStringLiteral("/Tembrix/registry.json");
+    }
     QString logText() const { return QString::fromUtf8(m_tree->readFile(QStringLiteral("log.csv"))); }
     QString marks() const { return QString::fromUtf8(m_tree->readFile(QStringLiteral("marks.txt"))); }
 
@@ -82,12 +91,12 @@ void TestProgram::writeStore(const std::function<void(SchedulerState &, const Cl
     TaskListStore(state, SystemClock::instance(), storeFile()).SaveTaskList(TaskListStore::MainKey);
 }
 
-QProcess *TestProgram::start(const QStringList &arguments)
+QProcess *TestProgram::start(const QStringList &arguments, QProcess::ProcessChannelMode channels)
 {
     auto *process = new QProcess;
     m_processes << process;
     process->setProcessEnvironment(m_env);
-    process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process->setProcessChannelMode(channels);
     process->start(QStringLiteral(TBXSCHEDULER_PATH), arguments);
     process->waitForStarted();
     return process;
@@ -274,6 +283,83 @@ void TestProgram::killDuringSaveLeavesOldOrNewStore()
         QVERIFY(ini.SectionExists(QStringLiteral("Task1499")));
         QFile::remove(m_env.value(QStringLiteral("XDG_RUNTIME_DIR")) + QStringLiteral("/TbxScheduler/instance.lock"));
     }
+}
+
+// "/close" after a program is the program's parameter: the running
+// scheduler receives a new task and goes on.
+void TestProgram::switchAfterAProgramBelongsToTheProgram()
+{
+    writeStore([](SchedulerState &, const Clock &) {});
+    QProcess *first = start({QStringLiteral("/a")});
+    QTRY_VERIFY_WITH_TIMEOUT(logText().contains(QStringLiteral("Tembrix Scheduler gestartet")), 10000);
+    QCOMPARE(run({QStringLiteral("/usr/bin/prog"), QStringLiteral("/close")}), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(logText().contains(QStringLiteral("Neue Aufgabe übergeben: /usr/bin/prog|/close")),
+                             10000);
+    QTest::qWait(500);
+    QCOMPARE(first->state(), QProcess::Running);
+    QCOMPARE(run({QStringLiteral("/close")}), 0);
+    QCOMPARE(::run(first), 0);
+}
+
+// The store's disk turns read-only while the scheduler runs; SIGTERM's last
+// save fails: reported on stderr, exit code 1 (no crash), no box waited for,
+// and the store on disk is the last good one.
+void TestProgram::failedLastSaveEndsWithAnErrorCode()
+{
+    TmpfsMount disk(QStringLiteral("4m"));
+    if (!disk.isMounted())
+        QSKIP("mounting a tmpfs needs root");
+    m_env.insert(QStringLiteral("XDG_CONFIG_HOME"), disk.path());
+    qputenv("XDG_CONFIG_HOME", disk.path().toLocal8Bit());
+    writeStore([this](SchedulerState &state, const Clock &clock) {
+        addTask(state, clock, QStringLiteral("Abmeldung"), eiLogoff, m_script);
+    });
+    const QByteArray before = [this] {
+        QFile file(storeFile());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }();
+    QVERIFY(!before.isEmpty());
+
+    QProcess *first = start({QStringLiteral("/a")}, QProcess::SeparateChannels);
+    QTRY_VERIFY_WITH_TIMEOUT(logText().contains(QStringLiteral("Tembrix Scheduler gestartet")), 10000);
+    QCOMPARE(QProcess::execute(QStringLiteral("mount"), {QStringLiteral("-o"), QStringLiteral("remount,ro"), disk.path()}),
+             0);
+    first->terminate();
+    const int code = ::run(first);
+    QProcess::execute(QStringLiteral("mount"), {QStringLiteral("-o"), QStringLiteral("remount,rw"), disk.path()});
+    QCOMPARE(code, 1);
+    QCOMPARE(marks(), QStringLiteral("Abmeldung\n")); // the log-off task still ran
+    const QString said = QString::fromLocal8Bit(first->readAllStandardError());
+    QVERIFY2(said.contains(QStringLiteral("Die Aufgabenliste konnte beim Beenden nicht gespeichert werden")),
+             qPrintable(said));
+    QFile file(storeFile());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), before);
+}
+
+void TestProgram::damagedStoreBoxHoldsNeitherCloseNorSigterm_data()
+{
+    QTest::addColumn<bool>("bySignal");
+    QTest::newRow("/close") << false;
+    QTest::newRow("SIGTERM") << true;
+}
+
+// The start-up box about a damaged store is open: an acknowledged "/close"
+// and a SIGTERM end the program all the same, and the damaged file stays.
+void TestProgram::damagedStoreBoxHoldsNeitherCloseNorSigterm()
+{
+    QFETCH(bool, bySignal);
+    m_tree->writeFile(QStringLiteral("config/Tembrix/registry.json"), "{ kaputt");
+    QProcess *first = start({QStringLiteral("/a")});
+    const QString socket = m_env.value(QStringLiteral("XDG_RUNTIME_DIR")) + QStringLiteral("/TbxScheduler/instance.socket");
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(socket), 10000);
+    QTest::qWait(500); // the box is open by now
+    if (bySignal)
+        first->terminate();
+    else
+        QCOMPARE(run({QStringLiteral("/close")}), 0);
+    QCOMPARE(::run(first), 0);
+    QCOMPARE(m_tree->readFile(QStringLiteral("config/Tembrix/registry.json")), QByteArray("{ kaputt"));
 }
 
 QTEST_GUILESS_MAIN(TestProgram)

@@ -63,6 +63,8 @@ private slots:
     void missedRunsAreMadeUpOnceEach_data();
     void missedRunsAreMadeUpOnceEach();
     void spacedMadeUpRunsFireAndSave();
+    void longAbsenceSavesOnceForAllDroppedRuns();
+    void waitingMadeUpRunsDoNotHoldDueTasks();
     void loginTasksRunAtOnceOrAfterTheirDelay();
     void pauseHoldsTheLoopAndTheEndMakesUpOnce();
     void startUpPassesIgnoreThePause();
@@ -182,7 +184,7 @@ void TestSchedulingLoop::missedRunsAreMadeUpOnceEach()
     QCOMPARE(dropped.LastExec(), DateTime());
     QCOMPARE(dropped.NextExec(), at(18, 9, 0));
     QCOMPARE(f.state.tasks.at(3).LastExec(), DateTime());
-    QCOMPARE(f.saves, f.updated.size());
+    QCOMPARE(f.saves, 1); // once for the whole pass
 }
 
 void TestSchedulingLoop::spacedMadeUpRunsFireAndSave()
@@ -198,6 +200,41 @@ void TestSchedulingLoop::spacedMadeUpRunsFireAndSave()
     QTRY_COMPARE_WITH_TIMEOUT(f.updated, (QStringList{QStringLiteral("Erste"), QStringLiteral("Zweite")}), 5000);
     QCOMPARE(f.saves, 2);
     QCOMPARE(f.loop.NextTask(), &f.state.tasks.at(0)); // determined anew after the delayed run
+}
+
+void TestSchedulingLoop::longAbsenceSavesOnceForAllDroppedRuns()
+{
+    LoopFixture f;
+    f.clock.setNow(at(1, 8, 0));
+    for (int i = 0; i < 1000; ++i)
+        f.add(QStringLiteral("Nicht nachholen %1").arg(i), eiDaily, 1, at(1, 9, 0)).SetExecDelayed(false);
+    f.clock.setNow(at(17, 10, 0, 30));
+    f.loop.ExecuteMissedTasks();
+    QCOMPARE(f.updated.size(), 1000);
+    QCOMPARE(f.saves, 1);
+    QCOMPARE(f.state.tasks.at(999).NextExec(), at(18, 9, 0));
+}
+
+void TestSchedulingLoop::waitingMadeUpRunsDoNotHoldDueTasks()
+{
+    LoopFixture f;
+    f.clock.setNow(at(10, 8, 0));
+    for (int i = 1; i <= 4; ++i)
+        f.add(QStringLiteral("Verpasst %1").arg(i), eiDaily, 1, at(1, 9, 0));
+    f.state.settings.EdtDelay = 40;
+    f.clock.setNow(at(17, 10, 0, 30));
+    TTask &minutely = f.add(QStringLiteral("Minütlich"), eiMinutely, 1, at(17, 10, 1));
+    minutely.RestoreNextExec(at(17, 10, 1));
+    f.loop.ExecuteMissedTasks();
+    f.loop.DetermineNextTask(false);
+    QCOMPARE(f.updated, QStringList{QStringLiteral("Verpasst 1")}); // the other three wait 40, 80, 120 s
+
+    f.tickAt(at(17, 10, 1, 0));
+    f.tickAt(at(17, 10, 2, 0));
+    QCOMPARE(f.updated.count(QStringLiteral("Minütlich")), 2);
+    QCOMPARE(minutely.LastExec(), at(17, 10, 2, 0));
+    for (int i = 1; i < 4; ++i)
+        QVERIFY(f.state.tasks.at(i).IsDelayed()); // still waiting for their own timers
 }
 
 void TestSchedulingLoop::loginTasksRunAtOnceOrAfterTheirDelay()

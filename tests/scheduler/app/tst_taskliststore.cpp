@@ -140,7 +140,8 @@ void TestTaskListStore::damagedStoreIsReportedAndNeverWrittenOver()
     {
         SchedulerApp app({messages, m_clock, file, tree.filePath(QStringLiteral("kein.ini")), {}, {}});
         app.StartUp(CommandLine{});
-        QCOMPARE(messages.headings(), QStringList{QStringLiteral("Fehler")});
+        // Shown from the event loop, so that a "/close" meanwhile is not swallowed.
+        QTRY_COMPARE(messages.headings(), QStringList{QStringLiteral("Fehler")});
         QVERIFY(messages.last().text.contains(file));
         QVERIFY(!app.storeLoaded());
         addTask(app.state(), m_clock, QStringLiteral("Neu"), eiDaily, 1);

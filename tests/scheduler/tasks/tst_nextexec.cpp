@@ -204,6 +204,14 @@ void TestNextExec::calcNextExec_data()
     QTest::newRow("fourth Thursday, December to January") << Schedule{eiMonthly, 0, 0, 4, 4} << ten
                                                          << at(26, 12, 10, 0) << at(26, 12, 10, 0, 10)
                                                          << at(23, 1, 10, 0, 0, 2025);
+    // Planned past the start time on a day before this month's run day: still this month.
+    QTest::newRow("first Friday, edited on the 1st after the start time")
+        << Schedule{eiMonthly, 0, 0, 1, 5} << ten << none << at(1, 3, 10, 30, 0, 2027) << at(5, 3, 10, 0, 0, 2027);
+    QTest::newRow("last Monday, from a stored run earlier today")
+        << Schedule{eiMonthly, 0, 0, 5, 1} << at(1, 1, 0, 0) << at(14, 12, 0, 0, 0, 2026)
+        << at(14, 12, 2, 50, 0, 2026) << at(28, 12, 0, 0, 0, 2026);
+    QTest::newRow("last Monday, its own day after the start time")
+        << Schedule{eiMonthly, 0, 0, 5, 1} << ten << none << at(28, 12, 10, 5, 0, 2026) << at(25, 1, 10, 0, 0, 2027);
 
     const DateTime mayDay = at(1, 5, 12, 0);
     QTest::newRow("once, ahead") << Schedule{eiOnce} << mayDay << none << at(1, 3, 10, 0) << mayDay;

@@ -329,6 +329,7 @@ void TFrmTbxSchedulerMain::ActInfoExecute()
     app.state().settings = m_info->settings();
     app.ApplySettings();
     ApplyTouchMode(app.state().settings.RadTouchMode);
+    app.SaveChange();
 }
 
 void TFrmTbxSchedulerMain::ApplyTouchMode(int mode)

@@ -122,8 +122,10 @@ int main(int argc, char *argv[])
                                  QCoreApplication::applicationFilePath()});
     application.setErrorHandler([&scheduler](const QString &message) { scheduler.showError(message); });
     QObject::connect(&instance, &SingleInstance::messageReceived, &scheduler, &SchedulerApp::handleMessage);
-    QObject::connect(&scheduler, &SchedulerApp::quitRequested, &application, &QCoreApplication::quit,
-                     Qt::QueuedConnection);
+    // Every end saves first and takes the save's outcome as its exit code.
+    QObject::connect(
+        &scheduler, &SchedulerApp::quitRequested, &application,
+        [&] { QCoreApplication::exit(scheduler.Finish(false)); }, Qt::QueuedConnection);
 
     // The end of the session, whichever way it is announced.
     QObject::connect(&application, &QGuiApplication::commitDataRequest, &scheduler, [&scheduler](QSessionManager &m) {
@@ -140,7 +142,8 @@ int main(int argc, char *argv[])
             scheduler.EndOfSession();
             gnomeSession.respond(true);
         });
-        QObject::connect(&gnomeSession, &GnomeSessionClient::stop, &application, &QCoreApplication::quit);
+        QObject::connect(&gnomeSession, &GnomeSessionClient::stop, &application,
+                         [&] { QCoreApplication::exit(scheduler.Finish(true)); });
     }
     ShutdownDelayWatch shutdownWatch;
     if (shutdownWatch.start()) {
@@ -153,15 +156,13 @@ int main(int argc, char *argv[])
     }
     TerminationSignal termination;
     termination.install();
-    QObject::connect(&termination, &TerminationSignal::terminationRequested, &scheduler, [&] {
-        scheduler.EndOfSession();
-        QCoreApplication::quit();
-    });
+    QObject::connect(&termination, &TerminationSignal::terminationRequested, &scheduler,
+                     [&] { QCoreApplication::exit(scheduler.Terminate()); });
     QObject::connect(&application, &QCoreApplication::aboutToQuit, &scheduler, &SchedulerApp::FormDestroy);
 
     scheduler.StartUp(line);
     if (line.close)
-        QTimer::singleShot(0, &application, &QCoreApplication::quit);
+        QTimer::singleShot(0, &scheduler, &SchedulerApp::quitRequested);
     else if (!line.autostart)
         window.show();
     if (!line.close && !line.newTask.isEmpty())

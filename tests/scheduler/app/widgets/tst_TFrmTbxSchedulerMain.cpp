@@ -76,6 +76,8 @@ private slots:
     void editDuplicateAndDelete();
     void deletingTheLastRowsSelectsTheNewLastAndStoresZero();
     void renameInPlaceAndCtrlDelWhileRenaming();
+    void everyConfirmedChangeIsStoredAtOnce_data();
+    void everyConfirmedChangeIsStoredAtOnce();
     void runOneAndRunAll();
     void sortingByAColumnTwice();
     void tasksWithoutNextRunSortFirst();
@@ -296,7 +298,79 @@ void TestTFrmTbxSchedulerMain::renameInPlaceAndCtrlDelWhileRenaming()
     QTRY_VERIFY(!f.window.list().isEditing());
     QCOMPARE(task.Name(), QStringLiteral("Wochensicherung"));
     QCOMPARE(task.DatAend(), DateTime());
-    QCOMPARE(saves, 0);
+    QCOMPARE(saves, 1); // the new name is stored at once
+}
+
+// What the store file holds right after each action the user confirmed,
+// read anew from the file: nothing waits for a run or the program's end.
+void TestTFrmTbxSchedulerMain::everyConfirmedChangeIsStoredAtOnce_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("section");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("add") << "add" << "Task0" << "Name" << "Neue Aufgabe";
+    QTest::newRow("edit") << "edit" << "Task0" << "Name" << "Tagesbericht";
+    QTest::newRow("rename") << "rename" << "Task0" << "Name" << "Wochensicherung";
+    QTest::newRow("duplicate") << "duplicate" << "Task0" << "Name" << "Kopie von Sicherung";
+    QTest::newRow("pause") << "pause" << "Common" << "Paused" << "1";
+    QTest::newRow("resume") << "resume" << "Common" << "Paused" << "0";
+    QTest::newRow("settings") << "settings" << "FrmInfo" << "EdtDelay" << "30";
+}
+
+void TestTFrmTbxSchedulerMain::everyConfirmedChangeIsStoredAtOnce()
+{
+    QFETCH(QString, action);
+    QFETCH(QString, section);
+    QFETCH(QString, key);
+    QFETCH(QString, expected);
+    SchedulerWindowFixture f;
+    f.addTask(QStringLiteral("Sicherung"), eiDaily);
+    f.start();
+    if (action == QStringLiteral("resume"))
+        f.app.loop().ActPauseExecute();
+    f.app.SaveTaskList(); // the store as it was before the action
+    f.window.list().selectRow(0, true);
+    QTreeWidget *tree = f.window.list().tree();
+
+    if (action == QStringLiteral("add")) {
+        f.whenModal([](QWidget *dialog) {
+            in<QLineEdit>(dialog, "EdtName")->setText(QStringLiteral("Neue Aufgabe"));
+            in<QPushButton>(dialog, "BtnOK")->click();
+        });
+        f.action("ActAdd")->trigger();
+    } else if (action == QStringLiteral("edit")) {
+        f.whenModal([](QWidget *dialog) {
+            in<QLineEdit>(dialog, "EdtName")->setText(QStringLiteral("Tagesbericht"));
+            in<QPushButton>(dialog, "BtnOK")->click();
+        });
+        QTest::keyClick(tree, Qt::Key_Return);
+    } else if (action == QStringLiteral("rename")) {
+        QTest::keyClick(tree, Qt::Key_F2);
+        auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+        QVERIFY(editor != nullptr);
+        editor->selectAll();
+        QTest::keyClicks(editor, QStringLiteral("Wochensicherung"));
+        QTest::keyClick(editor, Qt::Key_Return);
+        QTRY_VERIFY(!f.window.list().isEditing());
+    } else if (action == QStringLiteral("duplicate")) {
+        f.whenModal([](QWidget *dialog) { in<QPushButton>(dialog, "BtnOK")->click(); });
+        f.action("ActDuplicate")->trigger();
+    } else if (action == QStringLiteral("pause")) {
+        f.action("ActPause")->trigger();
+    } else if (action == QStringLiteral("resume")) {
+        f.action("ActCancelPause")->trigger();
+    } else if (action == QStringLiteral("settings")) {
+        f.whenModal([](QWidget *dialog) {
+            in<QSpinBox>(dialog, "EdtDelay")->setValue(30);
+            in<QPushButton>(dialog, "BtnOK")->click();
+        });
+        f.action("ActInfo")->trigger();
+    }
+
+    const RegistryStoreIniFile stored(f.storeFile, TaskListStore::MainKey);
+    const QString text = stored.ReadString(section, key, QString());
+    QCOMPARE(text.isEmpty() ? QString::number(stored.ReadInteger(section, key, -1)) : text, expected);
 }
 
 void TestTFrmTbxSchedulerMain::runOneAndRunAll()
@@ -326,8 +400,8 @@ void TestTFrmTbxSchedulerMain::runOneAndRunAll()
     QCOMPARE(f.messages.last().heading, QStringLiteral("Alle Aufgaben starten?"));
     QCOMPARE(f.messages.last().kind, MessageKind::Warning);
 
-    saves = 0;
     f.app.loop().ActPauseExecute(); // manual runs ignore the pause
+    saves = 0;                      // the pause itself was saved
     f.messages.setNextAnswer(MessageButton::Yes);
     f.action("ActExecuteAll")->trigger();
     QCOMPARE(one.CountExec(), 2);

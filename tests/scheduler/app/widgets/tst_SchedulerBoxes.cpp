@@ -1,0 +1,218 @@
+// Tests of the scheduler with real message boxes (offscreen) open: the minute loop goes on while a question or an error box waits.
+#include "CommandLine.h"
+#include "FakeClock.h"
+#include "FakeFileDialogService.h"
+#include "QtMessageService.h"
+#include "SchedulerApp.h"
+#include "TFrmTbxSchedulerMain.h"
+#include "TaskColumns.h"
+#include "TaskListView.h"
+#include "TempTree.h"
+#include "TmpfsMount.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
+#include <QProcess>
+#include <QSet>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+
+namespace {
+
+DateTime at(int hour, int minute, int second = 0)
+{
+    return DateTime::encode(2024, 5, 17, hour, minute, second);
+}
+
+// The boxes on screen whose text (heading included) contains `heading`.
+QList<QMessageBox *> openBoxes(const QString &heading)
+{
+    QList<QMessageBox *> boxes;
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        auto *box = qobject_cast<QMessageBox *>(widget);
+        if (box && box->isVisible() && box->text().contains(heading))
+            boxes << box;
+    }
+    return boxes;
+}
+
+void press(QMessageBox *box, const QString &caption)
+{
+    for (QAbstractButton *button : box->buttons()) {
+        if (button->text() == caption) {
+            button->click();
+            return;
+        }
+    }
+}
+
+// Steps run by a timer of their own, so they go on inside whatever event
+// loop is running, a box's own included: the test never waits inside the
+// code under test.
+class Driver final
+{
+public:
+    explicit Driver(std::function<void(int step)> act) : m_act(std::move(act))
+    {
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { m_act(m_step++); });
+        m_timer.start(1200); // a little more than the scheduler's one-second tick
+    }
+    int step() const { return m_step; }
+    void stop() { m_timer.stop(); }
+
+private:
+    std::function<void(int step)> m_act;
+    QTimer m_timer;
+    int m_step = 0;
+};
+
+// A task every minute from 10:00 that starts /bin/true.
+TTask &addMinutely(SchedulerApp &app, const Clock &clock, const QString &name, bool confirm)
+{
+    auto task = std::make_unique<TTask>(clock);
+    task->SetName(name);
+    task->SetCmd(QStringLiteral("/bin/true"));
+    task->SetExecItv(eiMinutely);
+    task->SetItvCount(1);
+    task->SetStartDate(at(10, 0));
+    task->SetStartTime(at(10, 0));
+    task->SetConfirmExecution(confirm);
+    task->RestoreNextExec(at(10, 0));
+    return app.state().tasks.append(std::move(task));
+}
+
+} // namespace
+
+class TestSchedulerBoxes final : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void minutesGoOnWhileAQuestionIsOpen();
+    void minutesGoOnWhileAFailedSaveIsShown();
+    void rowShowsTheNewNextRunWhileTheQuestionIsOpen();
+};
+
+// "Frage" asks before each run, "Minütlich" does not; both every minute.
+// The question of 10:00 stays open for four minutes.
+void TestSchedulerBoxes::minutesGoOnWhileAQuestionIsOpen()
+{
+    TempTree tree;
+    FakeClock clock(at(9, 59, 30));
+    QtMessageService messages;
+    SchedulerApp app({messages, clock, tree.filePath(QStringLiteral("registry.json")), QString(), {}, {}});
+    addMinutely(app, clock, QStringLiteral("Frage"), true);
+    addMinutely(app, clock, QStringLiteral("Minütlich"), false);
+    app.StartUp(CommandLine{});
+    clock.setNow(at(10, 0, 10));
+
+    QSet<QMessageBox *> questions; // every question box that was ever open
+    bool answered = false;
+    Driver driver([&](int step) {
+        const QList<QMessageBox *> open = openBoxes(QStringLiteral("Aufgabe ausführen?"));
+        for (QMessageBox *box : open)
+            questions.insert(box);
+        if (step < 3) {
+            clock.setNow(clock.now().addSeconds(60)); // 10:01:10, 10:02:10, 10:03:10
+            return;
+        }
+        // "Ja" to the question open since 10:00; "Nein" to any asked after it.
+        for (QMessageBox *box : open)
+            press(box, answered ? QStringLiteral("Nein") : QStringLiteral("Ja"));
+        answered = true;
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(answered && driver.step() >= 5, 20000);
+    driver.stop();
+
+    const TTask &asking = app.state().tasks.at(0);
+    const TTask &plain = app.state().tasks.at(1);
+    QCOMPARE(plain.CountExec(), 4);      // 10:00 … 10:03, the question open throughout
+    QCOMPARE(questions.size(), 1);       // not asked again while its question is open
+    QCOMPARE(asking.CountExec(), 1);     // "Ja" runs it once
+    QCOMPARE(asking.NextExec(), at(10, 4));
+    QVERIFY(openBoxes(QStringLiteral("Aufgabe ausführen?")).isEmpty());
+}
+
+// Every save fails (the store's disk turned read-only): the "Fehler" box of
+// 10:00 stays open, the minutely task still runs each minute, and the same
+// fault is shown in one box only.
+void TestSchedulerBoxes::minutesGoOnWhileAFailedSaveIsShown()
+{
+    TmpfsMount disk(QStringLiteral("1m"));
+    if (!disk.isMounted())
+        QSKIP("mounting a tmpfs needs root");
+    FakeClock clock(at(9, 59, 30));
+    QtMessageService messages;
+    SchedulerApp app({messages, clock, disk.filePath(QStringLiteral("registry.json")), QString(), {}, {}});
+    addMinutely(app, clock, QStringLiteral("Minütlich"), false);
+    app.StartUp(CommandLine{});
+    QCOMPARE(QProcess::execute(QStringLiteral("mount"), {QStringLiteral("-o"), QStringLiteral("remount,ro"), disk.path()}),
+             0);
+    clock.setNow(at(10, 0, 10));
+
+    int errorBoxes = 0;
+    bool closed = false;
+    Driver driver([&](int step) {
+        errorBoxes = std::max(errorBoxes, int(openBoxes(QStringLiteral("Fehler")).size()));
+        if (step < 3) {
+            clock.setNow(clock.now().addSeconds(60));
+        } else {
+            // Each later save fails as well; every box that opens is closed.
+            closed = true;
+            for (QMessageBox *box : openBoxes(QStringLiteral("Fehler")))
+                press(box, QStringLiteral("OK"));
+        }
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(closed && driver.step() >= 5, 20000);
+    driver.stop();
+    // No event is processed from here on: a box of a later failed save
+    // goes with the scheduler at the end of this function.
+    QProcess::execute(QStringLiteral("mount"), {QStringLiteral("-o"), QStringLiteral("remount,rw"), disk.path()});
+
+    QCOMPARE(app.state().tasks.at(0).CountExec(), 4);
+    QCOMPARE(errorBoxes, 1);
+}
+
+// The row of a task whose question is open shows its next run, not the run
+// it is asking about.
+void TestSchedulerBoxes::rowShowsTheNewNextRunWhileTheQuestionIsOpen()
+{
+    TempTree tree;
+    FakeClock clock(at(9, 59, 30));
+    QtMessageService messages;
+    FakeFileDialogService dialogs;
+    SchedulerApp app({messages, clock, tree.filePath(QStringLiteral("registry.json")), QString(), {}, {}});
+    TFrmTbxSchedulerMain window({app, messages, dialogs, clock, [](const QString &) { return QString(); },
+                                 tree.filePath(QStringLiteral("bin/TbxScheduler"))});
+    TTask &asking = addMinutely(app, clock, QStringLiteral("Frage"), true);
+    app.StartUp(CommandLine{});
+    window.show();
+    auto *list = window.findChild<QTreeWidget *>();
+    QVERIFY(list);
+    QCOMPARE(list->topLevelItem(0)->text(TaskColumns::NextExec), asking.NextExecText()); // 10:00
+    const QString dueText = asking.NextExecText();
+    clock.setNow(at(10, 0, 10));
+
+    QString shownWhileAsking;
+    bool answered = false;
+    Driver driver([&](int) {
+        if (answered)
+            return;
+        const QList<QMessageBox *> boxes = openBoxes(QStringLiteral("Aufgabe ausführen?"));
+        if (boxes.isEmpty())
+            return;
+        shownWhileAsking = list->topLevelItem(0)->text(TaskColumns::NextExec);
+        answered = true;
+        press(boxes.first(), QStringLiteral("Nein"));
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(answered, 10000);
+    driver.stop();
+    QCOMPARE(asking.NextExec(), at(10, 1));
+    QVERIFY(shownWhileAsking != dueText);
+    QCOMPARE(shownWhileAsking, asking.NextExecText());
+}
+
+QTEST_MAIN(TestSchedulerBoxes)
+#include "tst_SchedulerBoxes.moc"
