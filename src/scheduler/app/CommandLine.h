@@ -13,6 +13,9 @@ struct CommandLine
     // "program|parameters" when neither switch is given and argument 1 is
     // not empty; empty otherwise.
     QString newTask;
+    // The new task's name: a first argument "/Name:<text>" (the backup
+    // program names its task after the profile); empty otherwise.
+    QString newTaskName;
 
     // `arguments` without the program's own name.
     static CommandLine parse(const QStringList &arguments);

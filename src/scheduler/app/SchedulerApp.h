@@ -68,8 +68,9 @@ public:
     void showError(const QString &message);
     void reportError(const AppError &error);
 
-    // A new task "program|parameters" (or empty): created, edited, appended when accepted.
-    TTask *AddTask(const QString &text) { return m_commands.AddTask(text); }
+    // A new task "program|parameters" (or empty), named `name` when that is
+    // not empty: created, edited, appended when accepted.
+    TTask *AddTask(const QString &text, const QString &name = QString()) { return m_commands.AddTask(text, name); }
     // A request of a later start of the program.
     void handleMessage(const InstanceMessage &message);
     // Show the window, then add a pending new task.
@@ -111,4 +112,5 @@ private:
     QTimer m_timerStart;
     bool m_storeLoaded = false;
     QString FNewTask;
+    QString FNewTaskName;
 };
