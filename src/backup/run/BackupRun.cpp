@@ -36,6 +36,7 @@
 
 const QString BackupRun::ShutdownBlockReason = QStringLiteral("Es wird eine Sicherung durchgeführt.");
 const QString BackupRun::InvalidSourcesHeading = QStringLiteral("Ungültige Quellverzeichnisse:");
+const QString BackupRun::CancelledLine = QStringLiteral("Die Sicherung wurde abgebrochen.");
 const QString BackupRun::CopiedFilesNotLogged =
     QStringLiteral("Die Einstellung \"Auch Dateien ohne Fehler protokollieren\" ist abgeschaltet.");
 
@@ -173,6 +174,7 @@ void BackupRun::BtnBackupClick(BackupProfile &profile, const QString &profName)
     QStringList errorList;
     QStringList copiedList;
     qint64 durationMs = 0;
+    bool cancelled = false;
     try {
         ProgressModel progress(m_services.clock, m_services.messages);
         {
@@ -188,7 +190,10 @@ void BackupRun::BtnBackupClick(BackupProfile &profile, const QString &profName)
                 emit progressFinished();
             });
             copyPhase(profile, profName, folderLock, progress, errorList, copiedList, durationMs);
-            writeStatistics(profile, profName);
+            // A cancelled run is no backup: it neither counts nor dates the profile.
+            cancelled = progress.CancelRequested();
+            if (!cancelled)
+                writeStatistics(profile, profName);
         }
         fillReport(profile, profName, errorList, copiedList, durationMs);
         writeReportFile(profile);
@@ -202,7 +207,8 @@ void BackupRun::BtnBackupClick(BackupProfile &profile, const QString &profName)
         m_returnCode = rcErrors;
     if (!m_autoClose && dueByChoice(profile.CbxShowProt, m_report.hasErrors()))
         emit reportPageRequested();
-    if (profile.ChkShutdown)
+    // Whoever cancelled is at the machine and wants it running.
+    if (profile.ChkShutdown && !cancelled)
         shutDown();
 }
 
@@ -272,6 +278,8 @@ void BackupRun::copyPhase(BackupProfile &profile, const QString &profName, Desti
             logError(progress, CopyEngine::ErrorLine(m_destination, syncError), errorList);
     }
     errorList = destinationErrors + errorList;
+    if (progress.CancelRequested())
+        errorList.append(CancelledLine);
 
     durationMs = progress.elapsedMs();
     // Start and end belong together on the report page, also when a later

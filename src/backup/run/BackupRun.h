@@ -48,12 +48,15 @@ public:
     static const QString ShutdownBlockReason;        // "Es wird eine Sicherung durchgeführt."
     static const QString InvalidSourcesHeading;      // "Ungültige Quellverzeichnisse:"
     static const QString CopiedFilesNotLogged;       // the line shown when copied files are not logged
+    static const QString CancelledLine;              // "Die Sicherung wurde abgebrochen."
 
     explicit BackupRun(const Services &services, QObject *parent = nullptr);
 
     // The run. `profile` changes only in its two statistics (and in its
     // destination when it was empty and a folder was chosen); `profName` is
-    // the profile's file, empty for a profile never saved.
+    // the profile's file, empty for a profile never saved. A run cancelled
+    // in its progress display ends with the error line CancelledLine (return
+    // code 4), leaves the statistics alone and never powers off.
     void BtnBackupClick(BackupProfile &profile, const QString &profName);
 
     // FReturnCode: 0 at program start, never reset between runs.

@@ -7,6 +7,7 @@
 #include "EntryListView.h"
 #include "ProfileOptionsPage.h"
 #include "FileExplorerList.h"
+#include "NoProgramMessage.h"
 #include "ProgressModel.h"
 #include "ReportPage.h"
 #include "RibbonBar.h"
@@ -422,7 +423,7 @@ void TFrmMain::closeEvent(QCloseEvent *event)
         event->ignore();
         return;
     }
-    if (FModified && !FAutoClose && !m_sessionEnding && !ConfirmSaveChanges(SaveQuestionClose)) {
+    if (FModified && !FAutoClose && !m_sessionEnding && !ConfirmSaveChangesOnClose()) {
         event->ignore();
         return;
     }
@@ -450,12 +451,23 @@ bool TFrmMain::mayEndSession() const
 
 void TFrmMain::commitData(QSessionManager &manager)
 {
-    if (!mayEndSession()) {
+    if (!queryEndSession())
         manager.cancel();
-        return;
-    }
+}
+
+bool TFrmMain::queryEndSession()
+{
+    if (!mayEndSession())
+        return false;
     // The session ends without the save question of a normal close.
     m_sessionEnding = true;
+    return true;
+}
+
+void TFrmMain::endSessionCancelled()
+{
+    // Another program kept the session: closing asks about changes again.
+    m_sessionEnding = false;
 }
 
 void TFrmMain::ApplicationEvents1Exception(const QString &message)
@@ -466,6 +478,11 @@ void TFrmMain::ApplicationEvents1Exception(const QString &message)
     request.kind = MessageKind::Error;
     request.buttons = MessageButton::Ok;
     m_services.messages.show(request);
+}
+
+void TFrmMain::reportNoProgramFor(const QString &target)
+{
+    m_services.messages.show(noProgramMessage(target));
 }
 
 // ---- profile state ---------------------------------------------------------
@@ -559,6 +576,18 @@ bool TFrmMain::ConfirmSaveChanges(const QString &text)
         }
     }
     return true;
+}
+
+bool TFrmMain::ConfirmSaveChangesOnClose()
+{
+    try {
+        return ConfirmSaveChanges(SaveQuestionClose);
+    } catch (const AppError &error) {
+        // The edits live only in this window: it stays open and the profile
+        // modified, so that "Speichern unter" can still keep them.
+        ApplicationEvents1Exception(error.message());
+        return false;
+    }
 }
 
 void TFrmMain::resetToNew()
@@ -666,7 +695,9 @@ void TFrmMain::rebuildRecentMenu()
         old->deleteLater();
     }
     for (const QString &path : std::as_const(m_recent)) {
-        QAction *item = m_mnuMRU->addAction(m_mnuMRU->fontMetrics().elidedText(path, Qt::ElideMiddle, RecentEntryWidth));
+        // A "&" in the path is a letter of the name, not the entry's mnemonic.
+        const QString shown = m_mnuMRU->fontMetrics().elidedText(path, Qt::ElideMiddle, RecentEntryWidth);
+        QAction *item = m_mnuMRU->addAction(QString(shown).replace(QLatin1Char('&'), QStringLiteral("&&")));
         item->setData(path);
         item->setToolTip(path);
         connectCommand(item, [this, path] { MnuMRUClick(path); });

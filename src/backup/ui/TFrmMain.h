@@ -76,6 +76,9 @@ public:
 
     // The global error handler: the "Fehler" box with the error's message.
     void ApplicationEvents1Exception(const QString &message);
+    // The desktop found no program to open `target` (a web address, help
+    // page, manual or folder handed to openExternal): says so.
+    void reportNoProgramFor(const QString &target);
 
     // The profile commands; each returns whether it went on.
     bool BtnNewProfClick();
@@ -90,6 +93,11 @@ public:
     bool mayEndSession() const;
     // X11 session management: refuses the end of the session during a run.
     void commitData(QSessionManager &manager);
+    // The session manager asks whether the session may end; once agreed, the
+    // window closes without the save question, until endSessionCancelled().
+    bool queryEndSession();
+    // The log-out was cancelled (another program refused it): the session goes on.
+    void endSessionCancelled();
 
     bool isModified() const { return FModified; }
     const QString &profileName() const { return FProfName; }
@@ -124,6 +132,8 @@ private:
     void UpdateActions();
     void EdtZielChange();
     bool ConfirmSaveChanges(const QString &text);
+    // The save question of closing; a failed save shows its error and keeps the window.
+    bool ConfirmSaveChangesOnClose();
     void resetToNew();
     bool LoadProfile(const QString &path);
     void showProfile();

@@ -10,6 +10,10 @@
 #include "UnattendedCall.h"
 #include "tbxGlobals.h"
 
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+
 namespace UnattendedCallCommands {
 
 namespace {
@@ -67,11 +71,37 @@ void BtnSchedulerClick(const Context &context)
         return;
     const QString parameters =
         UnattendedCall::schedulerParameters(context.programPath, context.profileName, *switches);
-    // Started directly with the arguments the text stands for; its outcome is not awaited.
-    const ProcessLauncher::Result result = ProcessLauncher::startDetached(
-        UnattendedCall::schedulerProgram(context.programFolder), CommandLineSplitter::split(parameters), QString());
-    if (!result.ok())
-        WriteDebugLog(llError, QStringLiteral("TbxScheduler: ") + result.errorText());
+    // Started directly with the arguments the text stands for, the task
+    // named after the profile; the scheduler's outcome is not awaited.
+    const QString program = schedulerProgram(context.programFolder);
+    const QStringList arguments = QStringList{QStringLiteral("/Name:") + QFileInfo(context.profileName).completeBaseName()}
+                                  + CommandLineSplitter::split(parameters);
+    const ProcessLauncher::Result result = ProcessLauncher::startDetached(program, arguments, QString());
+    if (!result.ok()) {
+        showOkMessage(context.messages, MessageKind::Error, QStringLiteral("Fehler"),
+                      QStringLiteral("Die Zeitsteuerung \"%1\" konnte nicht gestartet werden: %2")
+                          .arg(program, result.errorText()));
+    }
+}
+
+QString schedulerProgram(const QString &programFolder)
+{
+    const auto runnable = [](const QString &path) {
+        const QFileInfo file(path);
+        return file.isFile() && file.isExecutable();
+    };
+    const QString beside = UnattendedCall::schedulerProgram(programFolder);
+    if (runnable(beside))
+        return beside;
+    const QString onPath = QStandardPaths::findExecutable(QStringLiteral("TbxScheduler"));
+    if (!onPath.isEmpty())
+        return onPath;
+    const QString built =
+        QDir::cleanPath(programFolder + QStringLiteral(SARVENTO_SCHEDULER_IN_BUILD_TREE "/TbxScheduler"));
+    if (runnable(built))
+        return built;
+    // Its failure names the place where an installed scheduler belongs.
+    return beside;
 }
 
 } // namespace UnattendedCallCommands

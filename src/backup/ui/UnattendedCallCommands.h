@@ -20,9 +20,15 @@ struct Context
 // Asks for the switches and writes a launcher for the profile to the desktop.
 void ActCreateDesktopLinkExecute(const Context &context);
 
-// Asks for the switches and starts the scheduler beside the program with the
-// profile's call, so that it proposes a new task. Nothing is shown when the
-// scheduler cannot be started.
+// Asks for the switches and starts the scheduler with the profile's call, so
+// that it proposes a new task named after the profile file. A scheduler that
+// cannot be started is reported in the "Fehler" box with the system's reason.
 void BtnSchedulerClick(const Context &context);
+
+// The scheduler to start: the one beside the program (installed), else the
+// first on PATH, else the one the build tree puts beside its own folder
+// (the same path relative to the program in every build tree). When none
+// is found, the path beside the program.
+QString schedulerProgram(const QString &programFolder);
 
 } // namespace UnattendedCallCommands

@@ -2,12 +2,15 @@
 
 #include "InstalledData.h"
 #include "ErrorCatchingApplication.h"
+#include "SessionEndWatch.h"
 #include "TFrmMain.h"
 
 #include "AppError.h"
 #include "BackupRun.h"
 #include "Clock.h"
+#include "DesktopOpener.h"
 #include "DestinationDrive.h"
+#include "GnomeSessionClient.h"
 #include "LogindSystemSession.h"
 #include "ProgramSettingsFile.h"
 #include "QtClipboardService.h"
@@ -15,7 +18,6 @@
 #include "QtMessageService.h"
 #include "QtSoundPlayer.h"
 #include "SessionRunSystem.h"
-#include "ShellOpen.h"
 #include "SystemHelpers.h"
 #include "tbxGlobals.h"
 
@@ -24,24 +26,6 @@
 #include <QSessionManager>
 #include <QTranslator>
 
-namespace {
-
-void openWithDesktop(const QString &target)
-{
-    const ProcessLauncher::Result result = ShellOpen::openWithDesktop(target, QString());
-    if (!result.ok())
-        WriteDebugLog(llError, target + QStringLiteral(": ") + result.errorText());
-}
-
-// F1 in a message box opens the page of its help context.
-void showHelp(int helpContext)
-{
-    const QString page = InstalledData::helpPage(QStringLiteral("Sarvento"), helpContext);
-    if (!page.isEmpty())
-        openWithDesktop(page);
-}
-
-} // namespace
 
 namespace WindowStart {
 
@@ -57,6 +41,16 @@ int exec(int argc, char **argv)
         QApplication::installTranslator(&qtTexts);
 
     SystemClock clock;
+    // Web addresses, help pages, the manual and folders; the window says
+    // when the desktop has no program for them.
+    DesktopOpener opener;
+    const auto openWithDesktop = [&opener](const QString &target) { opener.open(target); };
+    // F1 in a message box opens the page of its help context.
+    const auto showHelp = [&opener](int helpContext) {
+        const QString page = InstalledData::helpPage(QStringLiteral("Sarvento"), helpContext);
+        if (!page.isEmpty())
+            opener.open(page);
+    };
     // Boxes and dialogs belong to the active window: during a run that is the
     // progress window, while the main window is disabled.
     QtMessageService messages(nullptr, showHelp);
@@ -71,9 +65,13 @@ int exec(int argc, char **argv)
     TFrmMain window({clock, messages, dialogs, clipboard, run, &sound, ProgramSettingsFile::locate(),
                      AppendBackslash(ExecutableFolder()), openWithDesktop});
 
+    QObject::connect(&opener, &DesktopOpener::noProgram, &window, &TFrmMain::reportNoProgramFor);
     app.setErrorHandler([&window](const QString &message) { window.ApplicationEvents1Exception(message); });
     QObject::connect(&app, &QGuiApplication::commitDataRequest, &window, &TFrmMain::commitData,
                      Qt::DirectConnection);
+    GnomeSessionClient gnomeSession(QStringLiteral(SARVENTO_PRODUCT_NAME));
+    if (gnomeSession.registerClient())
+        SessionEndWatch::bind(gnomeSession, window);
     try {
         window.FormCreate(app.arguments().mid(1));
     } catch (const AppError &error) {

@@ -3,6 +3,7 @@
 #include "CommandLine.h"
 #include "FailedRunNotice.h"
 #include "ModuleSoundPlayer.h"
+#include "RunDisplay.h"
 #include "SarventoSwitches.h"
 #include "SessionRunSystem.h"
 #include "UnattendedStart.h"
@@ -13,6 +14,7 @@
 #include "DestinationDrive.h"
 #include "InstalledData.h"
 #include "LogindSystemSession.h"
+#include "MirroredMessageService.h"
 #include "ProgramSettingsFile.h"
 #include "SessionLocale.h"
 #include "StderrMessageService.h"
@@ -25,6 +27,9 @@
 #include <QLocale>
 #include <QTextStream>
 #include <QTranslator>
+
+#include <memory>
+#include <optional>
 
 namespace {
 
@@ -53,8 +58,14 @@ int main(int argc, char *argv[])
         return WindowLaunch::exec(argc, argv);
 
     // No window is created yet, so no display is needed: cron, systemd
-    // timers and ssh sessions run the backup the same way.
-    QCoreApplication app(argc, argv);
+    // timers and ssh sessions run the backup the same way. On a desktop the
+    // run shows its progress window and boxes (not with "/F"); its messages
+    // still go to stderr.
+    const std::unique_ptr<RunDisplay> display =
+        WindowLaunch::runDisplayWanted(argc, argv) ? WindowLaunch::createRunDisplay(argc, argv) : nullptr;
+    std::optional<QCoreApplication> application;
+    if (!display)
+        application.emplace(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral(SARVENTO_PRODUCT_NAME));
     QCoreApplication::setApplicationVersion(QStringLiteral(SARVENTO_VERSION_TEXT));
     // Qt's own texts (file errors and the like) in the user's language.
@@ -63,14 +74,18 @@ int main(int argc, char *argv[])
                      InstalledData::qtTranslationsFolder()))
         QCoreApplication::installTranslator(&qtTexts);
 
-    const QStringList arguments = app.arguments().mid(1);
+    const QStringList arguments = QCoreApplication::arguments().mid(1);
     if (!UnattendedStart::isUnattended(arguments)) {
         QTextStream(arguments.isEmpty() ? stdout : stderr) << UnattendedStart::usageText();
         return arguments.isEmpty() ? 0 : 2;
     }
 
     SystemClock clock;
-    StderrMessageService messages;
+    StderrMessageService stderrMessages;
+    std::optional<MirroredMessageService> boxesAndStderr;
+    if (display)
+        boxesAndStderr.emplace(display->messages(), stderrMessages);
+    MessageService &messages = display ? static_cast<MessageService &>(*boxesAndStderr) : stderrMessages;
     LogindSystemSession session(QStringLiteral(SARVENTO_PRODUCT_NAME));
     SystemHelpers helpers(session, messages);
     SessionRunSystem system(helpers);
@@ -78,6 +93,8 @@ int main(int argc, char *argv[])
     ModuleSoundPlayer sound;
     DestinationDrive drive;
     BackupRun run({clock, messages, nullptr, system, &sound, drive});
+    if (display)
+        display->attach(run);
     UnattendedStart start(run, clock, messages, ProgramSettingsFile::locate(), ExecutableFolder());
     QList<QByteArray> rawArguments;
     for (int i = 1; i < argc; ++i)

@@ -23,6 +23,15 @@ bool isOwnSwitch(const QString &argument)
     return isSwitch(argument, QLatin1StringView("a")) || isSwitch(argument, QLatin1StringView("close"));
 }
 
+const QLatin1StringView NameSwitch("Name:");
+
+bool isNameSwitch(const QString &argument)
+{
+    return argument.size() > NameSwitch.size()
+        && (argument[0] == QLatin1Char('/') || argument[0] == QLatin1Char('-'))
+        && argument.mid(1, NameSwitch.size()).compare(NameSwitch, Qt::CaseInsensitive) == 0;
+}
+
 } // namespace
 
 // A parameter with a blank is enclosed in double quotes. Inside them, quotes
@@ -67,9 +76,17 @@ CommandLine CommandLine::parse(const QStringList &arguments)
         line.close = hasSwitch(arguments, QLatin1StringView("close"));
         return line;
     }
+    // "/Name:<name>" before the program names the handed-over task.
+    qsizetype first = 0;
+    if (isNameSwitch(arguments.first())) {
+        line.newTaskName = arguments.first().mid(NameSwitch.size() + 1);
+        first = 1;
+    }
+    if (arguments.value(first).isEmpty())
+        return line;
     // The program itself is taken whole; only the parameters are quoted.
-    line.newTask = arguments.first() + QLatin1Char('|') + QuoteParam(arguments.value(1));
-    for (qsizetype i = 2; i < arguments.size(); ++i)
+    line.newTask = arguments.at(first) + QLatin1Char('|') + QuoteParam(arguments.value(first + 1));
+    for (qsizetype i = first + 2; i < arguments.size(); ++i)
         line.newTask += QLatin1Char(' ') + QuoteParam(arguments.at(i));
     return line;
 }

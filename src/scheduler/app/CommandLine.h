@@ -16,6 +16,9 @@ struct CommandLine
     // "program|parameters" when argument 1 is no switch and not empty;
     // empty otherwise.
     QString newTask;
+    // The new task's name: a first argument "/Name:<text>" (the backup
+    // program names its task after the profile); empty otherwise.
+    QString newTaskName;
 
     // `arguments` without the program's own name.
     static CommandLine parse(const QStringList &arguments);

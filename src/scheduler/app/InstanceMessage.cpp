@@ -2,6 +2,21 @@
 
 #include <QtEndian>
 
+InstanceMessage InstanceMessage::newTask(const QString &task, const QString &name)
+{
+    return {Type::NewTask, name.isEmpty() ? task : name + QChar(0) + task};
+}
+
+QString InstanceMessage::taskText() const
+{
+    return text.section(QChar(0), -1);
+}
+
+QString InstanceMessage::taskName() const
+{
+    return text.contains(QChar(0)) ? text.section(QChar(0), 0, 0) : QString();
+}
+
 QByteArray InstanceMessage::encode() const
 {
     QByteArray payload;

@@ -15,7 +15,7 @@ struct InstanceMessage
         Show = 1,    // show the main window (then add a pending new task)
         Logoff = 2,  // run the log-off handling
         Close = 3,   // end the program
-        NewTask = 4, // a new task as "program|parameters"
+        NewTask = 4, // a new task as "program|parameters", after its name and a NUL when named
     };
 
     Type type = Type::Show;
@@ -24,6 +24,13 @@ struct InstanceMessage
     static constexpr char Ack = 0x06;
     // Longer frames are refused: a task text is a command line, not a file.
     static constexpr quint32 MaxPayload = 1 << 20;
+
+    // A NewTask request; `name` may be empty. No argument of a command line
+    // holds a NUL, so it cannot occur in either part.
+    static InstanceMessage newTask(const QString &task, const QString &name);
+    // The parts of a NewTask request.
+    QString taskText() const;
+    QString taskName() const;
 
     QByteArray encode() const;
     // Takes one complete frame off the front of `buffer`; nothing while the

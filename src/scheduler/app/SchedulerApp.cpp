@@ -180,8 +180,11 @@ void SchedulerApp::handleMessage(const InstanceMessage &message)
         break;
     case InstanceMessage::Type::NewTask:
         emit showWindowRequested();
-        FNewTask = message.text;
-        m_logger.LogDebugInfo(QStringLiteral("Neue Aufgabe übergeben: ") + message.text);
+        FNewTask = message.taskText();
+        FNewTaskName = message.taskName();
+        m_logger.LogDebugInfo(QStringLiteral("Neue Aufgabe übergeben: ") + FNewTask);
+        if (!FNewTaskName.isEmpty())
+            m_logger.LogDebugInfo(QStringLiteral("Name der neuen Aufgabe: ") + FNewTaskName);
         QMetaObject::invokeMethod(this, &SchedulerApp::WMSchedulerShow, Qt::QueuedConnection);
         break;
     case InstanceMessage::Type::Close:
@@ -200,9 +203,11 @@ void SchedulerApp::WMSchedulerShow()
     if (FNewTask.isEmpty())
         return;
     const QString text = FNewTask;
-    if (TTask *added = AddTask(text))
-        emit taskAdded(added);
+    const QString name = FNewTaskName;
     FNewTask.clear();
+    FNewTaskName.clear();
+    if (TTask *added = AddTask(text, name))
+        emit taskAdded(added);
 }
 
 void SchedulerApp::FormClose()

@@ -74,8 +74,9 @@ public:
     // the same text waiting or open is not shown twice.
     void postError(const QString &message);
 
-    // A new task "program|parameters" (or empty): created, edited, appended when accepted.
-    TTask *AddTask(const QString &text) { return m_commands.AddTask(text); }
+    // A new task "program|parameters" (or empty), named `name` when that is
+    // not empty: created, edited, appended when accepted.
+    TTask *AddTask(const QString &text, const QString &name = QString()) { return m_commands.AddTask(text, name); }
     // A request of a later start of the program.
     void handleMessage(const InstanceMessage &message);
     // Show the window, then add a pending new task.
@@ -133,4 +134,5 @@ private:
     bool m_finished = false;
     QString FNewTask;
     QStringList m_pendingErrors; // the first one's box is open or posted
+    QString FNewTaskName;
 };

@@ -26,9 +26,10 @@ TaskCommands::TaskCommands(SchedulerState &state, SchedulingLoop &loop, TaskExec
 {
 }
 
-TTask *TaskCommands::AddTask(const QString &text)
+TTask *TaskCommands::AddTask(const QString &text, const QString &name)
 {
     auto task = std::make_unique<TTask>(m_clock);
+    task->SetName(name);
     task->SetDatErst(m_clock.now());
     task->SetDatAend(task->DatErst());
     const qsizetype bar = text.indexOf(QLatin1Char('|'));

@@ -45,9 +45,10 @@ public:
 
     void setTaskEditor(TaskEditor editor) { m_editor = std::move(editor); }
 
-    // A new task "program|parameters" (or empty), edited and, when accepted,
-    // appended and sorted in. Returns the added task, or null when cancelled.
-    TTask *AddTask(const QString &text);
+    // A new task "program|parameters" (or empty), named `name` unless that is
+    // empty, edited and, when accepted, appended and sorted in. Returns the
+    // added task, or null when cancelled.
+    TTask *AddTask(const QString &text, const QString &name = QString());
     // Edits a task of the list; on OK stamps the change date (when
     // modified) and determines the next task. True when accepted.
     bool EditTask(TTask &task);

@@ -462,9 +462,12 @@ private slots:
         QCOMPARE(f.run.returnCode(), withError ? int(rcErrors) : int(rcOk));
     }
 
+    // A cancelled run is reported as such and counts as no backup.
     void cancelBetweenFiles()
     {
         Fixture f;
+        f.profile.ChkShutdown = true;
+        const QString lastDate = f.profile.LblLastDate;
         for (const char *name : {"a", "b", "c"})
             f.tree.writeFile(u"q/"_qs + QLatin1String(name), name);
         f.addEntry(u"q"_qs);
@@ -483,13 +486,24 @@ private slots:
 
         QCOMPARE(f.messages.headings(), QStringList{u"Sicherung abbrechen?"_qs});
         QCOMPARE(f.run.report().LblFileNew, u"1"_qs);
-        QCOMPARE(f.run.returnCode(), int(rcOk));
+        QCOMPARE(f.run.report().LblFileFail, u"1"_qs);
+        QCOMPARE(f.run.report().EdtFilesError, QStringList{u"Die Sicherung wurde abgebrochen."_qs});
+        QCOMPARE(f.run.returnCode(), int(rcErrors));
         QVERIFY(QFile::exists(f.destinationOf(u"q/a"_qs)));
         QVERIFY(!QFile::exists(f.destinationOf(u"q/b"_qs)));
-        // The closing steps still run: empty folders, statistics, report file.
+        // The closing steps still run: empty folders, report file.
         QVERIFY(QFileInfo(f.destinationOf(u"q/leer"_qs)).isDir());
-        QCOMPARE(f.profile.LblCount, u"42"_qs);
-        QVERIFY(QFile::exists(f.run.reportFileName()));
+        QFile reportFile(f.run.reportFileName());
+        QVERIFY(reportFile.open(QIODevice::ReadOnly));
+        // UTF-16 with a byte-order mark.
+        const QByteArray reportBytes = reportFile.readAll().mid(2);
+        QVERIFY(QString::fromUtf16(reinterpret_cast<const char16_t *>(reportBytes.constData()), reportBytes.size() / 2)
+                    .contains(u"Die Sicherung wurde abgebrochen.\r\n"_qs));
+        // No statistics, in the profile or its file, and no power-off.
+        QCOMPARE(f.profile.LblCount, u"41"_qs);
+        QCOMPARE(f.profile.LblLastDate, lastDate);
+        QCOMPARE(f.tree.readFile(u"Woche.kvx"_qs), ProfileText);
+        QCOMPARE(f.system.calls, (QStringList{u"block Es wird eine Sicherung durchgeführt."_qs, u"unblock"_qs}));
     }
 
     void reportFileAndOpening_data()

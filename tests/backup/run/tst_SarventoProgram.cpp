@@ -15,29 +15,6 @@
 
 namespace {
 
-// `folder` mounted a second time at `alias` for as long as the object lives (needs root).
-class BindMount final
-{
-public:
-    BindMount(const QString &folder, const QString &alias) : m_alias(alias)
-    {
-        QDir().mkpath(alias);
-        m_mounted = QProcess::execute(u"mount"_qs, {u"--bind"_qs, folder, alias}) == 0;
-    }
-    ~BindMount()
-    {
-        if (m_mounted)
-            QProcess::execute(u"umount"_qs, {m_alias});
-    }
-    BindMount(const BindMount &) = delete;
-    BindMount &operator=(const BindMount &) = delete;
-    bool isMounted() const { return m_mounted; }
-
-private:
-    QString m_alias;
-    bool m_mounted = false;
-};
-
 struct Result
 {
     int exitCode = -1;
@@ -648,7 +625,7 @@ private slots:
             env.insert(u"XDG_RUNTIME_DIR"_qs, f.tree.makeFolder(u"laufzeit2"_qs));
             QVERIFY(QFile::setPermissions(env.value(u"XDG_RUNTIME_DIR"_qs), QFileDevice::Permissions(0x7700)));
         } else if (way == u"alias"_qs) {
-            alias = std::make_unique<BindMount>(destination, f.tree.filePath(u"alias"_qs));
+            alias = std::make_unique<BindMount>(destination, f.tree.makeFolder(u"alias"_qs));
             if (!alias->isMounted())
                 QSKIP("mount --bind failed");
             const QByteArray text = f.tree.readFile(u"p.kvx"_qs).replace("/ziel/", "/alias/");

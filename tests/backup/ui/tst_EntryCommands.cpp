@@ -255,7 +255,8 @@ private slots:
         });
         f.action("ActExtrasScheduler")->trigger();
         const QString program = f.tree.path() + u"/"_qs + ExecutableFileName();
-        const QString expected = program + QChar(0) + u"/P:"_qs + profile + QChar(0) + u"/S"_qs + QChar(0) + u"/F"_qs + QChar(0);
+        // The task is named after the profile file.
+        const QString expected = u"/Name:Woche 1"_qs + QChar(0) + program + QChar(0) + u"/P:"_qs + profile + QChar(0) + u"/S"_qs + QChar(0) + u"/F"_qs + QChar(0);
         QTRY_COMPARE_WITH_TIMEOUT(QString::fromUtf8(f.tree.readFile(u"received"_qs)), expected, 10000);
 
         // Abbrechen starts nothing; the dialog opens in its initial state again.

@@ -1,11 +1,14 @@
 // Help in the Sarvento windows: F1, the Hilfe commands and buttons open the installed page of the part in use.
 #include "WindowFixture.h"
 
+#include "DesktopOpener.h"
 #include "DirListPage.h"
 #include "EntryListView.h"
 #include "FileExplorerList.h"
 #include "HelpKeys.h"
+#include "InstalledData.h"
 #include "InstalledHelp.h"
+#include "SystemHelpers.h"
 #include "TFrmInfo.h"
 
 #include <QAbstractItemView>
@@ -14,6 +17,11 @@
 #include <QSet>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTemporaryDir>
+
+#include <optional>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -58,6 +66,46 @@ QWidget *focusTarget(TFrmMain &window, const QString &name)
     return window.findChild<QWidget *>(name);
 }
 
+
+// A session in which xdg-open finds no program for anything: no display,
+// no desktop, no handler entries, a browser that does not exist. Restores
+// the environment at the end.
+class DesktopWithoutPrograms final
+{
+public:
+    DesktopWithoutPrograms()
+    {
+        for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "XDG_CURRENT_DESKTOP", "DESKTOP_SESSION",
+                                 "KDE_FULL_SESSION", "GNOME_DESKTOP_SESSION_ID", "XDG_SESSION_DESKTOP",
+                                 "DBUS_SESSION_BUS_ADDRESS"})
+            change(name, std::nullopt);
+        for (const char *name : {"XDG_DATA_HOME", "XDG_DATA_DIRS", "XDG_CONFIG_HOME", "XDG_CONFIG_DIRS"})
+            change(name, m_empty.path().toLocal8Bit());
+        change("BROWSER", m_empty.filePath(u"kein-browser"_qs).toLocal8Bit());
+    }
+    ~DesktopWithoutPrograms()
+    {
+        for (auto it = m_saved.crbegin(); it != m_saved.crend(); ++it) {
+            if (it->second)
+                qputenv(it->first, *it->second);
+            else
+                qunsetenv(it->first);
+        }
+    }
+
+private:
+    void change(const char *name, const std::optional<QByteArray> &value)
+    {
+        m_saved.emplace_back(name, qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name)) : std::nullopt);
+        if (value)
+            qputenv(name, *value);
+        else
+            qunsetenv(name);
+    }
+
+    QTemporaryDir m_empty;
+    std::vector<std::pair<const char *, std::optional<QByteArray>>> m_saved;
+};
 
 } // namespace
 
@@ -192,6 +240,46 @@ private slots:
         QVERIFY(pdf->isVisible());
         pdf->trigger();
         QCOMPARE(withManual.opened, QStringList{manual});
+    }
+
+    // The real xdg-open on a system without any browser: the window says so.
+    void withoutABrowserTheWindowSaysSo()
+    {
+        const DesktopWithoutPrograms desktop;
+        WindowFixture f;
+        const QString bin = InstalledHelp::install(f.tree);
+        DesktopOpener opener;
+        TFrmMain window({f.clock, f.messages, f.dialogs, f.clipboard, f.run, &f.sound, f.settingsFile, bin,
+                         [&opener](const QString &target) { opener.open(target); }});
+        QObject::connect(&opener, &DesktopOpener::noProgram, &window, &TFrmMain::reportNoProgramFor);
+        window.FormCreate({});
+        QVERIFY(window.FormShow());
+
+        // The homepage, then the installed help page (whichever context is current).
+        const QString webPages = u"Es ist kein Programm zum Öffnen von Webseiten eingerichtet.\r\r"_qs;
+        const struct
+        {
+            const char *action;
+            QString targetStart;
+            QString targetEnd;
+        } cases[] = {{"ActHelpHomepage", SystemHelpers::makerHomepage(), SystemHelpers::makerHomepage()},
+                     {"ActHelpHelp", f.tree.path() + u"/"_qs, u".html"_qs}};
+        for (const auto &c : cases) {
+            f.messages.setNextAnswer(MessageButton::Ok);
+            window.findChild<QAction *>(QLatin1String(c.action))->trigger();
+            QTRY_COMPARE_WITH_TIMEOUT(f.messages.headings().size(), 1, 20000);
+            QCOMPARE(f.messages.last().heading, u"Kein Programm zum Öffnen"_qs);
+            const QString text = f.messages.last().text;
+            QVERIFY2(text.startsWith(webPages + c.targetStart) && text.endsWith(c.targetEnd), qPrintable(text));
+            f.messages.clear();
+        }
+    }
+
+    // The build puts the help pages where the program in the build tree looks.
+    void buildTreeHasTheHelpPages()
+    {
+        QCOMPARE(InstalledData::helpPage(Program, TFrmMain::MainHelpContext, QStringLiteral(SARVENTO_FOLDER)),
+                 QDir::cleanPath(QStringLiteral(SARVENTO_FOLDER "../share/sarvento/hilfe/Sarvento/kontext-3.html")));
     }
 };
 

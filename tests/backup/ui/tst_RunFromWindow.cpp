@@ -69,7 +69,8 @@ private slots:
 
     void cancelAnsweredNeinThenJa()
     {
-        RunFixture f(6);
+        RunFixture f(6, "ChkShutdown=1\n");
+        const QByteArray profileBefore = f.tree.readFile(u"Lauf.kvx"_qs);
         int updates = 0;
         bool checked = false;
         f.onEachUpdate([&](TFrmProgress &progress, ProgressModel &) {
@@ -111,7 +112,14 @@ private slots:
         QCOMPARE(copied.size(), 3);
         QCOMPARE(f.window.page(), int(TFrmMain::PageProtokoll));
         QCOMPARE(in<QLabel>(f.window, "LblFileNew")->text(), u"3"_qs);
-        QCOMPARE(f.system.calls.first(), u"block Es wird eine Sicherung durchgeführt."_qs);
+        // Reported as cancelled, not counted, and the machine stays on.
+        QCOMPARE(in<QLabel>(f.window, "LblFileFail")->text(), u"1"_qs);
+        QCOMPARE(in<QPlainTextEdit>(f.window, "EdtFilesError")->toPlainText(), u"Die Sicherung wurde abgebrochen."_qs);
+        QCOMPARE(in<QLabel>(f.window, "LblCount")->text(), u"0"_qs);
+        QCOMPARE(in<QLabel>(f.window, "LblLastDate")->text(), u"keine"_qs);
+        QCOMPARE(f.tree.readFile(u"Lauf.kvx"_qs), profileBefore);
+        QCOMPARE(f.run.returnCode(), 4);
+        QCOMPARE(f.system.calls, (QStringList{u"block Es wird eine Sicherung durchgeführt."_qs, u"unblock"_qs}));
         // The progress window's placement is kept.
         QVERIFY(TtbxIniFile(f.settingsFile).ValueExists(u"FrmProgress"_qs, u"Width"_qs));
     }

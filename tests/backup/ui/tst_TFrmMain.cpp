@@ -1,6 +1,8 @@
 // The main window driven through its actions and controls: profile commands, modified flag, enabling rules, close.
 #include "WindowFixture.h"
 
+#include "TmpfsMount.h"
+
 #include "ProfileFile.h"
 #include "TtbxIniFile.h"
 
@@ -12,6 +14,8 @@
 #include <QRadioButton>
 #include <QDateEdit>
 #include <QTreeWidget>
+
+#include <sys/mount.h>
 
 namespace {
 
@@ -216,6 +220,25 @@ private slots:
         QCOMPARE(f.window.profileName(), a);
     }
 
+    void recentProfileWithAmpersand()
+    {
+        WindowFixture f;
+        const QString path = f.writeProfile(u"A & B/A&B.kvx"_qs, u"/ziel/"_qs, {u"/daten/"_qs});
+        f.start();
+        f.dialogs.setNextResult(path);
+        f.action("ActFileLoad")->trigger();
+        f.action("ActFileNew")->trigger();
+        QAction *item = recentAction(f.window, path);
+        QVERIFY(item != nullptr);
+        // Shown as the path reads, with no letter taken as a mnemonic.
+        QVERIFY2(item->text().endsWith(u"/A&&B.kvx"_qs), qPrintable(item->text()));
+        QVERIFY(QKeySequence::mnemonic(item->text()).isEmpty());
+        QCOMPARE(item->toolTip(), path);
+        item->trigger();
+        QCOMPARE(f.window.profileName(), path);
+        QCOMPARE(f.child<QLineEdit>("EdtZiel")->text(), u"/ziel/"_qs);
+    }
+
     void enablingRules_data()
     {
         QTest::addColumn<QStringList>("ticked");
@@ -318,6 +341,41 @@ private slots:
         QCOMPARE(ini.ReadString(u"MRU"_qs, u"0"_qs, QString()), QString()); // opened from the command line only
         QVERIFY(ini.ValueExists(u"FrmMain"_qs, u"Width"_qs));
         QVERIFY(!loadFile(path).ChkResetArchive);
+    }
+
+    void failedSaveOnCloseKeepsTheWindowAndTheEdits()
+    {
+        TmpfsMount disk(u"1m"_qs);
+        if (!disk.isMounted())
+            QSKIP("mounting a tmpfs needs root");
+        WindowFixture f;
+        const QString path = disk.filePath(u"Woche.kvx"_qs);
+        QVERIFY(QFile::copy(f.writeProfile(u"Woche.kvx"_qs, u"/ziel/"_qs, {u"/quelle/"_qs}), path));
+        f.start({u"/P:"_qs + path});
+        f.child<QCheckBox>("ChkResetArchive")->click();
+        // The profile's disk turns read-only: the save on closing fails.
+        QCOMPARE(::mount(nullptr, QFile::encodeName(disk.path()).constData(), nullptr, MS_REMOUNT | MS_RDONLY,
+                         nullptr),
+                 0);
+
+        f.messages.setNextAnswer(MessageButton::Yes);
+        f.messages.setNextAnswer(MessageButton::Ok);
+        QVERIFY(!f.window.close());
+        QCOMPARE(f.messages.headings(), (QStringList{u"Änderungen speichern?"_qs, u"Fehler"_qs}));
+        QVERIFY(f.messages.last().text.contains(path));
+        QVERIFY(f.window.isVisible());
+        QVERIFY(f.window.isModified());
+        QVERIFY(f.action("ActFileSave")->isEnabled());
+        QVERIFY(!loadFile(path).ChkResetArchive);
+
+        // "Speichern unter" still keeps the edits; then the window closes without asking.
+        const QString elsewhere = f.tree.filePath(u"Gerettet.kvx"_qs);
+        f.dialogs.setNextResult(elsewhere);
+        f.action("ActFileSaveAs")->trigger();
+        QVERIFY(loadFile(elsewhere).ChkResetArchive);
+        QVERIFY(!f.window.isModified());
+        QVERIFY(f.window.close());
+        QCOMPARE(f.messages.headings().size(), 2);
     }
 
     void paneSizesSurviveARestart()

@@ -26,6 +26,8 @@ private slots:
     void hostileParametersSplitBackExactly_data();
     void hostileParametersSplitBackExactly();
     void framesSurviveTheRoundTrip();
+    void namedTaskReachesTheRunningScheduler_data();
+    void namedTaskReachesTheRunningScheduler();
     void malformedFramesAreRefused();
     void secondStartHandsItsRequestToTheFirst();
     void staleLockAndSocketAreTakenOver();
@@ -153,6 +155,37 @@ void TestInstance::framesSurviveTheRoundTrip()
     QVERIFY(second);
     QCOMPARE(second->type, InstanceMessage::Type::Close);
     QVERIFY(buffer.isEmpty());
+}
+
+void TestInstance::namedTaskReachesTheRunningScheduler_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("task");
+    QTest::newRow("backup hand-off")
+        << QStringList{"/Name:Meine Woche", "/opt/Sarvento/Sarvento", "/P:/home/anna/Meine Woche.kvx", "/S"}
+        << QStringLiteral("Meine Woche") << QStringLiteral("/opt/Sarvento/Sarvento|\"/P:/home/anna/Meine Woche.kvx\" /S");
+    QTest::newRow("any case, dash") << QStringList{"-NAME:a|b", "/bin/x"} << QStringLiteral("a|b")
+                                    << QStringLiteral("/bin/x|");
+    QTest::newRow("unnamed") << QStringList{"/bin/x", "/Name:y"} << QString() << QStringLiteral("/bin/x|/Name:y");
+    QTest::newRow("a name alone is no task") << QStringList{"/Name:x"} << QStringLiteral("x") << QString();
+}
+
+void TestInstance::namedTaskReachesTheRunningScheduler()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, name);
+    QFETCH(QString, task);
+    const CommandLine line = CommandLine::parse(arguments);
+    QCOMPARE(line.newTaskName, name);
+    QCOMPARE(line.newTask, task);
+    QByteArray buffer = InstanceMessage::newTask(line.newTask, line.newTaskName).encode();
+    bool malformed = false;
+    const auto received = InstanceMessage::takeFrame(buffer, &malformed);
+    QVERIFY(received);
+    QCOMPARE(received->type, InstanceMessage::Type::NewTask);
+    QCOMPARE(received->taskName(), name);
+    QCOMPARE(received->taskText(), task);
 }
 
 void TestInstance::malformedFramesAreRefused()

@@ -1,6 +1,10 @@
 // Whether the executable opens its window, and opening it through the windows module.
 #pragma once
 
+#include <memory>
+
+class RunDisplay;
+
 namespace WindowLaunch {
 
 // The exit code when the window cannot be opened because its module is
@@ -15,5 +19,13 @@ bool wanted(int argc, char **argv);
 // returns the process exit code. Without a usable module a German message
 // goes to stderr and the code is ExitWindowsModuleMissing.
 int exec(int argc, char **argv);
+
+// True for an unattended run ("/S" with "/X") without "/F" while an X11 or
+// Wayland display answers: the run shows its progress window and boxes.
+bool runDisplayWanted(int argc, char **argv);
+
+// The display of such a run from the windows module; null when the module
+// is missing or broken (said on stderr), and the run goes on without it.
+std::unique_ptr<RunDisplay> createRunDisplay(int &argc, char **argv);
 
 } // namespace WindowLaunch

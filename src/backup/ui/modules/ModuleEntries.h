@@ -1,6 +1,7 @@
 // The entries of the modules the Sarvento executable loads on demand: file names, symbol names, signatures.
 #pragma once
 
+class RunDisplay;
 class SoundPlayer;
 
 namespace ModuleEntries {
@@ -9,6 +10,10 @@ namespace ModuleEntries {
 inline constexpr char WindowsFile[] = "libsarvento-windows.so";
 inline constexpr char WindowsExec[] = "sarvento_windows_exec";
 using WindowsExecFunction = int (*)(int argc, char **argv);
+// The display of an unattended run (owned by the caller, deleted through
+// RunDisplay): creates the application object; `argc` must outlive it.
+inline constexpr char RunDisplayCreate[] = "sarvento_run_display_create";
+using RunDisplayCreateFunction = RunDisplay *(*)(int &argc, char **argv);
 
 // A player of end sounds (owned by the caller, deleted through SoundPlayer)
 // and the number of its sounds still playing.

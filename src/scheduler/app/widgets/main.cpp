@@ -50,7 +50,7 @@ int handToRunningInstance(const CommandLine &line)
         message.type = InstanceMessage::Type::Close;
         wait = true;
     } else if (!line.autostart && !line.newTask.isEmpty()) {
-        message = {InstanceMessage::Type::NewTask, line.newTask};
+        message = InstanceMessage::newTask(line.newTask, line.newTaskName);
         wait = true;
     }
     // No running instance to be found: the request is dropped.
@@ -166,7 +166,7 @@ int main(int argc, char *argv[])
     else if (!line.autostart)
         window.show();
     if (!line.close && !line.newTask.isEmpty())
-        scheduler.handleMessage({InstanceMessage::Type::NewTask, line.newTask});
+        scheduler.handleMessage(InstanceMessage::newTask(line.newTask, line.newTaskName));
     window.tray().show();
     return application.exec();
 }

@@ -1,0 +1,35 @@
+// The display of an unattended run on a desktop: the application object, message boxes and the progress window "Sicherung wird durchgeführt".
+#pragma once
+
+#include "RunDisplay.h"
+
+#include <QString>
+
+#include <memory>
+
+class ProgressModel;
+class QApplication;
+class QtMessageService;
+class TFrmProgress;
+
+// Never the main window: only the progress window (not with "/F") and the
+// boxes of the run's messages. Escape in the progress window asks
+// "Sicherung abbrechen?" as in the program window.
+class UnattendedDisplay final : public RunDisplay
+{
+public:
+    // Creates the application object on the display; `argc` must live as long as this object.
+    UnattendedDisplay(int &argc, char **argv);
+    ~UnattendedDisplay() override;
+
+    MessageService &messages() override;
+    void attach(BackupRun &run) override;
+
+private:
+    void showProgress(ProgressModel *model, bool visible);
+
+    std::unique_ptr<QApplication> m_application;
+    std::unique_ptr<QtMessageService> m_messages;
+    std::unique_ptr<TFrmProgress> m_progress;
+    QString m_settingsFileName;
+};

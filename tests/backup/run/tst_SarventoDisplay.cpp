@@ -1,0 +1,211 @@
+// An unattended run of the real program on a display: its progress window and boxes, cancelling it, and "/F" showing nothing.
+#include "SarventoUnderTest.h"
+
+#include <QTest>
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <memory>
+
+namespace {
+
+// Key codes of the X server's standard keyboard (evdev): Escape and Return.
+constexpr xcb_keycode_t EscapeKey = 9;
+constexpr xcb_keycode_t ReturnKey = 36;
+
+// A client connection of the test to the X server the program shows its windows on.
+class XDisplay final
+{
+public:
+    XDisplay() : m_connection(xcb_connect(nullptr, nullptr))
+    {
+        if (xcb_connection_has_error(m_connection) == 0)
+            m_root = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root;
+    }
+    ~XDisplay() { xcb_disconnect(m_connection); }
+    XDisplay(const XDisplay &) = delete;
+    XDisplay &operator=(const XDisplay &) = delete;
+
+    bool isOpen() const { return m_root != XCB_NONE; }
+
+    // The titles of the windows on the screen (no window manager: the root's mapped children).
+    QStringList visibleTitles() { return titlesOf(visibleWindows()); }
+
+    // The visible window titled `title`, or XCB_NONE.
+    xcb_window_t window(const QString &title)
+    {
+        for (const xcb_window_t window : visibleWindows()) {
+            if (titleOf(window) == title)
+                return window;
+        }
+        return XCB_NONE;
+    }
+
+    // A key press and release sent to `window`; the program hands it to its focused widget.
+    void typeKey(xcb_window_t window, xcb_keycode_t key)
+    {
+        for (const uint8_t type : {uint8_t(XCB_KEY_PRESS), uint8_t(XCB_KEY_RELEASE)}) {
+            xcb_key_press_event_t event{};
+            event.response_type = type;
+            event.detail = key;
+            event.time = XCB_CURRENT_TIME;
+            event.root = m_root;
+            event.event = window;
+            event.child = XCB_NONE;
+            event.same_screen = 1;
+            xcb_send_event(m_connection, 0, window, XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_KEY_RELEASE,
+                           reinterpret_cast<const char *>(&event));
+        }
+        xcb_flush(m_connection);
+    }
+
+private:
+    QList<xcb_window_t> visibleWindows()
+    {
+        QList<xcb_window_t> windows;
+        const std::unique_ptr<xcb_query_tree_reply_t, decltype(&std::free)> tree(
+            xcb_query_tree_reply(m_connection, xcb_query_tree(m_connection, m_root), nullptr), &std::free);
+        if (!tree)
+            return windows;
+        const xcb_window_t *children = xcb_query_tree_children(tree.get());
+        for (int i = 0; i < xcb_query_tree_children_length(tree.get()); ++i) {
+            const std::unique_ptr<xcb_get_window_attributes_reply_t, decltype(&std::free)> attributes(
+                xcb_get_window_attributes_reply(m_connection, xcb_get_window_attributes(m_connection, children[i]),
+                                                nullptr),
+                &std::free);
+            if (attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE)
+                windows.append(children[i]);
+        }
+        return windows;
+    }
+
+    QStringList titlesOf(const QList<xcb_window_t> &windows)
+    {
+        QStringList titles;
+        for (const xcb_window_t window : windows)
+            titles.append(titleOf(window));
+        return titles;
+    }
+
+    QString titleOf(xcb_window_t window)
+    {
+        const xcb_atom_t name = atom("_NET_WM_NAME");
+        const std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> property(
+            xcb_get_property_reply(m_connection,
+                                   xcb_get_property(m_connection, 0, window, name, XCB_GET_PROPERTY_TYPE_ANY, 0, 1024),
+                                   nullptr),
+            &std::free);
+        if (!property)
+            return {};
+        return QString::fromUtf8(static_cast<const char *>(xcb_get_property_value(property.get())),
+                                 xcb_get_property_value_length(property.get()));
+    }
+
+    xcb_atom_t atom(const char *name)
+    {
+        const std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(
+            xcb_intern_atom_reply(m_connection, xcb_intern_atom(m_connection, 0, uint16_t(strlen(name)), name),
+                                  nullptr),
+            &std::free);
+        return reply ? reply->atom : XCB_NONE;
+    }
+
+    xcb_connection_t *m_connection;
+    xcb_window_t m_root = XCB_NONE;
+};
+
+// The program, its copies slowed down by strace (each copy_file_range waits
+// a while), so that its run lasts long enough for the test to act in it.
+struct SlowRun
+{
+    SarventoUnderTest sarvento;
+    QProcess process;
+
+    explicit SlowRun(const QStringList &extraArguments = {})
+    {
+        for (int i = 0; i < 40; ++i)
+            SarventoUnderTest::writeFile(sarvento.path(u"quelle/datei%1.txt"_qs.arg(i)), QByteArray(8192, 'x'),
+                                         QDateTime::currentDateTime().addDays(-1));
+        sarvento.writeProfile();
+        QProcessEnvironment env = sarvento.environment();
+        env.insert(u"DISPLAY"_qs, qEnvironmentVariable("DISPLAY"));
+        env.insert(u"XAUTHORITY"_qs, qEnvironmentVariable("XAUTHORITY"));
+        process.setProcessEnvironment(env);
+        process.setWorkingDirectory(sarvento.path(QString()));
+        process.start(u"strace"_qs, QStringList{u"-f"_qs, u"-qq"_qs, u"--seccomp-bpf"_qs, u"-o"_qs, u"/dev/null"_qs,
+                                                u"-e"_qs, u"trace=copy_file_range"_qs, u"-e"_qs,
+                                                u"inject=copy_file_range:delay_enter=300000"_qs,
+                                                QStringLiteral(SARVENTO_BINARY)}
+                                        + sarvento.arguments() + extraArguments);
+    }
+    ~SlowRun()
+    {
+        if (process.state() != QProcess::NotRunning) {
+            process.kill();
+            process.waitForFinished(10000);
+        }
+    }
+};
+
+} // namespace
+
+class TestSarventoDisplay final : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        if (!SyscallFaults::available())
+            QSKIP("needs strace");
+        if (!XDisplay().isOpen())
+            QSKIP("needs an X server (the test runs under xvfb-run)");
+    }
+
+    // The progress window shows, never the main window; Escape asks, Ja ends the run as cancelled.
+    void progressWindowCancelledWithEscapeAndJa()
+    {
+        SlowRun run;
+        QVERIFY(run.sarvento.isReady());
+        XDisplay display;
+        xcb_window_t progress = XCB_NONE;
+        QVERIFY(QTest::qWaitFor([&] { return (progress = display.window(u"Sicherung wird durchgeführt"_qs)); },
+                                30000));
+        QCOMPARE(display.visibleTitles(), QStringList{u"Sicherung wird durchgeführt"_qs});
+
+        display.typeKey(progress, EscapeKey);
+        xcb_window_t question = XCB_NONE;
+        QVERIFY(QTest::qWaitFor([&] { return (question = display.window(u"Bestätigen"_qs)); }, 20000));
+        display.typeKey(question, ReturnKey); // "Ja", the box's first button
+        // The run's error lines come as a box too, and on stderr.
+        xcb_window_t errors = XCB_NONE;
+        QVERIFY(QTest::qWaitFor([&] { return (errors = display.window(u"Fehler"_qs)); }, 30000));
+        QCOMPARE(run.process.state(), QProcess::Running);
+        display.typeKey(errors, ReturnKey);
+        QVERIFY(run.process.waitForFinished(60000));
+
+        const QString err = QString::fromUtf8(run.process.readAllStandardError());
+        QCOMPARE(run.process.exitCode(), 4);
+        QVERIFY2(err.contains(u"Die Sicherung wurde abgebrochen."_qs), qPrintable(err));
+        // The question is for the person at the display only.
+        QVERIFY2(!err.contains(u"Sicherung abbrechen?"_qs), qPrintable(err));
+        QVERIFY(QDir(run.sarvento.copyFolder()).entryList(QDir::Files).size() < 40);
+    }
+
+    // "/F": the run shows nothing and ends as usual.
+    void hiddenProgressShowsNothing()
+    {
+        SlowRun run({u"/F"_qs});
+        QVERIFY(run.sarvento.isReady());
+        XDisplay display;
+        QStringList seen;
+        while (!run.process.waitForFinished(200))
+            seen += display.visibleTitles();
+        QCOMPARE(seen, QStringList());
+        QCOMPARE(run.process.exitCode(), 0);
+        QCOMPARE(QDir(run.sarvento.copyFolder()).entryList(QDir::Files).size(), 40);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSarventoDisplay)
+#include "tst_SarventoDisplay.moc"
