@@ -36,7 +36,6 @@ public:
     // Like the real dialog, the default suffix is appended to a scripted name without one.
     QString getSaveFileName(const QString &title, const QString &suggestedPath, const QString &filter,
                             const QString &defaultSuffix = QString(), Overwrite overwrite = Overwrite::Ask) override;
-    QString getExistingFolder(const QString &title, const QString &folder) override;
 
     // Appends a result to the script; an empty text means "cancelled".
     void setNextResult(const QString &path);
@@ -45,6 +44,9 @@ public:
 
     const QList<Call> &calls() const { return m_calls; }
     int pendingResults() const { return static_cast<int>(m_results.size()); }
+
+protected:
+    QString chooseExistingFolder(const QString &title, const QString &folder) override;
 
 private:
     QString answer(Call call);
