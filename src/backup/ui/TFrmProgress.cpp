@@ -19,8 +19,8 @@ const QString UnsavedProfileName = QStringLiteral("Unbenannt");
 
 } // namespace
 
-TFrmProgress::TFrmProgress(ProgressModel &model, QString settingsFileName, QWidget *parent)
-    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint), m_model(model),
+TFrmProgress::TFrmProgress(ProgressModel &model, QString settingsFileName, const QWidget *owner)
+    : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint), m_model(model),
       m_settingsFileName(std::move(settingsFileName)), ui(new Ui::TFrmProgress)
 {
     ui->setupUi(this);
@@ -29,7 +29,7 @@ TFrmProgress::TFrmProgress(ProgressModel &model, QString settingsFileName, QWidg
     white.setColor(QPalette::Window, Qt::white);
     setPalette(white);
     const TtbxIniFile ini(m_settingsFileName);
-    RestoreFormPlacement(this, ini);
+    RestoreFormPlacement(this, ini, owner);
     connect(&m_model, &ProgressModel::changed, this, &TFrmProgress::refresh);
     connect(ui->BtnCancel, &QPushButton::clicked, this, &TFrmProgress::BtnCancelClick);
     refresh();
