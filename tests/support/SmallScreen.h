@@ -11,12 +11,13 @@
 // application has read it.
 QString useSmallScaledScreen(int width, int height);
 
-// A Qt Test main() on that screen.
+// A Qt Test main() on that screen, with the application object of the programs
+// (the test includes ErrorCatchingApplication.h).
 #define SMALL_SCREEN_TEST_MAIN(TestClass, width, height)                                                             \
     int main(int argc, char **argv)                                                                                  \
     {                                                                                                                \
         const QString screenConfig = useSmallScaledScreen(width, height);                                            \
-        QApplication application(argc, argv);                                                                        \
+        ErrorCatchingApplication application(argc, argv);                                                            \
         QFile::remove(screenConfig);                                                                                 \
         TestClass test;                                                                                              \
         return QTest::qExec(&test, argc, argv);                                                                      \

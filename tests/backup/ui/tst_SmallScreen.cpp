@@ -2,11 +2,13 @@
 #include "WindowFixture.h"
 
 #include "ProgressModel.h"
+#include "ErrorCatchingApplication.h"
 #include "SmallScreen.h"
+#include "TFrmInfo.h"
 #include "TFrmProgress.h"
 
-#include <QApplication>
 #include <QScreen>
+#include <QTimer>
 
 class TestSmallScreen final : public QObject
 {
@@ -64,6 +66,24 @@ private slots:
             const QPoint offset = progress.center() - f.window.frameGeometry().center();
             QVERIFY2(offset.manhattanLength() <= 2, qPrintable(describe(progress)));
         }
+    }
+
+    // A dialog opens over its owner and inside the screen.
+    void optionsDialogOpensOverTheMainWindow()
+    {
+        WindowFixture f;
+        f.start();
+        QRect shown;
+        QTimer::singleShot(0, &f.window, [&] {
+            QDialog &dialog = *f.window.infoDialog();
+            shown = dialog.frameGeometry();
+            dialog.reject();
+        });
+        f.action("ActExtrasOptions")->trigger();
+        QVERIFY(!shown.isNull());
+        const QRect available = f.window.screen()->availableGeometry();
+        QVERIFY2(available.contains(shown), qPrintable(describe(shown)));
+        QVERIFY2(f.window.frameGeometry().contains(shown.center()), qPrintable(describe(shown)));
     }
 
 private:

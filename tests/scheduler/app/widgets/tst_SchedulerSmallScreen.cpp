@@ -1,9 +1,9 @@
 // TbxScheduler's main window on a screen smaller than it was designed for (scaled by 2): it opens inside it.
 #include "SchedulerWindowFixture.h"
 
+#include "ErrorCatchingApplication.h"
 #include "SmallScreen.h"
 
-#include <QApplication>
 #include <QScreen>
 
 class TestSchedulerSmallScreen final : public QObject
