@@ -19,7 +19,8 @@ bool isFramedWindow(const QWidget *widget)
 void WindowScreenFit::fit(QWidget *window)
 {
     const QScreen *screen = window->screen();
-    if (screen == nullptr)
+    // A maximized or full-screen window is the platform's to place.
+    if (screen == nullptr || (window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
         return;
     const QRect available = screen->availableGeometry();
     const QSize size = window->size().boundedTo(available.size());
