@@ -15,7 +15,8 @@
 //
 // Dialogs take results from one queue in order, whatever their kind. A dialog
 // beyond the script is a test failure (QTest::qFail) and is cancelled, unless
-// setUnscriptedResult() allows it.
+// setUnscriptedResult() allows it. A folder is answered as scripted, with or
+// without a final "/" like the real dialog; getExistingFolder() adds it.
 class FakeFileDialogService final : public FileDialogService
 {
 public:
