@@ -19,5 +19,11 @@ public:
     // before the dialog asks whether to replace an existing file.
     virtual QString getSaveFileName(const QString &title, const QString &suggestedPath, const QString &filter,
                                     const QString &defaultSuffix = QString(), Overwrite overwrite = Overwrite::Ask) = 0;
-    virtual QString getExistingFolder(const QString &title, const QString &folder) = 0;
+    // The chosen folder ends with "/", as every folder path of a profile does:
+    // a destination without it would put a dated folder beside the chosen one.
+    QString getExistingFolder(const QString &title, const QString &folder);
+
+protected:
+    // The folder as the dialog answers it, with or without a final "/".
+    virtual QString chooseExistingFolder(const QString &title, const QString &folder) = 0;
 };

@@ -16,6 +16,43 @@ const QString KeyWidth = QStringLiteral("Width");
 const QString KeyHeight = QStringLiteral("Height");
 const QString KeyWindowState = QStringLiteral("WindowState");
 
+qint64 overlapArea(const QRect &a, const QRect &b)
+{
+    const QRect common = a.intersected(b);
+    return common.isEmpty() ? 0 : qint64(common.width()) * common.height();
+}
+
+// The work area of the monitor the window lands on: the one it covers most,
+// else the first (the platform lists the primary first).
+QRect landingWorkArea(const FormPlacement &placement, const QList<MonitorArea> &monitors)
+{
+    const QRect window(placement.left, placement.top, placement.width, placement.height);
+    QRect best = monitors.constFirst().workArea;
+    qint64 bestArea = overlapArea(window, best);
+    for (const MonitorArea &monitor : monitors) {
+        const qint64 area = overlapArea(window, monitor.workArea);
+        if (area > bestArea) {
+            best = monitor.workArea;
+            bestArea = area;
+        }
+    }
+    return best;
+}
+
+// Shrinks the window to that work area and moves it inside: a window larger
+// than its monitor (a small screen, a large scale factor) or straddling two
+// monitors would otherwise have its title bar or edges out of reach.
+void fitIntoLandingMonitor(FormPlacement &placement, const QList<MonitorArea> &monitors)
+{
+    if (monitors.isEmpty())
+        return;
+    const QRect work = landingWorkArea(placement, monitors);
+    placement.width = std::min(placement.width, work.width());
+    placement.height = std::min(placement.height, work.height());
+    placement.left = std::clamp(placement.left, work.x(), exclusiveRight(work) - placement.width);
+    placement.top = std::clamp(placement.top, work.y(), exclusiveBottom(work) - placement.height);
+}
+
 } // namespace
 
 DesktopEdges usableDesktop(const QList<MonitorArea> &monitors)
@@ -61,6 +98,7 @@ FormPlacement clampFormPlacement(const FormPlacement &current, const FormPlaceme
         result.top = desktop.bottom - current.height;
         result.height = current.height;
     }
+    fitIntoLandingMonitor(result, monitors);
     // Never come back minimized; a value that is no state at all is ignored too.
     if (stored.windowState == fwsNormal || stored.windowState == fwsMaximized)
         result.windowState = stored.windowState;

@@ -49,7 +49,9 @@ DesktopEdges usableDesktop(const QList<MonitorArea> &monitors);
 // by the defaults: 0 for left and top, the current size and state otherwise).
 // Only a resizable window takes the stored size (a size below 1 counts as
 // missing); a window that would stick out
-// on the right or bottom is pushed back inside with its current size; a
+// on the right or bottom is pushed back inside with its current size. Then
+// the window is fitted into the work area of the monitor it covers most (the
+// first monitor when it covers none): never larger, never partly outside. A
 // stored minimized state (or an unknown one) keeps the current state.
 FormPlacement clampFormPlacement(const FormPlacement &current, const FormPlacement &stored, bool resizable,
                                  const QList<MonitorArea> &monitors);

@@ -144,6 +144,18 @@ void TestFormPlacement::clamp_data()
                                                  << placement(100, 100, 800, 600);
     QTest::newRow("negative size counts as missing") << single << created << placement(100, 100, -50, -1) << true
                                                      << placement(100, 100, 800, 600);
+    // Fitted into the monitor the window lands on.
+    QTest::newRow("created larger than the work area") << single << placement(0, 0, 2400, 1300)
+                                                       << placement(0, 0, 2400, 1300) << true
+                                                       << placement(0, 0, 1920, 1040);
+    QTest::newRow("not resizable and larger than the work area") << single << placement(0, 0, 2400, 1300)
+                                                                 << placement(50, 50, 800, 600) << false
+                                                                 << placement(0, 0, 1920, 1040);
+    QTest::newRow("across two monitors onto the one it covers most")
+        << dual << created << placement(-200, 100, 800, 600) << true << placement(0, 100, 800, 600);
+    const QList withSmall{monitor(0, 0, 1920, 1080, PanelBottom), monitor(1920, 0, 800, 600)};
+    QTest::newRow("taller than the small monitor it is on") << withSmall << created << placement(2000, 50, 1000, 700)
+                                                            << true << placement(1920, 0, 800, 600);
     QTest::newRow("unknown state ignored") << single << created << placement(10, 10, 800, 600, 7) << true
                                            << placement(10, 10, 800, 600, fwsNormal);
 }

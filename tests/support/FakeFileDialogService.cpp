@@ -23,7 +23,7 @@ QString FakeFileDialogService::getSaveFileName(const QString &title, const QStri
     return path + QLatin1Char('.') + defaultSuffix;
 }
 
-QString FakeFileDialogService::getExistingFolder(const QString &title, const QString &folder)
+QString FakeFileDialogService::chooseExistingFolder(const QString &title, const QString &folder)
 {
     return answer({Folder, title, folder, QString(), QString()});
 }

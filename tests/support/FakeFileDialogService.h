@@ -15,7 +15,8 @@
 //
 // Dialogs take results from one queue in order, whatever their kind. A dialog
 // beyond the script is a test failure (QTest::qFail) and is cancelled, unless
-// setUnscriptedResult() allows it.
+// setUnscriptedResult() allows it. A folder is answered as scripted, with or
+// without a final "/" like the real dialog; getExistingFolder() adds it.
 class FakeFileDialogService final : public FileDialogService
 {
 public:
@@ -36,7 +37,6 @@ public:
     // Like the real dialog, the default suffix is appended to a scripted name without one.
     QString getSaveFileName(const QString &title, const QString &suggestedPath, const QString &filter,
                             const QString &defaultSuffix = QString(), Overwrite overwrite = Overwrite::Ask) override;
-    QString getExistingFolder(const QString &title, const QString &folder) override;
 
     // Appends a result to the script; an empty text means "cancelled".
     void setNextResult(const QString &path);
@@ -45,6 +45,9 @@ public:
 
     const QList<Call> &calls() const { return m_calls; }
     int pendingResults() const { return static_cast<int>(m_results.size()); }
+
+protected:
+    QString chooseExistingFolder(const QString &title, const QString &folder) override;
 
 private:
     QString answer(Call call);

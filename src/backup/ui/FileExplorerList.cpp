@@ -20,6 +20,8 @@ namespace {
 
 constexpr int LargeIconSize = 48;
 constexpr int SmallIconSize = 16;
+// The columns of QFileSystemModel: name, size, type, date.
+constexpr int TypeColumn = 2;
 
 } // namespace
 
@@ -53,6 +55,9 @@ FileExplorerList::FileExplorerList(QWidget *parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_stack);
     m_detailsView->setColumnWidth(0, 200);
+    // Type names ("Verzeichnis", "Tar-Archiv (gzip-komprimiert)") are not cut:
+    // the column follows the longest one shown.
+    m_detailsView->header()->setSectionResizeMode(TypeColumn, QHeaderView::ResizeToContents);
 
     connect(m_selection, &QItemSelectionModel::selectionChanged, this, &FileExplorerList::selectionChanged);
     connect(m_files, &QFileSystemModel::directoryLoaded, this, [this](const QString &path) {

@@ -808,7 +808,7 @@ void TFrmMain::afterRun(const BackupProfile &profile)
 
 void TFrmMain::onProgressStarted(ProgressModel *model, bool visible)
 {
-    m_progress = std::make_unique<TFrmProgress>(*model, m_services.settingsFileName);
+    m_progress = std::make_unique<TFrmProgress>(*model, m_services.settingsFileName, this);
     // A window of its own, so that it stays usable while this one is disabled.
     m_progress->winId();
     if (windowHandle() != nullptr)

@@ -11,8 +11,16 @@
 #include <QCloseEvent>
 #include <QKeyEvent>
 
-TFrmProgress::TFrmProgress(ProgressModel &model, QString settingsFileName, QWidget *parent)
-    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint), m_model(model),
+namespace {
+
+// A profile that was never saved has no file name; the window names it as such
+// instead of leaving "Profil:" empty.
+const QString UnsavedProfileName = QStringLiteral("Unbenannt");
+
+} // namespace
+
+TFrmProgress::TFrmProgress(ProgressModel &model, QString settingsFileName, const QWidget *owner)
+    : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint), m_model(model),
       m_settingsFileName(std::move(settingsFileName)), ui(new Ui::TFrmProgress)
 {
     ui->setupUi(this);
@@ -21,7 +29,7 @@ TFrmProgress::TFrmProgress(ProgressModel &model, QString settingsFileName, QWidg
     white.setColor(QPalette::Window, Qt::white);
     setPalette(white);
     const TtbxIniFile ini(m_settingsFileName);
-    RestoreFormPlacement(this, ini);
+    RestoreFormPlacement(this, ini, owner);
     connect(&m_model, &ProgressModel::changed, this, &TFrmProgress::refresh);
     connect(ui->BtnCancel, &QPushButton::clicked, this, &TFrmProgress::BtnCancelClick);
     refresh();
@@ -42,7 +50,7 @@ void TFrmProgress::refresh()
 {
     const ProgressModel &m = m_model;
     ui->LblAktion->setText(m.LblAktion);
-    ui->LblProfilName->setPath(m.LblProfilName);
+    ui->LblProfilName->setPath(m.LblProfilName.isEmpty() ? UnsavedProfileName : m.LblProfilName);
     ui->LblDestinationPath->setPath(m.LblDestinationPath);
     ui->LblNr->setText(m.LblNr);
     ui->LblSize->setText(m.LblSize);

@@ -12,13 +12,14 @@ class TFrmProgress;
 }
 
 // It cannot be closed or minimised by the user; Escape presses "Abbrechen".
-// Its placement is restored from the settings file when it is created and
-// saved there when it is destroyed.
+// Its placement is restored from the settings file when it is created (the
+// first time centred over `owner`, the main window) and saved there when it is destroyed.
 class TFrmProgress final : public QWidget
 {
     Q_OBJECT
 public:
-    TFrmProgress(ProgressModel &model, QString settingsFileName, QWidget *parent = nullptr);
+    // A window of its own, not a child of `owner`: it stays usable while the owner is disabled.
+    TFrmProgress(ProgressModel &model, QString settingsFileName, const QWidget *owner = nullptr);
     ~TFrmProgress() override;
 
     // Shows the model's current texts.

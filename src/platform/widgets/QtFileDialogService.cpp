@@ -33,7 +33,7 @@ QString QtFileDialogService::getSaveFileName(const QString &title, const QString
     return dialog.selectedFiles().constFirst();
 }
 
-QString QtFileDialogService::getExistingFolder(const QString &title, const QString &folder)
+QString QtFileDialogService::chooseExistingFolder(const QString &title, const QString &folder)
 {
     return QFileDialog::getExistingDirectory(parentWindow(), title, folder);
 }

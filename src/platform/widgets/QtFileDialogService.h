@@ -16,7 +16,9 @@ public:
     // Asks before overwriting an existing file.
     QString getSaveFileName(const QString &title, const QString &suggestedPath, const QString &filter,
                             const QString &defaultSuffix = QString(), Overwrite overwrite = Overwrite::Ask) override;
-    QString getExistingFolder(const QString &title, const QString &folder) override;
+
+protected:
+    QString chooseExistingFolder(const QString &title, const QString &folder) override;
 
 private:
     QWidget *parentWindow() const;

@@ -1,10 +1,12 @@
 #include "ErrorCatchingApplication.h"
 
 #include "AppError.h"
+#include "WindowScreenFit.h"
 #include "tbxGlobals.h"
 
 ErrorCatchingApplication::ErrorCatchingApplication(int &argc, char **argv) : QApplication(argc, argv)
 {
+    installEventFilter(new WindowScreenFit(this));
 }
 
 void ErrorCatchingApplication::setErrorHandler(ErrorHandler handler)

@@ -1,4 +1,5 @@
-// The application object of both window programs: catches every error that no command caught.
+// The application object of both window programs: catches every error that no command caught,
+// and keeps every window inside its screen (WindowScreenFit).
 #pragma once
 
 #include <QApplication>

@@ -30,6 +30,21 @@ void applyWindowState(QWidget *form, int state)
     form->setWindowState(states);
 }
 
+// A window shown for the first time (nothing stored yet) that has an owner
+// opens centred over the owner's window, not in the corner of the screen.
+bool centresOverOwner(const QWidget *form, const QWidget *owner, const TtbxIniFile &ini)
+{
+    return owner != nullptr && !ini.ValueExists(form->objectName(), QStringLiteral("Left"));
+}
+
+FormPlacement centredOver(const QWidget *owner, FormPlacement placement)
+{
+    const QPoint centre = owner->window()->frameGeometry().center();
+    placement.left = centre.x() - placement.width / 2;
+    placement.top = centre.y() - placement.height / 2;
+    return placement;
+}
+
 } // namespace
 
 QList<MonitorArea> currentMonitorAreas()
@@ -60,12 +75,25 @@ FormPlacement currentFormPlacement(const QWidget *form)
     return placement;
 }
 
-void RestoreFormPlacement(QWidget *form, const TtbxIniFile &ini)
+void applyFormPlacement(QWidget *form, const FormPlacement &placement)
 {
-    const FormPlacement placement =
-        readFormPlacement(ini, form->objectName(), currentFormPlacement(form), isResizable(form), currentMonitorAreas());
+    // The placement fits the screen; a minimum size from the form must not
+    // make the window larger than that again.
+    form->setMinimumSize(form->minimumSize().boundedTo(QSize(placement.width, placement.height)));
     form->move(placement.left, placement.top);
     form->resize(placement.width, placement.height);
+}
+
+void RestoreFormPlacement(QWidget *form, const TtbxIniFile &ini, const QWidget *owner)
+{
+    if (owner == nullptr)
+        owner = form->parentWidget();
+    const FormPlacement current = currentFormPlacement(form);
+    const QList<MonitorArea> monitors = currentMonitorAreas();
+    FormPlacement placement = readFormPlacement(ini, form->objectName(), current, isResizable(form), monitors);
+    if (centresOverOwner(form, owner, ini))
+        placement = clampFormPlacement(current, centredOver(owner, placement), isResizable(form), monitors);
+    applyFormPlacement(form, placement);
     applyWindowState(form, placement.windowState);
 }
 

@@ -18,6 +18,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QToolButton>
+#include <QTreeView>
 
 namespace {
 
@@ -139,6 +140,28 @@ private slots:
         p.f.messages.setNextAnswer(MessageButton::Ok);
         QVERIFY(!p.page->setShellFolder(p.anna + u"/fehlt"_qs));
         QCOMPARE(p.f.messages.last().heading, u"Verzeichnis nicht lesbar"_qs);
+    }
+
+    // The "Typ" column shows its texts in full ("Verzeichnis", not "Verzeichni"),
+    // also the long ones such as a compressed archive's.
+    void explorerTypeColumnShowsItsTextsInFull()
+    {
+        Page p;
+        QVERIFY(p.showFolder(p.anna));
+        auto *details = p.f.child<QTreeView>("ShellListDetails");
+        constexpr int typeColumn = 2;
+        QVERIFY(QTest::qWaitFor([&] { return details->model()->rowCount(details->rootIndex()) == 6; }, 5000));
+        QCoreApplication::processEvents();
+        const QFontMetrics metrics = details->fontMetrics();
+        int widest = 0;
+        for (int row = 0; row < 6; ++row) {
+            const QModelIndex index = details->model()->index(row, typeColumn, details->rootIndex());
+            const QString type = index.data().toString();
+            QVERIFY2(!type.isEmpty(), qPrintable(QString::number(row)));
+            widest = qMax(widest, metrics.horizontalAdvance(type));
+            QVERIFY2(details->columnWidth(typeColumn) >= details->sizeHintForIndex(index).width(), qPrintable(type));
+        }
+        QVERIFY(details->columnWidth(typeColumn) > widest);
     }
 
     void addCommandsFromExplorer()

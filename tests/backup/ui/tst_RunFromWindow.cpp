@@ -168,6 +168,62 @@ private slots:
         QVERIFY(QFileInfo(saved).size() > 100);
     }
 
+    // The folder dialog answers without a final "/", as QFileDialog does; the
+    // dated folder must still land inside the chosen folder, not beside it,
+    // whether the folder is chosen on the options page or when the run asks for it.
+    void datedFolderInsideTheChosenDestination_data()
+    {
+        QTest::addColumn<bool>("chosenOnTheOptionsPage");
+        QTest::newRow("Zielverzeichnis wählen") << true;
+        QTest::newRow("Lauf ohne Ziel") << false;
+    }
+
+    void datedFolderInsideTheChosenDestination()
+    {
+        QFETCH(bool, chosenOnTheOptionsPage);
+        WindowFixture f;
+        f.tree.writeFile(u"q/a.txt"_qs, "a");
+        const QString source = f.tree.filePath(u"q"_qs) + u"/"_qs;
+        f.start({u"/P:"_qs + f.writeProfile(u"D.kvx"_qs, QString(), {source})});
+        f.child<QCheckBox>("ChkDate")->click();
+        const QString chosen = f.tree.filePath(u"Sicherung"_qs);
+        f.dialogs.setNextResult(chosen);
+        if (chosenOnTheOptionsPage)
+            f.action("ActSelectDestinationFolder")->trigger();
+        f.action("ActEditExecute")->trigger();
+
+        QCOMPARE(f.dialogs.calls().size(), 1);
+        QCOMPARE(f.child<QLineEdit>("EdtZiel")->text(), chosen + u"/"_qs);
+        QCOMPARE(f.child<QCheckBox>("ChkDate")->text(), u"Um Datum ergänzen ("_qs + chosen + u"/2024-05-17/)"_qs);
+        QCOMPARE(f.run.returnCode(), 0);
+        QVERIFY(QFileInfo::exists(chosen + u"/2024-05-17"_qs + source + u"a.txt"_qs));
+        QVERIFY(!QFileInfo::exists(chosen + u"2024-05-17"_qs));
+    }
+
+    // A profile that was never saved runs under the name "Unbenannt", not an empty "Profil:".
+    void unsavedProfileIsNamedInTheProgressWindow()
+    {
+        WindowFixture f;
+        f.tree.writeFile(u"q/a.txt"_qs, "a");
+        f.start();
+        f.clipboard.setText(u"h\r\n"_qs + f.tree.filePath(u"q"_qs) + u"/\t*.*\t\tJa\t"_qs);
+        f.messages.setNextAnswer(MessageButton::Ok);
+        f.action("ActPasteFoldersFromClipboard")->trigger();
+        f.child<QLineEdit>("EdtZiel")->setText(f.tree.filePath(u"z"_qs) + u"/"_qs);
+        QString shownName = u"(kein Fortschrittsfenster)"_qs;
+        QObject::connect(&f.run, &BackupRun::progressStarted, &f.window, [&](ProgressModel *model, bool) {
+            model->setEventPump([&] {
+                if (f.window.progressWindow() != nullptr)
+                    shownName = in<QLabel>(*f.window.progressWindow(), "LblProfilName")->text();
+            });
+        });
+        f.action("ActEditExecute")->trigger();
+
+        QCOMPARE(shownName, u"Unbenannt"_qs);
+        QCOMPARE(f.run.returnCode(), 0);
+        f.messages.setUnscriptedAnswer(MessageButton::No);
+    }
+
     void commandLineStartRunsBeforeTheWindowIsShown()
     {
         WindowFixture f;

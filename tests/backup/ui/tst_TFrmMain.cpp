@@ -313,7 +313,7 @@ private slots:
         WindowFixture f;
         f.start();
         f.child<QLineEdit>("EdtZiel")->setText(u"/start/"_qs);
-        f.dialogs.setNextResult(u"/gewählt/"_qs);
+        f.dialogs.setNextResult(u"/gewählt"_qs);
         f.action("ActSelectDestinationFolder")->trigger();
         QCOMPARE(f.dialogs.calls().at(0).kind, FakeFileDialogService::Folder);
         QCOMPARE(f.dialogs.calls().at(0).folder, u"/start/"_qs);

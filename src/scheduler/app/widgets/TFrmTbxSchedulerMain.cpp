@@ -451,9 +451,7 @@ void TFrmTbxSchedulerMain::applyLayout()
         stored.width = layout.Width;
     if (layout.Height != -1)
         stored.height = layout.Height;
-    const FormPlacement placement = clampFormPlacement(current, stored, true, currentMonitorAreas());
-    move(placement.left, placement.top);
-    resize(placement.width, placement.height);
+    applyFormPlacement(this, clampFormPlacement(current, stored, true, currentMonitorAreas()));
     m_list->applyColumnWidths(layout.ColWidths);
     ApplyTouchMode(m_services.app.state().settings.RadTouchMode);
 }

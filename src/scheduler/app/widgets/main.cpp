@@ -7,10 +7,10 @@
 #include "QtMessageService.h"
 #include "RegistryStore.h"
 #include "SchedulerApp.h"
+#include "SchedulerApplicationSetup.h"
 #include "SchedulerHelp.h"
 #include "ErrorCatchingApplication.h"
 #include "GnomeSessionClient.h"
-#include "SchedulerIcons.h"
 #include "SchedulerSwitches.h"
 #include "SchedulerTray.h"
 #include "SessionLocale.h"
@@ -83,10 +83,7 @@ int main(int argc, char *argv[])
     std::signal(SIGPIPE, SIG_IGN);
     ErrorCatchingApplication application(argc, argv);
     InstalledData::installQtTranslations();
-    QCoreApplication::setApplicationName(QStringLiteral(SCHEDULER_PRODUCT_NAME));
-    QGuiApplication::setApplicationDisplayName(QStringLiteral("Tembrix Scheduler"));
-    QGuiApplication::setQuitOnLastWindowClosed(false);
-    QGuiApplication::setWindowIcon(SchedulerIcons::programIcon());
+    SetUpSchedulerApplication(QStringLiteral(SCHEDULER_PRODUCT_NAME));
     const CommandLine line = CommandLine::parse(QCoreApplication::arguments().mid(1));
 
     SingleInstance instance;

@@ -1,0 +1,8 @@
+#include "FileDialogService.h"
+
+#include "tbxGlobals.h"
+
+QString FileDialogService::getExistingFolder(const QString &title, const QString &folder)
+{
+    return AppendBackslash(chooseExistingFolder(title, folder));
+}
