@@ -5,6 +5,7 @@
 
 #include <xcb/xcb.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <memory>
 
@@ -141,12 +142,33 @@ struct SlowRun
     }
     ~SlowRun()
     {
-        if (process.state() != QProcess::NotRunning) {
-            process.kill();
-            process.waitForFinished(10000);
+        if (process.state() == QProcess::NotRunning)
+            return;
+        // A killed strace lets its tracee go on: the program is ended first,
+        // so that no window of it stays for the next test.
+        QFile children(u"/proc/%1/task/%1/children"_qs.arg(process.processId()));
+        if (children.open(QIODevice::ReadOnly)) {
+            for (const QByteArray &pid : children.readAll().split(' ')) {
+                if (pid.toInt() > 0)
+                    ::kill(pid_t(pid.toInt()), SIGKILL);
+            }
         }
+        process.kill();
+        process.waitForFinished(10000);
     }
 };
+
+// Types `key` into `window` once a second until `answered` holds (at most 20 times).
+template <typename Condition>
+bool typeUntil(XDisplay &display, xcb_window_t window, xcb_keycode_t key, Condition answered)
+{
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        display.typeKey(window, key);
+        if (QTest::qWaitFor(answered, 1000))
+            return true;
+    }
+    return false;
+}
 
 } // namespace
 
@@ -173,16 +195,20 @@ private slots:
                                 30000));
         QCOMPARE(display.visibleTitles(), QStringList{u"Sicherung wird durchgeführt"_qs});
 
-        display.typeKey(progress, EscapeKey);
+        // A key typed while a window is still being mapped can reach no
+        // widget yet: each one is typed again until its window answers.
         xcb_window_t question = XCB_NONE;
-        QVERIFY(QTest::qWaitFor([&] { return (question = display.window(u"Bestätigen"_qs)); }, 20000));
-        display.typeKey(question, ReturnKey); // "Ja", the box's first button
+        QVERIFY(typeUntil(display, progress, EscapeKey,
+                          [&] { return (question = display.window(u"Bestätigen"_qs)) != XCB_NONE; }));
+        // "Ja", the box's first button.
+        QVERIFY(typeUntil(display, question, ReturnKey,
+                          [&] { return display.window(u"Bestätigen"_qs) == XCB_NONE; }));
         // The run's error lines come as a box too, and on stderr.
         xcb_window_t errors = XCB_NONE;
         QVERIFY(QTest::qWaitFor([&] { return (errors = display.window(u"Fehler"_qs)); }, 30000));
         QCOMPARE(run.process.state(), QProcess::Running);
-        display.typeKey(errors, ReturnKey);
-        QVERIFY(run.process.waitForFinished(60000));
+        QVERIFY(typeUntil(display, errors, ReturnKey,
+                          [&] { return run.process.state() == QProcess::NotRunning; }));
 
         const QString err = QString::fromUtf8(run.process.readAllStandardError());
         QCOMPARE(run.process.exitCode(), 4);
