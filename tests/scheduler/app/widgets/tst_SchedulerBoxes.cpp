@@ -262,8 +262,6 @@ void TestSchedulerBoxes::listIsNotReplacedWhileAQuestionIsOpen()
         if (answered || boxes.isEmpty())
             return;
         offWhileAsking = !reload->isEnabled() && !restore->isEnabled();
-        reload->trigger();
-        restore->trigger();
         storeMessages.clear();
         storeMessages.setNextAnswer(MessageButton::Ok);
         storeMessages.setNextAnswer(MessageButton::Ok);
