@@ -136,6 +136,12 @@ bool parseValue(const QJsonObject &object, RegistryStoreKey &key, QString *error
         *errorText = QStringLiteral("Wert ohne Namen in Schlüssel \"%1\"").arg(key.name());
         return false;
     }
+    // Names match without regard to case: a second spelling of a name would
+    // merge into the first one, so the file is not what it says.
+    if (key.value(name)) {
+        *errorText = QStringLiteral("Wert \"%1\" kommt in Schlüssel \"%2\" doppelt vor").arg(name, key.name());
+        return false;
+    }
     if (type == QLatin1String("string") && data.isString()) {
         key.setValue(name, RegistryStoreValue::fromString(data.toString()));
         return true;
@@ -175,6 +181,11 @@ bool parseKey(const QJsonObject &object, RegistryStoreKey &key, QString *errorTe
         const QJsonValue childName = child.toObject().value(QStringLiteral("name"));
         if (!child.isObject() || !childName.isString() || childName.toString().isEmpty()) {
             *errorText = QStringLiteral("Unterschlüssel ohne Namen in \"%1\"").arg(key.name());
+            return false;
+        }
+        if (key.child(childName.toString())) {
+            *errorText = QStringLiteral("Unterschlüssel \"%1\" kommt in \"%2\" doppelt vor")
+                             .arg(childName.toString(), key.name());
             return false;
         }
         if (!parseKey(child.toObject(), key.ensureChild(childName.toString()), errorText))

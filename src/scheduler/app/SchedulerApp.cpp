@@ -4,6 +4,7 @@
 #include "MessageService.h"
 #include "tbxGlobals.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -66,6 +67,7 @@ SchedulerApp::SchedulerApp(Services services, QObject *parent)
         emit taskChanged(&task);
         SaveChange();
     });
+    m_executor.SetQuestionsChangedHandler([this] { emit questionsChanged(); });
     m_timerStart.setInterval(1000);
     connect(&m_timerStart, &QTimer::timeout, this, [this] { m_loop.TimerStartTimer(); });
 }
@@ -119,6 +121,12 @@ void SchedulerApp::SaveChange()
     } catch (const AppError &error) {
         reportError(error);
     }
+}
+
+bool SchedulerApp::QuestionOpen() const
+{
+    return m_executor.IsWaitingForAnswer()
+           || std::any_of(m_state.tasks.begin(), m_state.tasks.end(), [](const auto &task) { return task->IsAsking(); });
 }
 
 void SchedulerApp::StateReloaded()

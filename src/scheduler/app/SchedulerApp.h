@@ -64,6 +64,9 @@ public:
     // A change the user confirmed (the settings, an answer): saved at once,
     // a failed save shown in the "Fehler" box.
     void SaveChange();
+    // A confirmation question is open or waiting for its answer: the task
+    // it asks about must stay, so the list is not replaced meanwhile.
+    bool QuestionOpen() const;
     // The list was read anew (reload, restore): sorted, and shown again.
     void StateReloaded();
     void ApplySettings();
@@ -115,6 +118,8 @@ signals:
     void pauseChanged(bool paused);
     // The list was saved or its log-off tasks ran: whether any are still pending.
     void logoffPendingChanged(bool pending);
+    // A confirmation question opened or was answered (see QuestionOpen).
+    void questionsChanged();
 
 private:
     void showPendingErrors();

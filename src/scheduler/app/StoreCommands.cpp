@@ -23,10 +23,21 @@ MessageRequest box(MessageKind kind, const QString &heading, const QString &text
 } // namespace
 
 StoreCommands::StoreCommands(SchedulerState &state, TaskListStore &store, SchedulingLoop &loop,
-                             MessageService &messages, FileDialogService &dialogs, std::function<void()> listReplaced)
+                             MessageService &messages, FileDialogService &dialogs, std::function<void()> listReplaced,
+                             std::function<bool()> questionOpen)
     : m_state(state), m_store(store), m_loop(loop), m_messages(messages), m_dialogs(dialogs),
-      m_listReplaced(std::move(listReplaced))
+      m_listReplaced(std::move(listReplaced)), m_questionOpen(std::move(questionOpen))
 {
+}
+
+bool StoreCommands::mayReplaceList()
+{
+    if (!m_questionOpen || !m_questionOpen())
+        return true;
+    m_messages.show(box(MessageKind::Error, QStringLiteral("Aufgabenliste wird verwendet"),
+                        QStringLiteral("Die Frage \"Aufgabe ausführen?\" ist noch offen. Bitte beantworten Sie "
+                                       "sie zuerst; solange kann die Aufgabenliste nicht ersetzt werden.")));
+    return false;
 }
 
 bool StoreCommands::confirm(const QString &heading, const QString &text)
@@ -38,6 +49,9 @@ bool StoreCommands::confirm(const QString &heading, const QString &text)
 
 void StoreCommands::replaceListFrom(const QString &key)
 {
+    // Checked again after the confirmation: the minute loop may have asked meanwhile.
+    if (!mayReplaceList())
+        return;
     // Released tasks take their pending delayed runs with them.
     m_loop.ForgetNextTask();
     m_state.tasks.clear();
@@ -49,6 +63,8 @@ void StoreCommands::replaceListFrom(const QString &key)
 
 void StoreCommands::ActReloadExecute()
 {
+    if (!mayReplaceList())
+        return;
     if (!confirm(QStringLiteral("Aufgabebliste neu laden?"),
                  QStringLiteral("Diese Funktion löscht alle Aufgaben und liest die Aufgabenliste aus der letzten "
                                 "Speicherung erneut ein.\r\rSie sollten diese Funktion nur aufrufen wenn die Aufgaben "
@@ -82,6 +98,8 @@ void StoreCommands::ActRestoreExecute()
                                            "worden sein.")));
         return;
     }
+    if (!mayReplaceList())
+        return;
     if (!confirm(QStringLiteral("Aufgabenliste wiederherstellen?"),
                  QStringLiteral("Diese Funktion löscht alle Aufgaben und liest die Aufgabenliste aus der letzten "
                                 "Sicherung erneut ein.\r\rSie sollten diese Funktion nur aufrufen wenn die Aufgaben "

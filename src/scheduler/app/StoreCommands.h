@@ -16,9 +16,12 @@ public:
     // Help context of the export's boxes.
     static constexpr int ExportHelpContext = 5;
 
-    // `listReplaced` is called after reload and restore, for the window to show the new list.
+    // `listReplaced` is called after reload and restore, for the window to
+    // show the new list. While `questionOpen` says so, reload and restore
+    // are refused: an open confirmation question refers to its task.
     StoreCommands(SchedulerState &state, TaskListStore &store, SchedulingLoop &loop, MessageService &messages,
-                  FileDialogService &dialogs, std::function<void()> listReplaced = {});
+                  FileDialogService &dialogs, std::function<void()> listReplaced = {},
+                  std::function<bool()> questionOpen = {});
 
     void ActReloadExecute();
     void ActBackupExecute();
@@ -29,6 +32,8 @@ public:
 
 private:
     bool confirm(const QString &heading, const QString &text);
+    // Refuses with a box while a question is open; true when the list may be replaced.
+    bool mayReplaceList();
     void replaceListFrom(const QString &key);
 
     SchedulerState &m_state;
@@ -37,4 +42,5 @@ private:
     MessageService &m_messages;
     FileDialogService &m_dialogs;
     std::function<void()> m_listReplaced;
+    std::function<bool()> m_questionOpen;
 };

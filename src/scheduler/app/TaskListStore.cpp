@@ -1,6 +1,7 @@
 #include "TaskListStore.h"
 
 #include "RegistryStore.h"
+#include "RegistryStoreError.h"
 #include "RegistryStoreIniFile.h"
 #include "TaskPersistence.h"
 #include "TtbxIniFile.h"
@@ -46,6 +47,30 @@ int taskSectionsEnd(const Ini &ini)
             end = std::max(end, index + 1);
     }
     return end;
+}
+
+QString fileOf(const RegistryStoreIniFile &ini)
+{
+    return ini.store().filePath();
+}
+
+QString fileOf(const TtbxIniFile &ini)
+{
+    return ini.fileName();
+}
+
+// The stored Count. A negative one (a dword of 2^31 or more) cannot come
+// from a save: the file is damaged, and a save over it would write the
+// tasks from Task0 on and hide the stored ones behind the new Count.
+template <typename Ini>
+int storedTaskCount(const Ini &ini)
+{
+    const int count = ini.ReadInteger(TaskListSection, QStringLiteral("Count"), 0);
+    if (count < 0)
+        throw RegistryStoreError(QStringLiteral("Die Datei %1 ist beschädigt: ungültige Anzahl der Aufgaben "
+                                                "(TaskList\\Count)")
+                                     .arg(fileOf(ini)));
+    return count;
 }
 
 // A stored placement value replaces the current one unless it is the "keep" marker.
@@ -95,6 +120,7 @@ void TaskListStore::SaveTaskList(const QString &key, bool writeZeroCount)
 
 void TaskListStore::writeState(RegistryStoreIniFile &ini, bool writeZeroCount) const
 {
+    storedTaskCount(ini); // a damaged store is never written over
     const WindowLayout &layout = m_state.layout;
     ini.WriteInteger(Form, QStringLiteral("Left"), layout.Left);
     ini.WriteInteger(Form, QStringLiteral("Top"), layout.Top);
@@ -131,7 +157,7 @@ void TaskListStore::loadFrom(const Ini &ini)
     // Tasks first, into a list of their own: a task that cannot be read
     // ends the load before anything of the state has changed.
     std::vector<std::unique_ptr<TTask>> loaded;
-    const int count = std::min(ini.ReadInteger(TaskListSection, QStringLiteral("Count"), 0), taskSectionsEnd(ini));
+    const int count = std::min(storedTaskCount(ini), taskSectionsEnd(ini));
     for (int i = 0; i < count; ++i) {
         auto task = std::make_unique<TTask>(m_clock);
         ReadProfile(*task, ini, taskSection(i));

@@ -17,8 +17,8 @@ class RegistryStoreIniFile;
 //
 // Every save is one locked read-modify-write of the store file, replaced
 // atomically: a crash leaves the old or the new store. A store file that
-// cannot be read throws RegistryStoreError on load and on save alike, so a
-// damaged file is reported and never written over.
+// cannot be read, or whose Count is negative, throws RegistryStoreError on
+// load and on save alike, so a damaged file is reported and never written over.
 class TaskListStore final
 {
 public:

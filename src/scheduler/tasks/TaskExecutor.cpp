@@ -138,7 +138,7 @@ void TaskExecutor::Execute(TTask &task, Question question)
     request.buttons = MessageButton::Yes | MessageButton::No;
     request.defaultButton = MessageButton::Yes;
     if (question == Question::Waits) {
-        if (m_messages->show(request) == MessageButton::Yes) {
+        if (askAndWait(request) == MessageButton::Yes) {
             ExecuteImmediate(task);
             reportLaunchFailure(task);
         }
@@ -147,12 +147,43 @@ void TaskExecutor::Execute(TTask &task, Question question)
     // The question does not wait: the scheduler goes on while it is open, and
     // the answer runs or drops the task.
     task.SetQuestion(m_messages->ask(request, [this, &task](MessageButton answer) { QuestionAnswered(task, answer); }));
+    if (task.IsAsking())
+        questionsChanged();
+}
+
+MessageButton TaskExecutor::askAndWait(const MessageRequest &request)
+{
+    ++m_waitingQuestions;
+    questionsChanged();
+    MessageButton answer = MessageButton::Cancel;
+    try {
+        answer = m_messages->show(request);
+    } catch (...) {
+        --m_waitingQuestions;
+        questionsChanged();
+        throw;
+    }
+    --m_waitingQuestions;
+    questionsChanged();
+    return answer;
+}
+
+void TaskExecutor::SetQuestionsChangedHandler(std::function<void()> handler)
+{
+    m_questionsChanged = std::move(handler);
+}
+
+void TaskExecutor::questionsChanged() const
+{
+    if (m_questionsChanged)
+        m_questionsChanged();
 }
 
 void TaskExecutor::QuestionAnswered(TTask &task, MessageButton answer)
 {
     if (std::unique_ptr<QObject> question = task.TakeQuestion())
         question.release()->deleteLater(); // called from the box's own signal
+    questionsChanged();
     if (answer != MessageButton::Yes)
         return;
     try {

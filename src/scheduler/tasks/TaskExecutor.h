@@ -11,6 +11,7 @@
 class AppError;
 class MessageService;
 enum class MessageButton;
+struct MessageRequest;
 class TLogger;
 
 // One executor serves every task of the scheduler. A pending delayed run is
@@ -41,6 +42,12 @@ public:
     // Called after a confirmation question was answered with "Ja" and the
     // task launched, to show and save its run.
     void SetAnsweredHandler(std::function<void(TTask &task)> handler);
+    // Called whenever a confirmation question opens or is answered, so
+    // that commands which replace the task list can be held meanwhile.
+    void SetQuestionsChangedHandler(std::function<void()> handler);
+    // A log-off task's question is waiting for its answer (Question::Waits);
+    // the open questions that do not wait are the tasks' own (TTask::IsAsking).
+    bool IsWaitingForAnswer() const { return m_waitingQuestions > 0; }
 
     // The scheduled launch: asks first when the task wants it (the next run
     // is planned before the question; the question does not wait, "Ja"
@@ -72,6 +79,8 @@ private:
     void QuestionAnswered(TTask &task, MessageButton answer);
     void announcePlan(TTask &task) const;
     void reportLaunchFailure(const TTask &task) const;
+    MessageButton askAndWait(const MessageRequest &request);
+    void questionsChanged() const;
 
     MessageService *m_messages;
     TLogger *m_logger;
@@ -80,6 +89,8 @@ private:
     std::function<void(const TTask &task)> m_launchFailed;
     std::function<void(TTask &task)> m_answered;
     std::function<void(TTask &task)> m_planned;
+    std::function<void()> m_questionsChanged;
+    int m_waitingQuestions = 0;
     // Context of the timer connections: they end when the executor does.
     std::unique_ptr<QObject> m_context;
 };

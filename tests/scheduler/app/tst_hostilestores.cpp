@@ -1,5 +1,6 @@
 // The scheduler's store and its older ini file with hostile contents: garbage, NUL bytes, invalid UTF-8,
-// a byte-order mark, CRLF, a 1 MB line, 100,000 tasks, a Count far beyond the tasks, fields missing or extra.
+// a byte-order mark, CRLF, a 1 MB line, 100,000 tasks, a Count far beyond the tasks or beyond an int, names
+// differing only in case, fields missing or extra.
 // Each loads or is refused with a German message naming the file; none crashes or hangs.
 #include "AppError.h"
 #include "FakeClock.h"
@@ -94,6 +95,15 @@ private slots:
         QTest::newRow("100,000 tasks") << store(many, 100000) << 100000 << u"Aufgabe 0"_qs;
         QTest::newRow("Count far beyond the tasks")
             << store({namedTask(0, "eins"), namedTask(1, "zwei")}, 2147483647) << 2 << u"eins"_qs;
+        for (const qint64 count : {Q_INT64_C(2147483648), Q_INT64_C(4294967295)})
+            QTest::addRow("Count %lld, no int", count)
+                << store({namedTask(0, "eins")}, count) << -1 << u"ist beschädigt: ungültige Anzahl der Aufgaben"_qs;
+        QTest::newRow("task keys differing in case")
+            << store({namedTask(0, "eins"), R"({"name": "task0", "keys": [], "values": []})"}, 1) << -1
+            << u"ist beschädigt: Unterschlüssel \"task0\" kommt in \"TembrixScheduler\" doppelt vor"_qs;
+        QTest::newRow("value names differing in case")
+            << store({task(0, {R"("Name":"eins")", R"("NAME":"zwei")"})}, 1) << -1
+            << u"ist beschädigt: Wert \"NAME\" kommt in Schlüssel \"Task0\" doppelt vor"_qs;
         QTest::newRow("fields missing") << store({task(0, {R"("Name":"nur Name")"})}, 1) << 1 << u"nur Name"_qs;
         QTest::newRow("fields and keys extra")
             << store({task(0, {R"("Name":"extra")", R"("Fremd":"x")", R"("Zukunft":"y")"}),
@@ -149,6 +159,7 @@ private slots:
         QTest::newRow("100,000 tasks") << iniTasks(100000, 100000) << 100000 << u"Aufgabe 0"_qs;
         QTest::newRow("Count far beyond the tasks") << iniTasks(2, 2147483647) << 2 << u"Aufgabe 0"_qs;
         QTest::newRow("fields missing") << QByteArray("[TaskList]\nCount=1\n[Task0]\n") << 1 << QString();
+        QTest::newRow("Count below zero") << iniTasks(1, -1) << -1 << u"ist beschädigt: ungültige Anzahl der Aufgaben"_qs;
         QTest::newRow("impossible date")
             << QByteArray("[TaskList]\nCount=1\n[Task0]\nName=x\nExecItv=O\nStartDate=2024-02-30\n") << -1 << u"2024-02-30"_qs;
     }

@@ -54,6 +54,7 @@ private slots:
     void savedAndLoadedAgainUnchanged();
     void countIsWrittenOnlyForTasksOrWhenAsked();
     void missingTaskSectionTakesDefaults();
+    void damagedStoreIsReportedAndNeverWrittenOver_data();
     void damagedStoreIsReportedAndNeverWrittenOver();
     void olderIniFileIsTakenOverOnce_data();
     void olderIniFileIsTakenOverOnce();
@@ -130,10 +131,29 @@ void TestTaskListStore::missingTaskSectionTakesDefaults()
     QCOMPARE(loaded.tasks.at(2).Name(), QStringLiteral("C"));
 }
 
+void TestTaskListStore::damagedStoreIsReportedAndNeverWrittenOver_data()
+{
+    QTest::addColumn<QByteArray>("damaged");
+    const QByteArray head = R"({"format": "Tembrix registry store", "version": 1, "HKEY_CURRENT_USER": {"name": "HKEY_CURRENT_USER",
+        "values": [], "keys": [{"name": "Software", "values": [], "keys": [{"name": "Tembrix", "values": [], "keys": [
+        {"name": "TembrixScheduler", "values": [], "keys": [)";
+    const QByteArray tail = "]}]}]}]}}\n";
+    const QByteArray task0 = R"({"name": "Task0", "keys": [], "values": [{"name": "Name", "type": "string", "data": "A"}]})";
+    const QByteArray task1 = R"({"name": "Task1", "keys": [], "values": [{"name": "Name", "type": "string", "data": "B"}]})";
+    QTest::newRow("no JSON") << QByteArray("{\"HKEY_CURRENT_USER\": {\"keys\": [");
+    QTest::newRow("Count of 2^31")
+        << head + task0 + "," + task1
+               + R"(, {"name": "TaskList", "keys": [], "values": [{"name": "Count", "type": "dword", "data": 2147483648}]})"
+               + tail;
+    QTest::newRow("task keys differing in case")
+        << head + task0 + R"(, {"name": "task0", "keys": [], "values": [{"name": "Cmd", "type": "string", "data": "x"}]})"
+               + R"(, {"name": "TaskList", "keys": [], "values": [{"name": "Count", "type": "dword", "data": 1}]})" + tail;
+}
+
 void TestTaskListStore::damagedStoreIsReportedAndNeverWrittenOver()
 {
+    QFETCH(QByteArray, damaged);
     TempTree tree;
-    const QByteArray damaged = "{\"HKEY_CURRENT_USER\": {\"keys\": [";
     const QString file = tree.writeFile(QStringLiteral("registry.json"), damaged);
     RecordingMessageService messages;
     messages.setNextAnswer(MessageButton::Ok);

@@ -89,7 +89,8 @@ TFrmTbxSchedulerMain::TFrmTbxSchedulerMain(const Services &services, QWidget *pa
     });
     SchedulerApp &app = m_services.app;
     m_storeCommands = std::make_unique<StoreCommands>(app.state(), app.store(), app.loop(), m_services.messages,
-                                                      m_services.dialogs, [&app] { app.StateReloaded(); });
+                                                      m_services.dialogs, [&app] { app.StateReloaded(); },
+                                                      [&app] { return app.QuestionOpen(); });
 
     setupActions();
     setupToolBar();
@@ -208,6 +209,17 @@ void TFrmTbxSchedulerMain::connectApp()
     connect(&app, &SchedulerApp::stateLoaded, this, &TFrmTbxSchedulerMain::applyLayout);
     connect(&app, &SchedulerApp::aboutToSave, this, &TFrmTbxSchedulerMain::collectLayout, Qt::DirectConnection);
     connect(&app, &SchedulerApp::taskAdded, this, [this](TTask *task) { m_list->selectTask(task, true); });
+    // A deleted task takes its open question with it: the list tells that.
+    connect(&app, &SchedulerApp::questionsChanged, this, &TFrmTbxSchedulerMain::UpdateStoreCommands);
+    connect(&app, &SchedulerApp::listChanged, this, &TFrmTbxSchedulerMain::UpdateStoreCommands);
+}
+
+void TFrmTbxSchedulerMain::UpdateStoreCommands()
+{
+    // An open question refers to its task: the list must not be replaced under it.
+    const bool free = !m_services.app.QuestionOpen();
+    ui->ActReload->setEnabled(free);
+    ui->ActRestore->setEnabled(free);
 }
 
 void TFrmTbxSchedulerMain::refreshList()

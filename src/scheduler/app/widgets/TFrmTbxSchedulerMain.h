@@ -84,6 +84,8 @@ private:
     void setupTray();
     void connectApp();
     void UpdatePauseControls(bool paused);
+    // "Aufgabenliste neu laden" and "Aufgabenliste wiederherstellen" are off while a question is open.
+    void UpdateStoreCommands();
     void LvTasksSelectItem(bool selected);
     void LvTasksColumnClick(int column);
     void ChkAutoStartClick(bool checked);

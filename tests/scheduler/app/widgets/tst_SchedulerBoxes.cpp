@@ -3,7 +3,9 @@
 #include "FakeClock.h"
 #include "FakeFileDialogService.h"
 #include "QtMessageService.h"
+#include "RecordingMessageService.h"
 #include "SchedulerApp.h"
+#include "StoreCommands.h"
 #include "TFrmTbxSchedulerMain.h"
 #include "TaskColumns.h"
 #include "TaskListView.h"
@@ -11,6 +13,7 @@
 #include "TmpfsMount.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QMessageBox>
 #include <QProcess>
@@ -93,6 +96,8 @@ private slots:
     void minutesGoOnWhileAQuestionIsOpen();
     void minutesGoOnWhileAFailedSaveIsShown();
     void rowShowsTheNewNextRunWhileTheQuestionIsOpen();
+    void listIsNotReplacedWhileAQuestionIsOpen_data();
+    void listIsNotReplacedWhileAQuestionIsOpen();
 };
 
 // "Frage" asks before each run, "Minütlich" does not; both every minute.
@@ -212,6 +217,71 @@ void TestSchedulerBoxes::rowShowsTheNewNextRunWhileTheQuestionIsOpen()
     QCOMPARE(asking.NextExec(), at(10, 1));
     QVERIFY(shownWhileAsking != dueText);
     QCOMPARE(shownWhileAsking, asking.NextExecText());
+}
+
+void TestSchedulerBoxes::listIsNotReplacedWhileAQuestionIsOpen_data()
+{
+    QTest::addColumn<bool>("logoff");
+    QTest::newRow("question of the minute loop") << false;
+    QTest::newRow("log-off question that waits") << true;
+}
+
+// While "Aufgabe ausführen?" is open, reload and restore are off in the
+// menus (the tray's included) and refused when called all the same; the
+// task asked about stays in the list. Answered, both are on again.
+void TestSchedulerBoxes::listIsNotReplacedWhileAQuestionIsOpen()
+{
+    QFETCH(bool, logoff);
+    TempTree tree;
+    FakeClock clock(at(9, 59, 30));
+    QtMessageService messages;
+    FakeFileDialogService dialogs;
+    SchedulerApp app({messages, clock, tree.filePath(QStringLiteral("registry.json")), QString(), {}, {}});
+    TFrmTbxSchedulerMain window({app, messages, dialogs, clock, [](const QString &) { return QString(); },
+                                 tree.filePath(QStringLiteral("bin/TbxScheduler"))});
+    TTask &asking = addMinutely(app, clock, QStringLiteral("Frage"), true);
+    if (logoff)
+        asking.SetExecItv(eiLogoff);
+    app.StartUp(CommandLine{});
+    app.SaveTaskList();
+    // A backup, so that restoring would really replace the list.
+    RecordingMessageService storeMessages;
+    StoreCommands commands(app.state(), app.store(), app.loop(), storeMessages, dialogs, {},
+                           [&app] { return app.QuestionOpen(); });
+    storeMessages.setNextAnswer(MessageButton::Ok);
+    commands.ActBackupExecute();
+    auto *reload = window.findChild<QAction *>(QStringLiteral("ActReload"));
+    auto *restore = window.findChild<QAction *>(QStringLiteral("ActRestore"));
+    QVERIFY(reload && restore);
+    QVERIFY(reload->isEnabled() && restore->isEnabled());
+
+    bool offWhileAsking = false;
+    bool answered = false;
+    Driver driver([&](int) {
+        const QList<QMessageBox *> boxes = openBoxes(QStringLiteral("Aufgabe ausführen?"));
+        if (answered || boxes.isEmpty())
+            return;
+        offWhileAsking = !reload->isEnabled() && !restore->isEnabled();
+        storeMessages.clear();
+        storeMessages.setNextAnswer(MessageButton::Ok);
+        storeMessages.setNextAnswer(MessageButton::Ok);
+        commands.ActReloadExecute();
+        commands.ActRestoreExecute();
+        answered = true;
+        press(boxes.first(), QStringLiteral("Nein"));
+    });
+    if (logoff)
+        app.logoff().ExecuteLogoffTasks(); // waits for the answer inside
+    else
+        clock.setNow(at(10, 0, 10));
+    QTRY_VERIFY_WITH_TIMEOUT(answered, 10000);
+    driver.stop();
+    QVERIFY(offWhileAsking);
+    QCOMPARE(storeMessages.headings(),
+             (QStringList{QStringLiteral("Aufgabenliste wird verwendet"), QStringLiteral("Aufgabenliste wird verwendet")}));
+    QCOMPARE(app.state().tasks.size(), 1);
+    QCOMPARE(&app.state().tasks.at(0), &asking);
+    QTRY_VERIFY(reload->isEnabled() && restore->isEnabled());
 }
 
 QTEST_MAIN(TestSchedulerBoxes)
