@@ -14,6 +14,7 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QFile>
 #include <QApplication>
 #include <QMessageBox>
 #include <QProcess>
@@ -86,6 +87,22 @@ TTask &addMinutely(SchedulerApp &app, const Clock &clock, const QString &name, b
     return app.state().tasks.append(std::move(task));
 }
 
+// A log-off task whose program appends its name to `log`.
+TTask &addLogoffWriter(SchedulerApp &app, const Clock &clock, TempTree &tree, const QString &name, bool confirm)
+{
+    const QString script = tree.writeFile(QStringLiteral("bin/") + name,
+                                          QStringLiteral("#!/bin/sh\necho %1 >> '%2'\n")
+                                              .arg(name, tree.filePath(QStringLiteral("log")))
+                                              .toUtf8());
+    QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    auto task = std::make_unique<TTask>(clock);
+    task->SetName(name);
+    task->SetCmd(script);
+    task->SetExecItv(eiLogoff);
+    task->SetConfirmExecution(confirm);
+    return app.state().tasks.append(std::move(task));
+}
+
 } // namespace
 
 class TestSchedulerBoxes final : public QObject
@@ -98,6 +115,7 @@ private slots:
     void rowShowsTheNewNextRunWhileTheQuestionIsOpen();
     void listIsNotReplacedWhileAQuestionIsOpen_data();
     void listIsNotReplacedWhileAQuestionIsOpen();
+    void logoffTasksRunOnceWhenTheSessionEndsAgainDuringTheirQuestion();
 };
 
 // "Frage" asks before each run, "Minütlich" does not; both every minute.
@@ -282,6 +300,58 @@ void TestSchedulerBoxes::listIsNotReplacedWhileAQuestionIsOpen()
     QCOMPARE(app.state().tasks.size(), 1);
     QCOMPARE(&app.state().tasks.at(0), &asking);
     QTRY_VERIFY(reload->isEnabled() && restore->isEnabled());
+}
+
+// The session end is held, the log-off tasks start from the event loop and
+// the first one asks. While its box is open (a nested event loop), every
+// other way to end arrives: the session manager asks again, logind's
+// shutdown, a "/logoff" start and SIGTERM. None starts the tasks a second
+// time; answered, each has run exactly once.
+void TestSchedulerBoxes::logoffTasksRunOnceWhenTheSessionEndsAgainDuringTheirQuestion()
+{
+    TempTree tree;
+    FakeClock clock(at(17, 0));
+    QtMessageService messages;
+    FakeFileDialogService dialogs;
+    SchedulerApp app({messages, clock, tree.filePath(QStringLiteral("registry.json")), QString(), {}, {}});
+    TFrmTbxSchedulerMain window({app, messages, dialogs, clock, [](const QString &) { return QString(); },
+                                 tree.filePath(QStringLiteral("bin/TbxScheduler"))});
+    addLogoffWriter(app, clock, tree, QStringLiteral("Frage"), true);
+    addLogoffWriter(app, clock, tree, QStringLiteral("Zweite"), false);
+    app.StartUp(CommandLine{});
+
+    bool askedAgain = false;
+    bool heldMeanwhile = false;
+    int openAtOnce = 0; // most "Aufgabe ausführen?" boxes open at the same time
+    Driver driver([&](int) {
+        const QList<QMessageBox *> boxes = openBoxes(QStringLiteral("Aufgabe ausführen?"));
+        if (boxes.isEmpty())
+            return;
+        openAtOnce = std::max(openAtOnce, int(boxes.size()));
+        if (!askedAgain) {
+            askedAgain = true;
+            // From an event of its own, so that a second box opened by a
+            // second pass would find this driver free to answer it.
+            QTimer::singleShot(0, &app, [&] {
+                heldMeanwhile = !app.logoff().QueryEndSession();
+                app.EndOfSession();
+                app.handleMessage(InstanceMessage{InstanceMessage::Type::Logoff, {}});
+                app.Terminate();
+            });
+            return;
+        }
+        press(boxes.first(), QStringLiteral("Ja"));
+    });
+    QVERIFY(!app.logoff().QueryEndSession());
+    QTRY_VERIFY_WITH_TIMEOUT(app.logoff().LogoffDone(), 15000);
+    driver.stop();
+    QVERIFY(askedAgain);
+    QVERIFY(heldMeanwhile);
+    QCOMPARE(openAtOnce, 1);
+    QTRY_COMPARE(tree.readFile(QStringLiteral("log")), QByteArray("Frage\nZweite\n"));
+    QTest::qWait(300); // a second start would append within this time
+    QCOMPARE(tree.readFile(QStringLiteral("log")), QByteArray("Frage\nZweite\n"));
+    QVERIFY(app.logoff().QueryEndSession());
 }
 
 QTEST_MAIN(TestSchedulerBoxes)
