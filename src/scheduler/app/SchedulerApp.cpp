@@ -4,6 +4,8 @@
 #include "MessageService.h"
 #include "tbxGlobals.h"
 
+#include <QScopeGuard>
+
 #include <algorithm>
 #include <cstdio>
 
@@ -188,11 +190,10 @@ void SchedulerApp::handleMessage(const InstanceMessage &message)
         break;
     case InstanceMessage::Type::NewTask:
         emit showWindowRequested();
-        FNewTask = message.taskText();
-        FNewTaskName = message.taskName();
-        m_logger.LogDebugInfo(QStringLiteral("Neue Aufgabe übergeben: ") + FNewTask);
-        if (!FNewTaskName.isEmpty())
-            m_logger.LogDebugInfo(QStringLiteral("Name der neuen Aufgabe: ") + FNewTaskName);
+        m_handedOver.append({message.taskText(), message.taskName()});
+        m_logger.LogDebugInfo(QStringLiteral("Neue Aufgabe übergeben: ") + message.taskText());
+        if (!message.taskName().isEmpty())
+            m_logger.LogDebugInfo(QStringLiteral("Name der neuen Aufgabe: ") + message.taskName());
         QMetaObject::invokeMethod(this, &SchedulerApp::WMSchedulerShow, Qt::QueuedConnection);
         break;
     case InstanceMessage::Type::Close:
@@ -208,14 +209,17 @@ void SchedulerApp::handleMessage(const InstanceMessage &message)
 void SchedulerApp::WMSchedulerShow()
 {
     emit showWindowRequested();
-    if (FNewTask.isEmpty())
+    // The editor of a handed-over task is open (its own event loop): the
+    // tasks that came meanwhile wait for it to close, each edited once.
+    if (m_editingHandedOver)
         return;
-    const QString text = FNewTask;
-    const QString name = FNewTaskName;
-    FNewTask.clear();
-    FNewTaskName.clear();
-    if (TTask *added = AddTask(text, name))
-        emit taskAdded(added);
+    m_editingHandedOver = true;
+    const auto editorClosed = qScopeGuard([this] { m_editingHandedOver = false; });
+    while (!m_handedOver.isEmpty()) {
+        const HandedOverTask next = m_handedOver.takeFirst();
+        if (TTask *added = AddTask(next.text, next.name))
+            emit taskAdded(added);
+    }
 }
 
 void SchedulerApp::FormClose()

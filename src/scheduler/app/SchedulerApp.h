@@ -82,7 +82,8 @@ public:
     TTask *AddTask(const QString &text, const QString &name = QString()) { return m_commands.AddTask(text, name); }
     // A request of a later start of the program.
     void handleMessage(const InstanceMessage &message);
-    // Show the window, then add a pending new task.
+    // Show the window, then add the pending handed-over tasks one after the
+    // other; while one's editor is open, only the window is raised.
     void WMSchedulerShow();
 
     // The window was closed: it only hides; the list is saved.
@@ -137,7 +138,14 @@ private:
     QTimer m_timerStart;
     bool m_storeLoaded = false;
     bool m_finished = false;
-    QString FNewTask;
+    // Handed-over tasks waiting for their editor, in the order they came;
+    // one editor at a time.
+    struct HandedOverTask
+    {
+        QString text;
+        QString name;
+    };
+    QList<HandedOverTask> m_handedOver;
+    bool m_editingHandedOver = false;
     QStringList m_pendingErrors; // the first one's box is open or posted
-    QString FNewTaskName;
 };

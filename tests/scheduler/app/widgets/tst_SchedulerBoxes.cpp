@@ -9,12 +9,15 @@
 #include "TFrmTbxSchedulerMain.h"
 #include "TaskColumns.h"
 #include "TaskListView.h"
+#include "TDlgTask.h"
 #include "TempTree.h"
 #include "TmpfsMount.h"
 
 #include <QAbstractButton>
 #include <QAction>
 #include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QApplication>
 #include <QMessageBox>
 #include <QProcess>
@@ -116,6 +119,7 @@ private slots:
     void listIsNotReplacedWhileAQuestionIsOpen_data();
     void listIsNotReplacedWhileAQuestionIsOpen();
     void logoffTasksRunOnceWhenTheSessionEndsAgainDuringTheirQuestion();
+    void handedOverTasksAreEditedOneAfterTheOther();
 };
 
 // "Frage" asks before each run, "Minütlich" does not; both every minute.
@@ -352,6 +356,58 @@ void TestSchedulerBoxes::logoffTasksRunOnceWhenTheSessionEndsAgainDuringTheirQue
     QTest::qWait(300); // a second start would append within this time
     QCOMPARE(tree.readFile(QStringLiteral("log")), QByteArray("Frage\nZweite\n"));
     QVERIFY(app.logoff().QueryEndSession());
+}
+
+// Three hand-overs arrive in one read of the channel, and a plain second
+// start comes while the first editor is open. One editor at a time, in the
+// order the tasks came; each accepted task is stored once.
+void TestSchedulerBoxes::handedOverTasksAreEditedOneAfterTheOther()
+{
+    TempTree tree;
+    FakeClock clock(at(9, 0));
+    QtMessageService messages;
+    FakeFileDialogService dialogs;
+    SchedulerApp app({messages, clock, tree.filePath(QStringLiteral("registry.json")), QString(), {}, {}});
+    TFrmTbxSchedulerMain window({app, messages, dialogs, clock, [](const QString &) { return QString(); },
+                                 tree.filePath(QStringLiteral("bin/TbxScheduler"))});
+    app.StartUp(CommandLine{});
+
+    QStringList edited;
+    int openAtOnce = 0;
+    bool secondStartSent = false;
+    Driver driver([&](int) {
+        QList<TDlgTask *> editors;
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            if (auto *editor = qobject_cast<TDlgTask *>(widget); editor && editor->isVisible())
+                editors << editor;
+        }
+        openAtOnce = std::max(openAtOnce, int(editors.size()));
+        if (editors.isEmpty())
+            return;
+        if (!secondStartSent) {
+            secondStartSent = true;
+            app.handleMessage(InstanceMessage{InstanceMessage::Type::Show, {}});
+            return; // the posted show comes in the next turn of the loop
+        }
+        auto *name = editors.first()->findChild<QLineEdit *>(QStringLiteral("EdtName"));
+        edited << (name ? name->text() : QString());
+        auto *ok = editors.first()->findChild<QPushButton *>(QStringLiteral("BtnOK"));
+        QVERIFY(ok != nullptr);
+        ok->click();
+    });
+    for (const QString &name : {QStringLiteral("Eins"), QStringLiteral("Zwei"), QStringLiteral("Drei")})
+        app.handleMessage(InstanceMessage::newTask(QStringLiteral("/bin/true|") + name, name));
+    QTRY_COMPARE_WITH_TIMEOUT(app.state().tasks.size(), qsizetype(3), 20000);
+    QTest::qWait(2500); // a further editor would be answered within two ticks
+    driver.stop();
+    QCOMPARE(openAtOnce, 1);
+    QCOMPARE(edited, (QStringList{QStringLiteral("Eins"), QStringLiteral("Zwei"), QStringLiteral("Drei")}));
+    QCOMPARE(app.state().tasks.size(), qsizetype(3));
+    QStringList stored;
+    for (const auto &task : app.state().tasks)
+        stored << task->Name() + QLatin1Char(' ') + task->Params();
+    stored.sort();
+    QCOMPARE(stored, (QStringList{QStringLiteral("Drei Drei"), QStringLiteral("Eins Eins"), QStringLiteral("Zwei Zwei")}));
 }
 
 QTEST_MAIN(TestSchedulerBoxes)
