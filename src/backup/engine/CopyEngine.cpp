@@ -122,6 +122,15 @@ int CopyEngine::refusal(const std::vector<CopyCandidate> &files, size_t index, c
 // target folder started) once per run of files from the same folder. A
 // folder being filled under a temporary name is finished first, while the
 // source folder of its files is still the open one.
+CopyEngine::NamesInFolders CopyEngine::enterFoldersOf(const CopyCandidate &file)
+{
+    const qsizetype sourceName = nameStart(file.source);
+    const qsizetype targetName = nameStart(file.destination);
+    enterFolders(file, sourceName, targetName);
+    return {NativePath::encode(QStringView(file.source).sliced(sourceName)),
+            NativePath::encode(QStringView(file.destination).sliced(targetName))};
+}
+
 void CopyEngine::enterFolders(const CopyCandidate &file, qsizetype sourceName, qsizetype targetName)
 {
     const QStringView sourceFolder = QStringView(file.source).first(sourceName);
@@ -243,11 +252,7 @@ void CopyEngine::copyAlone(const std::vector<CopyCandidate> &files, size_t index
 {
     m_copier.releaseReplacedCopies();
     const CopyCandidate &file = files[index];
-    const qsizetype sourceName = nameStart(file.source);
-    const qsizetype targetName = nameStart(file.destination);
-    enterFolders(file, sourceName, targetName);
-    const QByteArray source = NativePath::encode(QStringView(file.source).sliced(sourceName));
-    const QByteArray target = NativePath::encode(QStringView(file.destination).sliced(targetName));
+    const auto [source, target] = enterFoldersOf(file);
     struct stat targetStatus;
     const bool exists = m_copier.statTarget(target.constData(), targetStatus) && !S_ISDIR(targetStatus.st_mode);
     struct stat copiedStatus;
@@ -284,11 +289,7 @@ void CopyEngine::CopyFiles(const std::vector<CopyCandidate> &files, QStringList 
             m_copier.passOnFullBatch(named);
         retryOutOfSpace(files, errorList, named);
         const CopyCandidate &file = files[index];
-        const qsizetype sourceName = nameStart(file.source);
-        const qsizetype targetName = nameStart(file.destination);
-        enterFolders(file, sourceName, targetName);
-        const QByteArray source = NativePath::encode(QStringView(file.source).sliced(sourceName));
-        const QByteArray target = NativePath::encode(QStringView(file.destination).sliced(targetName));
+        const auto [source, target] = enterFoldersOf(file);
 
         const int refused = refusal(files, index, target);
         const bool timeListed = listedTimes && (*listedTimes)[index].tv_nsec >= 0;

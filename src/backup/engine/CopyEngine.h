@@ -102,6 +102,13 @@ private:
     int refusal(const std::vector<CopyCandidate> &files, size_t index, const QByteArray &targetName);
     bool takesThePlaceOfAnother(const std::vector<CopyCandidate> &files, size_t index);
     void enterFolders(const CopyCandidate &file, qsizetype sourceName, qsizetype targetName);
+    // The names of a file and its copy inside their folders, which the two chains now stand in.
+    struct NamesInFolders
+    {
+        QByteArray source;
+        QByteArray target;
+    };
+    NamesInFolders enterFoldersOf(const CopyCandidate &file);
     FileCopier::NamedCopy namedCopyHandler(const std::vector<CopyCandidate> &files, QStringList &errorList,
                                            QStringList &copiedList);
     void countCopied(const CopyCandidate &file, bool existed);

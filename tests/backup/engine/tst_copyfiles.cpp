@@ -1244,13 +1244,13 @@ void TestCopyFiles::newFoldersTakeTheSourceFolderBitsAndTimes()
     const bool root = geteuid() == 0;
     if (root)
         QVERIFY(chown(native(src + "/geheim/innen").constData(), 65534, 65534) == 0);
-    for (const QString &folder : {"/geheim", "/geheim/innen", "/offen", "/offen/leer"})
+    for (const QString folder : {"/geheim", "/geheim/innen", "/offen", "/offen/leer"})
         setModified(src + folder, 1600000000 + folder.size(), 250);
     BackupProfile profile = profileFor(src);
     profile.ChkCreateEmptyDirs = true;
     const RunResult result = runEngine(profile, tree.path() + "/dst");
     QCOMPARE(result.errors, QStringList());
-    for (const QString &folder : {"/geheim", "/geheim/innen", "/offen", "/offen/leer"}) {
+    for (const QString folder : {"/geheim", "/geheim/innen", "/offen", "/offen/leer"}) {
         struct stat source {};
         struct stat copy {};
         QVERIFY(lstat(native(src + folder).constData(), &source) == 0);
@@ -1301,7 +1301,7 @@ void TestCopyFiles::lockedFoldersOfEarlierRunsTakeUpdates()
     QCOMPARE(tree.readFile("dst/nurlesen/a.txt"), QByteArray("neu"));
     QCOMPARE(tree.readFile("dst/nurlesen/c.txt"), QByteArray("c"));
     QCOMPARE(tree.readFile("dst/zu/innen/b.txt"), QByteArray("b"));
-    for (const QString &folder : {"/nurlesen", "/zu"}) {
+    for (const QString folder : {"/nurlesen", "/zu"}) {
         struct stat source {};
         struct stat copy {};
         QVERIFY(lstat(native(src + folder).constData(), &source) == 0);
@@ -1336,7 +1336,7 @@ void TestCopyFiles::everyRunRepairsFolderBitsAndTimes()
     QVERIFY(chmod(native(src + "/a/b").constData(), 0705) == 0);
     if (leftByAKilledRun) {
         // The folders with their copies, but the bits and times of the moment they were made.
-        for (const QString &name : {"a/x.txt", "a/b/y.txt", "c/z.txt"})
+        for (const QString name : {"a/x.txt", "a/b/y.txt", "c/z.txt"})
             setModified(tree.writeFile("dst/" + name, name.right(5).left(1).toUtf8()), 1700000000);
         for (const QString &folder : folders)
             QVERIFY(chmod(native(dst + folder).constData(), 0700) == 0);
