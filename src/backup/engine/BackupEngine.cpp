@@ -46,7 +46,7 @@ void BackupEngine::RunEntries(const QString &globalExclusion, QStringList &error
     m_progress.CopyPhaseStarted(int(m_selector.fileList().size()), m_counters);
     errorList.clear();
     if (!m_progress.CancelRequested())
-        m_copy.CopyFiles(m_selector.fileList(), errorList, copiedList, &m_selector.listedTimes());
+        m_copy.CopyFiles(m_selector.selected(), errorList, copiedList, &m_selector.listedTimes());
     errorList = selectionErrors + errorList;
     // Also after a cancel: the folder structure is cheap and was asked for.
     if (m_profile.ChkCreateEmptyDirs)
@@ -59,11 +59,10 @@ void BackupEngine::RunEntries(const QString &globalExclusion, QStringList &error
 // bits and times where they differ, existing ones too.
 void BackupEngine::matchFolders()
 {
-    for (const ScannedFolder &folder : m_selector.allFolders()) {
-        if (folder.mode == 0)
-            continue;
-        const QString target = m_selector.DestinationPath(folder.path, folder.entryIndex);
-        if (target.isEmpty())
+    const SelectedFiles &selection = m_selector.selected();
+    for (std::uint32_t index = 0; index < std::uint32_t(selection.folders.size()); ++index) {
+        const ScannedFolder &folder = selection.folders.at(index);
+        if (folder.mode == 0 || !hasDestination(folder))
             continue;
         struct stat source {};
         source.st_mode = folder.mode;
@@ -71,8 +70,15 @@ void BackupEngine::matchFolders()
         source.st_gid = folder.group;
         source.st_atim = folder.accessed;
         source.st_mtim = folder.modified;
-        m_copy.MatchFolder(target, m_selector.destinationRoot(), source);
+        m_copy.MatchFolder(selection, index, source);
     }
+}
+
+// Without a destination folder an entry's own folder has no destination path.
+bool BackupEngine::hasDestination(const ScannedFolder &folder) const
+{
+    const SelectedFiles &selection = m_selector.selected();
+    return !selection.destinationRoot.isEmpty() || !selection.targets.path(folder.target).isEmpty();
 }
 
 // The destination folder of every entry, below the destination root.
@@ -91,9 +97,9 @@ std::vector<DestinationSnapshot::Request> BackupEngine::snapshotRequests() const
 
 void BackupEngine::createEmptyFolders()
 {
-    for (const ScannedFolder &folder : m_selector.allFolders()) {
-        const QString target = m_selector.DestinationPath(folder.path, folder.entryIndex);
-        if (!target.isEmpty())
-            m_copy.MakeFolder(folder.path, folder.root, target, m_selector.destinationRoot());
+    const SelectedFiles &selection = m_selector.selected();
+    for (std::uint32_t index = 0; index < std::uint32_t(selection.folders.size()); ++index) {
+        if (hasDestination(selection.folders.at(index)))
+            m_copy.MakeFolder(selection, index);
     }
 }

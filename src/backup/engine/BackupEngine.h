@@ -33,6 +33,7 @@ public:
 private:
     void createEmptyFolders();
     void matchFolders();
+    bool hasDestination(const ScannedFolder &folder) const;
     std::vector<DestinationSnapshot::Request> snapshotRequests() const;
 
     const BackupProfile &m_profile;

@@ -30,24 +30,6 @@ qint64 step(qint64 value, qint64 granularity)
     return quotient;
 }
 
-// Position of the name inside a path: after its last "/".
-qsizetype nameStart(const QString &path)
-{
-    return path.lastIndexOf(QLatin1Char('/')) + 1;
-}
-
-// The folder part of `path` below its first `root` characters, as native names.
-QByteArray relativeFolder(const QString &path, qsizetype root, qsizetype nameAt)
-{
-    root = std::min({root, nameAt, path.size()});
-    return NativePath::encode(QStringView(path).sliced(root, std::max<qsizetype>(nameAt - 1 - root, 0)));
-}
-
-QByteArray rootFolder(const QString &path, qsizetype root, qsizetype nameAt)
-{
-    return NativePath::encode(QStringView(path).first(std::min({root, nameAt, path.size()})));
-}
-
 } // namespace
 
 CopyEngine::CopyEngine(const BackupProfile &profile, CopyProgress &progress, CopyCounters &counters)
@@ -88,67 +70,100 @@ bool CopyEngine::isKnownCurrent(const char *targetName, const struct timespec &s
     return known && S_ISREG(known->mode) && !isOutdated(known->status(), sourceTime, sourceSize);
 }
 
+// The id of the case-folded path of a destination folder: folders whose
+// paths differ only in letter case share it. Worked out from the nearest
+// folder above whose id is known, so each folder is folded once.
+std::uint32_t CopyEngine::foldedTarget(const FolderTree &targets, std::uint32_t node)
+{
+    if (m_foldedTargets.size() < targets.size())
+        m_foldedTargets.resize(targets.size(), FolderTree::NoNode);
+    std::vector<std::uint32_t> down;
+    for (; node != FolderTree::NoNode && m_foldedTargets[node] == FolderTree::NoNode; node = targets.parent(node))
+        down.push_back(node);
+    std::uint32_t id = node == FolderTree::NoNode ? FolderTree::NoNode : m_foldedTargets[node];
+    for (auto it = down.rbegin(); it != down.rend(); ++it) {
+        const auto key = std::make_pair(id, NativePath::decode(targets.name(*it)).toCaseFolded());
+        id = m_foldedIds.value(key, std::uint32_t(m_foldedIds.size()));
+        m_foldedIds.insert(key, id);
+        m_foldedTargets[*it] = id;
+    }
+    return id;
+}
+
 // Another source file already took this destination path, or one that
 // differs from it only in letter case on a destination that ignores case.
-bool CopyEngine::takesThePlaceOfAnother(const std::vector<CopyCandidate> &files, size_t index)
+bool CopyEngine::takesThePlaceOfAnother(const SelectedFiles &selection, size_t index)
 {
-    const QString folded = files[index].destination.toCaseFolded();
-    const size_t hash = qHash(folded);
-    const auto [first, last] = m_foldedDestinations.equal_range(hash);
-    for (auto it = first; it != last; ++it) {
-        const QString &earlier = files[it->second].destination;
-        if (earlier == files[index].destination)
-            return false; // the same file listed twice: the second time it is current
-        if (earlier.toCaseFolded() == folded)
-            return true;
+    const CopyCandidate &file = selection.files[index];
+    const std::uint32_t target = selection.folders.at(file.folder).target;
+    const auto folded = std::make_pair(foldedTarget(selection.targets, target),
+                                       NativePath::decode(file.name).toCaseFolded());
+    const auto earlier = m_foldedDestinations.constFind(folded);
+    if (earlier == m_foldedDestinations.cend()) {
+        m_foldedDestinations.insert(folded, index);
+        return false;
     }
-    m_foldedDestinations.emplace(hash, index);
-    return false;
+    const CopyCandidate &first = selection.files[earlier.value()];
+    // The same file listed twice: the second time it is current.
+    return selection.folders.at(first.folder).target != target || first.name != file.name;
 }
 
 // Why a file cannot go to its destination at all on this file system: EINVAL
 // for a refused name, EEXIST when it would overwrite another file's copy.
-int CopyEngine::refusal(const std::vector<CopyCandidate> &files, size_t index, const QByteArray &targetName)
+int CopyEngine::refusal(const SelectedFiles &selection, size_t index)
 {
     const FileSystemTraits &traits = m_copier.targetTraits();
-    if (traits.refusesWindowsNames && WindowsName::isRefused(targetName))
+    if (traits.refusesWindowsNames && WindowsName::isRefused(selection.files[index].name))
         return EINVAL;
-    if (traits.ignoresCase && takesThePlaceOfAnother(files, index))
+    if (traits.ignoresCase && takesThePlaceOfAnother(selection, index))
         return EEXIST;
     return 0;
+}
+
+// The cursors follow the trees of one selection at a time.
+void CopyEngine::useSelection(const SelectedFiles &selection)
+{
+    if (m_selection == &selection)
+        return;
+    m_selection = &selection;
+    m_sources.emplace(selection.sources);
+    m_targets.emplace(selection.targets);
+    m_named.emplace(selection.sources);
+    m_foldersSet = false;
+}
+
+QString CopyEngine::sourceText(const CopyCandidate &file) const
+{
+    return m_sourceFolder + NativePath::decode(file.name);
 }
 
 // The list comes folder by folder, so the folders are opened (and a missing
 // target folder started) once per run of files from the same folder. A
 // folder being filled under a temporary name is finished first, while the
 // source folder of its files is still the open one.
-CopyEngine::NamesInFolders CopyEngine::enterFoldersOf(const CopyCandidate &file)
+// Two walked folders of the same path (entries that overlap) count as one
+// source folder, as destination folders of the same path are one node.
+void CopyEngine::enterFoldersOf(const SelectedFiles &selection, const CopyCandidate &file)
 {
-    const qsizetype sourceName = nameStart(file.source);
-    const qsizetype targetName = nameStart(file.destination);
-    enterFolders(file, sourceName, targetName);
-    return {NativePath::encode(QStringView(file.source).sliced(sourceName)),
-            NativePath::encode(QStringView(file.destination).sliced(targetName))};
-}
-
-void CopyEngine::enterFolders(const CopyCandidate &file, qsizetype sourceName, qsizetype targetName)
-{
-    const QStringView sourceFolder = QStringView(file.source).first(sourceName);
-    const QStringView targetFolder = QStringView(file.destination).first(targetName);
-    const bool sourceChanged = !m_foldersSet || sourceFolder != m_sourceFolder;
-    const bool targetChanged = !m_foldersSet || targetFolder != m_targetFolder;
+    const std::uint32_t target = selection.folders.at(file.folder).target;
+    bool sourceChanged = !m_foldersSet;
+    QString sourceFolder;
+    if (!m_foldersSet || file.folder != m_sources->node()) {
+        sourceFolder = SelectedFiles::prefix(selection.entryPaths.at(selection.folders.at(file.folder).entryIndex),
+                                             m_sources->moveTo(file.folder));
+        sourceChanged = sourceChanged || sourceFolder != m_sourceFolder;
+    }
+    const bool targetChanged = !m_foldersSet || target != m_targetFolder;
     bool finished = false;
     if (sourceChanged || targetChanged)
         finished = m_copier.finishTargetFolder();
     if (sourceChanged) {
-        m_sourceFolder = sourceFolder.toString();
-        m_copier.setSourceFolder(rootFolder(file.source, file.sourceRoot, sourceName),
-                                 relativeFolder(file.source, file.sourceRoot, sourceName));
+        m_sourceFolder = sourceFolder;
+        m_copier.setSourceFolder(selection.sourceRoot(file.folder), m_sources->path());
     }
     if (targetChanged || finished) {
-        m_targetFolder = targetFolder.toString();
-        m_copier.setTargetFolder(rootFolder(file.destination, file.destinationRoot, targetName),
-                                 relativeFolder(file.destination, file.destinationRoot, targetName));
+        m_targetFolder = target;
+        m_copier.setTargetFolder(selection.targetRoot(), m_targets->moveTo(target));
         // The snapshot's listing of exactly the folder the copier has open.
         // Where renames restamp copies, opening the folder may have given
         // copies an older time since the listing: the listing is not used.
@@ -164,23 +179,30 @@ void CopyEngine::enterFolders(const CopyCandidate &file, qsizetype sourceName, q
 // Told for each waiting copy as it takes its name, in list order. Only a
 // copy that got its name is counted and listed as copied; one that did not
 // is an error line. Archive bits are cleared only now, once the copies are there.
-FileCopier::NamedCopy CopyEngine::namedCopyHandler(const std::vector<CopyCandidate> &files, QStringList &errorList,
+FileCopier::NamedCopy CopyEngine::namedCopyHandler(const SelectedFiles &selection, QStringList &errorList,
                                                    QStringList &copiedList)
 {
-    return [this, &files, &errorList, &copiedList](int error, int sourceFolderFd) {
+    return [this, &selection, &errorList, &copiedList](int error, int sourceFolderFd) {
         const WaitingCopy copy = std::move(m_waiting.front());
         m_waiting.pop_front();
-        const CopyCandidate &file = files[copy.index];
-        m_waitingDestinations.remove(file.destination);
+        const CopyCandidate &file = selection.files[copy.index];
+        m_waitingDestinations.remove({selection.folders.at(file.folder).target, file.name});
+        // The copies come in list order: the cursor moves on from the folder of the one before.
+        const auto source = [&] {
+            return SelectedFiles::prefix(selection.entryPaths.at(selection.folders.at(file.folder).entryIndex),
+                                         m_named->moveTo(file.folder))
+                + NativePath::decode(file.name);
+        };
         if (error != 0) {
             if (!defersForSpace(copy.index, error))
-                reportError(file.source, error, errorList);
+                reportError(source(), error, errorList);
             return;
         }
         if (m_profile.ChkProtForCopiedFiles)
-            copiedList.append(NativePath::display(file.source));
+            copiedList.append(NativePath::display(source()));
         countCopied(file, copy.existed);
-        resetArchiveBit(file, sourceFolderFd, copy, errorList);
+        if (const int archiveError = resetArchiveBit(sourceFolderFd, copy); archiveError != 0)
+            reportError(source(), archiveError, errorList);
     };
 }
 
@@ -198,15 +220,12 @@ void CopyEngine::countCopied(const CopyCandidate &file, bool existed)
 // The stamp describes the state that was copied: a write during the copy
 // leaves the archive bit set, so the next run takes the file again.
 // A file that cannot take the mark would be copied again on every run
-// without a word: that is an error line.
-void CopyEngine::resetArchiveBit(const CopyCandidate &file, int sourceFolderFd, const WaitingCopy &copy,
-                                 QStringList &errorList)
+// without a word: that is an error line. 0 or the errno.
+int CopyEngine::resetArchiveBit(int sourceFolderFd, const WaitingCopy &copy)
 {
     if (!m_profile.ChkResetArchive)
-        return;
-    const int error = FileAttributes::clearArchiveBitAt(sourceFolderFd, copy.sourceName.constData(), copy.copiedStatus);
-    if (error != 0)
-        reportError(file.source, error, errorList);
+        return 0;
+    return FileAttributes::clearArchiveBitAt(sourceFolderFd, copy.sourceName.constData(), copy.copiedStatus);
 }
 
 void CopyEngine::reportError(const QString &source, int errorNumber, QStringList &errorList)
@@ -229,7 +248,7 @@ bool CopyEngine::defersForSpace(size_t index, int errorNumber)
 // The copies that failed for want of space, one by one once everything
 // waiting has its name (its failures for space join them). A cancel
 // leaves their error lines.
-void CopyEngine::retryOutOfSpace(const std::vector<CopyCandidate> &files, QStringList &errorList,
+void CopyEngine::retryOutOfSpace(const SelectedFiles &selection, QStringList &errorList,
                                  const FileCopier::NamedCopy &named)
 {
     if (m_outOfSpace.empty() || m_copyingAlone)
@@ -238,67 +257,75 @@ void CopyEngine::retryOutOfSpace(const std::vector<CopyCandidate> &files, QStrin
     m_copyingAlone = true;
     for (const OutOfSpace &failed : std::exchange(m_outOfSpace, {})) {
         if (m_progress.CancelRequested())
-            reportError(files[failed.index].source, failed.error, errorList);
+            reportError(selection.sourcePath(selection.files[failed.index]), failed.error, errorList);
         else
-            copyAlone(files, failed.index, errorList, named);
+            copyAlone(selection, failed.index, errorList, named);
     }
     m_copyingAlone = false;
 }
 
 // The old copies replaced so far are let go of (their blocks are free),
 // then the copy is written, synced and named before anything else.
-void CopyEngine::copyAlone(const std::vector<CopyCandidate> &files, size_t index, QStringList &errorList,
+void CopyEngine::copyAlone(const SelectedFiles &selection, size_t index, QStringList &errorList,
                            const FileCopier::NamedCopy &named)
 {
     m_copier.releaseReplacedCopies();
-    const CopyCandidate &file = files[index];
-    const auto [source, target] = enterFoldersOf(file);
+    const CopyCandidate &file = selection.files[index];
+    enterFoldersOf(selection, file);
+    const char *name = file.name.constData();
     struct stat targetStatus;
-    const bool exists = m_copier.statTarget(target.constData(), targetStatus) && !S_ISDIR(targetStatus.st_mode);
+    const bool exists = m_copier.statTarget(name, targetStatus) && !S_ISDIR(targetStatus.st_mode);
     struct stat copiedStatus;
-    const int error = m_copier.copy(source.constData(), target.constData(), exists, copiedStatus);
+    const int error = m_copier.copy(name, name, exists, copiedStatus);
     if (error == FileCopier::SkippedLinkToFolder)
         return;
     if (error != 0) {
-        reportError(file.source, error, errorList);
+        reportError(sourceText(file), error, errorList);
         return;
     }
-    m_waiting.push_back({index, exists, source, copiedStatus});
-    m_waitingDestinations.insert(file.destination);
+    m_waiting.push_back({index, exists, file.name, copiedStatus});
+    m_waitingDestinations.insert({selection.folders.at(file.folder).target, file.name});
     m_copier.nameWaitingCopies(named);
 }
 
-void CopyEngine::CopyFiles(const std::vector<CopyCandidate> &files, QStringList &errorList, QStringList &copiedList,
+void CopyEngine::CopyFiles(const SelectedFiles &selection, QStringList &errorList, QStringList &copiedList,
                            const std::vector<struct timespec> *listedTimes)
 {
+    const std::vector<CopyCandidate> &files = selection.files;
     errorList.clear();
+    useSelection(selection);
     m_foldersSet = false;
+    m_foldedTargets.clear();
+    m_foldedIds.clear();
     m_foldedDestinations.clear();
     m_outOfSpace.clear();
     if (listedTimes && listedTimes->size() != files.size())
         listedTimes = nullptr;
-    const FileCopier::NamedCopy named = namedCopyHandler(files, errorList, copiedList);
+    const FileCopier::NamedCopy named = namedCopyHandler(selection, errorList, copiedList);
     for (size_t index = 0; index < files.size(); ++index) {
         if (m_progress.CancelRequested())
             break;
+        const CopyCandidate &file = files[index];
+        const TargetName targetName{selection.folders.at(file.folder).target, file.name};
         // A file listed a second time (by overlapping entries) is compared
         // with its copy only once that copy has its name.
-        if (m_waitingDestinations.contains(files[index].destination))
+        if (m_waitingDestinations.contains(targetName))
             m_copier.nameWaitingCopies(named);
         else if (m_copier.batchIsFull())
             m_copier.passOnFullBatch(named);
-        retryOutOfSpace(files, errorList, named);
-        const CopyCandidate &file = files[index];
-        const auto [source, target] = enterFoldersOf(file);
+        retryOutOfSpace(selection, errorList, named);
+        enterFoldersOf(selection, file);
+        const char *source = file.name.constData();
+        const char *target = source; // a copy keeps its file's name
 
-        const int refused = refusal(files, index, target);
+        const int refused = refusal(selection, index);
         const bool timeListed = listedTimes && (*listedTimes)[index].tv_nsec >= 0;
         const bool knownCurrent = refused == 0 && timeListed
-            && isKnownCurrent(target.constData(), (*listedTimes)[index], file.size);
+            && isKnownCurrent(target, (*listedTimes)[index], file.size);
         struct stat targetStatus;
         // A folder under the destination name counts as no copy; the copy then fails on it.
         const bool exists = knownCurrent
-            || (refused == 0 && m_copier.statTarget(target.constData(), targetStatus) && !S_ISDIR(targetStatus.st_mode));
+            || (refused == 0 && m_copier.statTarget(target, targetStatus) && !S_ISDIR(targetStatus.st_mode));
         // A link standing where the copy of a file belongs is replaced whatever its own time says.
         const bool linkInTheWay = !knownCurrent && exists && S_ISLNK(targetStatus.st_mode);
         // A copy that is current by the listed time needs no second look at
@@ -311,10 +338,10 @@ void CopyEngine::CopyFiles(const std::vector<CopyCandidate> &files, QStringList 
         bool linkToFolder = false;
         if (exists && (linkInTheWay || !currentAsListed)) {
             struct stat sourceStatus;
-            sourceError = m_copier.statSource(source.constData(), sourceStatus);
+            sourceError = m_copier.statSource(source, sourceStatus);
             // Without links at the destination a link's copy is the file it points to.
             if (sourceError == 0 && S_ISLNK(sourceStatus.st_mode) && !m_copier.targetTraits().holdsLinks)
-                sourceError = m_copier.statSourceFollowing(source.constData(), sourceStatus);
+                sourceError = m_copier.statSourceFollowing(source, sourceStatus);
             linkToFolder = sourceError == 0 && S_ISDIR(sourceStatus.st_mode);
             updated = sourceError == 0 && !linkToFolder
                 && ((linkInTheWay && !S_ISLNK(sourceStatus.st_mode))
@@ -322,7 +349,7 @@ void CopyEngine::CopyFiles(const std::vector<CopyCandidate> &files, QStringList 
         }
 
         m_counters.FFileSizeAll += file.size;
-        m_progress.ShowFileProgress(int(index), file.source, int(errorList.size()), file.size, m_counters);
+        m_progress.ShowFileProgress(int(index), sourceText(file), int(errorList.size()), file.size, m_counters);
         // A source that cannot be looked at leaves its old copy as it is: an error, not "current".
         if (exists && !updated && sourceError == 0)
             continue;
@@ -330,39 +357,41 @@ void CopyEngine::CopyFiles(const std::vector<CopyCandidate> &files, QStringList 
         struct stat copiedStatus;
         const int error = sourceError != 0
             ? sourceError
-            : m_copier.copy(source.constData(), target.constData(), exists, copiedStatus);
+            : m_copier.copy(source, target, exists, copiedStatus);
         if (error == FileCopier::SkippedLinkToFolder)
             continue;
         if (defersForSpace(index, error)) {
-            retryOutOfSpace(files, errorList, named);
+            retryOutOfSpace(selection, errorList, named);
             continue;
         }
         if (error != 0) {
             // A folder or copy the destination refuses is named by its destination path.
-            reportError(sourceError == 0 && m_copier.failedAtTarget() ? file.destination : file.source, error,
-                        errorList);
+            reportError(sourceError == 0 && m_copier.failedAtTarget() ? selection.destinationPath(file)
+                                                                       : sourceText(file),
+                        error, errorList);
             continue;
         }
-        m_waiting.push_back({index, exists, source, copiedStatus});
-        m_waitingDestinations.insert(file.destination);
+        m_waiting.push_back({index, exists, file.name, copiedStatus});
+        m_waitingDestinations.insert(targetName);
     }
     // Also after a cancel: the copies written so far are complete.
     m_copier.finishTargetFolder();
     m_copier.nameWaitingCopies(named);
-    retryOutOfSpace(files, errorList, named);
+    retryOutOfSpace(selection, errorList, named);
 }
 
-int CopyEngine::MakeFolder(const QString &source, qsizetype sourceRoot, const QString &target, qsizetype targetRoot)
+// The folder cursors move on from the folder before, so going through the
+// folders in the order of the walk costs in proportion to their number.
+int CopyEngine::MakeFolder(const SelectedFiles &selection, std::uint32_t folder)
 {
-    const qsizetype sourceEnd = source.size() + 1; // the folder itself, as if a name followed
-    const qsizetype targetEnd = target.size() + 1;
-    return m_copier.makeFolder(rootFolder(source, sourceRoot, sourceEnd), relativeFolder(source, sourceRoot, sourceEnd),
-                               rootFolder(target, targetRoot, targetEnd), relativeFolder(target, targetRoot, targetEnd));
+    useSelection(selection);
+    m_foldersSet = false; // the copier's folders move
+    return m_copier.makeFolder(selection.sourceRoot(folder), m_sources->moveTo(folder), selection.targetRoot(),
+                               m_targets->moveTo(selection.folders.at(folder).target));
 }
 
-void CopyEngine::MatchFolder(const QString &target, qsizetype targetRoot, const struct stat &source)
+void CopyEngine::MatchFolder(const SelectedFiles &selection, std::uint32_t folder, const struct stat &source)
 {
-    const qsizetype targetEnd = target.size() + 1; // the folder itself, as if a name followed
-    m_copier.matchFolder(rootFolder(target, targetRoot, targetEnd), relativeFolder(target, targetRoot, targetEnd),
-                         source);
+    useSelection(selection);
+    m_copier.matchFolder(selection.targetRoot(), m_targets->moveTo(selection.folders.at(folder).target), source);
 }

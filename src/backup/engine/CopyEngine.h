@@ -1,20 +1,20 @@
 // Copies the selected files that are missing or older at the destination, counts them and records failures.
 #pragma once
 
-#include "CopyCandidate.h"
 #include "CopyCounters.h"
 #include "DestinationSnapshot.h"
 #include "FileCopier.h"
+#include "SelectedFiles.h"
 
 #include "BackupProfile.h"
 
+#include <QHash>
 #include <QSet>
-
 #include <QStringList>
 
 #include <deque>
+#include <optional>
 #include <sys/stat.h>
-#include <unordered_map>
 #include <vector>
 
 class CopyProgress;
@@ -38,19 +38,24 @@ class CopyProgress;
 // destination paths differ only in case: the second is an error line, on
 // every run. A link to a folder is passed over without a line where the
 // destination holds no links (see FileCopier).
+//
+// Files are handled by their folder nodes and names (SelectedFiles): a
+// folder's path is put together when the copy moves to it, from the part
+// it shares with the folder before, and a file's path only as text for the
+// progress, the report and error lines.
 class CopyEngine final
 {
 public:
     CopyEngine(const BackupProfile &profile, CopyProgress &progress, CopyCounters &counters);
 
-    // Clears `errorList`, then handles every line of `files` in order until
+    // Clears `errorList`, then handles every file of `selection` in order until
     // the user cancels. Source paths of copied files go to `copiedList` when
     // the profile logs copied files. With `listedTimes` (the modification
     // times read when the files were listed, one per line) a file whose copy
     // is current by that time is passed over without looking at the source
     // again; otherwise the source's time is read now. A listed time with
     // tv_nsec -1 (a link) says nothing: the source is looked at again.
-    void CopyFiles(const std::vector<CopyCandidate> &files, QStringList &errorList, QStringList &copiedList,
+    void CopyFiles(const SelectedFiles &selection, QStringList &errorList, QStringList &copiedList,
                    const std::vector<struct timespec> *listedTimes = nullptr);
 
     // A listing of the destination taken earlier in the run (nullptr: none).
@@ -61,12 +66,12 @@ public:
     // that was current when listed is current still.
     void setKnownDestination(const DestinationSnapshot *snapshot) { m_snapshot = snapshot; }
 
-    // Creates the folder `target` unless it exists (empty folders), with the
-    // bits of the folder `source`; the roots as in CopyCandidate. 0 or the errno.
-    int MakeFolder(const QString &source, qsizetype sourceRoot, const QString &target, qsizetype targetRoot);
-    // The destination folder `target` (the root as in CopyCandidate) is to
-    // take the bits, owner and times of its source folder, `source`.
-    void MatchFolder(const QString &target, qsizetype targetRoot, const struct stat &source);
+    // Creates the destination folder of the walked folder `folder` unless it
+    // exists (empty folders), with the bits of that source folder. 0 or the errno.
+    int MakeFolder(const SelectedFiles &selection, std::uint32_t folder);
+    // The destination folder of the walked folder `folder` is to take the
+    // bits, owner and times `source` of that folder.
+    void MatchFolder(const SelectedFiles &selection, std::uint32_t folder, const struct stat &source);
     // Gives the folders the run created or was told of by MatchFolder() the
     // bits and times of their source folders where they differ; after the
     // last file and folder went in.
@@ -99,41 +104,47 @@ private:
 
     bool isOutdated(const struct stat &target, const struct timespec &sourceTime, qint64 sourceSize) const;
     bool isKnownCurrent(const char *targetName, const struct timespec &sourceTime, qint64 sourceSize) const;
-    int refusal(const std::vector<CopyCandidate> &files, size_t index, const QByteArray &targetName);
-    bool takesThePlaceOfAnother(const std::vector<CopyCandidate> &files, size_t index);
-    void enterFolders(const CopyCandidate &file, qsizetype sourceName, qsizetype targetName);
-    // The names of a file and its copy inside their folders, which the two chains now stand in.
-    struct NamesInFolders
-    {
-        QByteArray source;
-        QByteArray target;
-    };
-    NamesInFolders enterFoldersOf(const CopyCandidate &file);
-    FileCopier::NamedCopy namedCopyHandler(const std::vector<CopyCandidate> &files, QStringList &errorList,
+    int refusal(const SelectedFiles &selection, size_t index);
+    bool takesThePlaceOfAnother(const SelectedFiles &selection, size_t index);
+    std::uint32_t foldedTarget(const FolderTree &targets, std::uint32_t node);
+    // Makes the folders of `file` and of its copy the copier's current ones; the name is the same in both.
+    void enterFoldersOf(const SelectedFiles &selection, const CopyCandidate &file);
+    void useSelection(const SelectedFiles &selection);
+    QString sourceText(const CopyCandidate &file) const;
+    FileCopier::NamedCopy namedCopyHandler(const SelectedFiles &selection, QStringList &errorList,
                                            QStringList &copiedList);
     void countCopied(const CopyCandidate &file, bool existed);
-    void resetArchiveBit(const CopyCandidate &file, int sourceFolderFd, const WaitingCopy &copy,
-                         QStringList &errorList);
+    int resetArchiveBit(int sourceFolderFd, const WaitingCopy &copy);
     void reportError(const QString &source, int errorNumber, QStringList &errorList);
     bool defersForSpace(size_t index, int errorNumber);
-    void retryOutOfSpace(const std::vector<CopyCandidate> &files, QStringList &errorList,
-                         const FileCopier::NamedCopy &named);
-    void copyAlone(const std::vector<CopyCandidate> &files, size_t index, QStringList &errorList,
+    void retryOutOfSpace(const SelectedFiles &selection, QStringList &errorList, const FileCopier::NamedCopy &named);
+    void copyAlone(const SelectedFiles &selection, size_t index, QStringList &errorList,
                    const FileCopier::NamedCopy &named);
 
     const BackupProfile &m_profile;
     CopyProgress &m_progress;
     CopyCounters &m_counters;
     FileCopier m_copier;
+    // The folders the copier has open: the source folder's text (with its
+    // final "/"), the destination node, and cursors over both trees.
+    const SelectedFiles *m_selection = nullptr;
+    std::optional<FolderTree::Cursor> m_sources;
+    std::optional<FolderTree::Cursor> m_targets;
+    std::optional<FolderTree::Cursor> m_named; // the source folders of copies as they take their names
     QString m_sourceFolder;
-    QString m_targetFolder;
+    std::uint32_t m_targetFolder = FolderTree::NoNode;
     bool m_foldersSet = false;
     std::deque<WaitingCopy> m_waiting;
-    QSet<QString> m_waitingDestinations;
+    using TargetName = std::pair<std::uint32_t, QByteArray>; // destination folder node, name
+    QSet<TargetName> m_waitingDestinations;
     std::vector<OutOfSpace> m_outOfSpace;
     bool m_copyingAlone = false; // retries for space: their failures are final
     const DestinationSnapshot *m_snapshot = nullptr;
     const DestinationSnapshot::Folder *m_knownTarget = nullptr; // the snapshot's listing of the target folder
-    // Hashes of case-folded destination paths, with the index of their file.
-    std::unordered_multimap<size_t, size_t> m_foldedDestinations;
+    // Destinations that ignore case: each destination folder stands for the
+    // class of its case-folded path (an id), and each folded destination
+    // path (folder id, folded name) for the first file that took it.
+    std::vector<std::uint32_t> m_foldedTargets; // id per destination node, NoNode: not yet known
+    QHash<std::pair<std::uint32_t, QString>, std::uint32_t> m_foldedIds;
+    QHash<std::pair<std::uint32_t, QString>, size_t> m_foldedDestinations;
 };

@@ -25,11 +25,6 @@ DateTime fileTime(const struct stat &status)
     return DateTime::fromSecsSinceEpoch(status.st_mtim.tv_sec, int(status.st_mtim.tv_nsec));
 }
 
-QString joinPath(const QString &folder, const QString &name)
-{
-    return AppendBackslash(folder) + name;
-}
-
 } // namespace
 
 FileSelector::FileSelector(const BackupProfile &profile, const Clock &clock, const CopyProgress &progress)
@@ -64,7 +59,7 @@ void FileSelector::SelectFiles(const QString &globalExclusion, const QString &de
 {
     setDestination(destination);
     for (int index = 0; index < m_profile.entries.size(); ++index) {
-        const size_t start = m_files.size();
+        const size_t start = m_selected.files.size();
         beginEntry(index, globalExclusion);
         scanEntry();
         applyExclusions(start);
@@ -75,7 +70,10 @@ void FileSelector::SelectFiles(const QString &globalExclusion, const QString &de
 void FileSelector::setDestination(const QString &destination)
 {
     m_destination = destination;
-    m_destinationRoot = AppendBackslash(destination).size();
+    m_selected.destinationRoot = AppendBackslash(destination);
+    m_destinationRoot = m_selected.destinationRoot.size();
+    m_selected.targets = FolderTree();
+    m_selected.targets.addRoot();
     m_destinationText = QDir::cleanPath(destination);
     struct stat status;
     m_destinationExists = !destination.isEmpty()
@@ -87,11 +85,10 @@ void FileSelector::setDestination(const QString &destination)
 }
 
 // The run's destination is never backed up into itself: by identity when it
-// exists (also through another path or as a mount point), else by its path.
-bool FileSelector::isDestination(const QString &folder, int folderFd) const
+// exists (also through another path or as a mount point), else by its path
+// (destinationLevel()).
+bool FileSelector::isDestination(int folderFd) const
 {
-    if (!m_destinationExists)
-        return !m_destinationText.isEmpty() && QDir::cleanPath(folder) == m_destinationText;
     struct stat status;
     return folderFd >= 0 && fstat(folderFd, &status) == 0 && status.st_dev == m_destinationDevice
         && status.st_ino == m_destinationInode;
@@ -114,18 +111,49 @@ void FileSelector::beginEntry(int entryIndex, const QString &globalExclusion)
     if (!globalExclusion.isEmpty())
         SplitMasks(globalExclusion, m_exclusionMasks);
     m_subfolders = entry.includesSubfolders();
-    m_entryFolders.clear();
     m_patterns.clear();
     m_patterns.reserve(size_t(m_selectionMasks.size()));
     for (const QString &mask : m_selectionMasks)
         m_patterns.emplace_back(mask);
 }
 
-bool FileSelector::isExcludedFolder(const QString &subfolder, const QString &name) const
+bool FileSelector::isExcludedFolder(std::uint32_t parent, const QString &name)
 {
     if (m_ignoredFolders.isEmpty())
         return false;
-    return m_ignoredFolders.contains(subfolder.toCaseFolded()) || m_ignoredFolders.contains(name.toCaseFolded());
+    if (m_ignoredFolders.contains(name.toCaseFolded()))
+        return true;
+    const QString &root = m_selected.entryPaths.at(m_entryIndex);
+    const QString subfolder = SelectedFiles::prefix(root, m_named.moveTo(parent)) + name;
+    return m_ignoredFolders.contains(subfolder.toCaseFolded());
+}
+
+// A missing destination is recognised by its path: the walk follows its
+// names below the entry's folder. The level of a folder is the number of
+// those names its path holds (the entry's folder: 0), -1 once it left them;
+// the folder with all of them is the destination.
+int FileSelector::destinationLevel(int parentLevel, const QString &name) const
+{
+    if (parentLevel < 0 || parentLevel >= m_destinationNames.size() || m_destinationNames.at(parentLevel) != name)
+        return -1;
+    return parentLevel + 1;
+}
+
+std::uint32_t FileSelector::addFolder(std::uint32_t parent, const QByteArray &name)
+{
+    std::uint32_t node;
+    std::uint32_t target;
+    if (parent == FolderTree::NoNode) {
+        node = m_selected.sources.addRoot();
+        const QString &root = m_profile.entries.at(m_entryIndex).Pfad;
+        const QString destination = DestinationPath(root, m_entryIndex);
+        target = m_selected.targets.children(0, NativePath::encode(QStringView(destination).mid(m_destinationRoot)));
+    } else {
+        node = m_selected.sources.add(parent, name);
+        target = m_selected.targets.child(m_selected.folders.at(parent).target, name);
+    }
+    m_selected.folders.append(ScannedFolder{m_entryIndex, target});
+    return node;
 }
 
 void FileSelector::scanEntry()
@@ -135,38 +163,48 @@ void FileSelector::scanEntry()
     const QString &root = m_profile.entries.at(m_entryIndex).Pfad;
     // The entry's own folder may be a link the user chose; nothing below it is followed.
     m_rootError = m_chain.setRoot(NativePath::encode(root));
-    if (isDestination(root, m_rootError == 0 ? m_chain.rootFd() : -1))
-        return;
-    const qsizetype rootLength = AppendBackslash(root).size();
-    const ScannedFolder entryFolder{root, m_entryIndex, rootLength};
-    m_entryFolders.append(entryFolder);
-    m_allFolders.append(entryFolder);
-    walkFolder(entryFolder, QByteArray());
+    int level = -1;
+    if (m_destinationExists) {
+        if (isDestination(m_rootError == 0 ? m_chain.rootFd() : -1))
+            return;
+    } else if (!m_destinationText.isEmpty()) {
+        const QString cleanRoot = QDir::cleanPath(root);
+        if (cleanRoot == m_destinationText)
+            return;
+        const QString below = cleanRoot.endsWith(QLatin1Char('/')) ? cleanRoot : cleanRoot + QLatin1Char('/');
+        if (m_destinationText.startsWith(below)) {
+            m_destinationNames = m_destinationText.mid(below.size()).split(QLatin1Char('/'));
+            level = 0;
+        }
+    }
+    while (m_selected.entryPaths.size() <= m_entryIndex)
+        m_selected.entryPaths.append(QString());
+    m_selected.entryPaths[m_entryIndex] = root;
+    walkFolder(addFolder(FolderTree::NoNode, QByteArray()), level);
 }
 
 // Each folder is listed once: its files are taken from the listing, then
 // its subfolders are walked, depth first, so files come out folder by folder
 // with a folder before its subfolders. Folders are opened relative to their
 // parent: a tree of any depth is walked with a bounded number of open
-// folders and without long paths. `folder` is a copy: the lists it came
-// from grow during the walk.
-void FileSelector::walkFolder(ScannedFolder folder, const QByteArray &relative)
+// folders and without long paths. `destinationLevel`: see destinationLevel().
+void FileSelector::walkFolder(std::uint32_t folder, int destinationLevel)
 {
-    const bool isEntryFolder = relative.isEmpty();
+    const bool isEntryFolder = m_selected.sources.depth(folder) == 0;
     int error = isEntryFolder ? m_rootError : 0;
-    const int fd = error == 0 ? m_chain.enter(relative, error) : -1;
+    const int fd = error == 0 ? m_chain.enter(m_walked.moveTo(folder), error) : -1;
     if (fd < 0) {
         // A missing entry folder is listed among the invalid sources of the run.
         if (!(isEntryFolder && (error == ENOENT || error == ENOTDIR)))
-            addError(folder.path, error);
+            addError(m_selected.folderPath(folder), error);
         return;
     }
-    noteStatus(fd);
+    noteStatus(folder, fd);
     std::vector<std::string> subfolders;
     {
         const NativeDirectory dir = NativeDirectory::borrowing(fd);
         if (dir.error() != 0)
-            addError(folder.path, dir.error()); // what was listed before the failure is still taken
+            addError(m_selected.folderPath(folder), dir.error()); // what was listed before the failure is still taken
         collectFolder(folder, dir);
         if (m_subfolders) {
             for (const NativeDirectory::Entry &item : dir.entries()) {
@@ -181,32 +219,29 @@ void FileSelector::walkFolder(ScannedFolder folder, const QByteArray &relative)
         if (m_progress.CancelRequested())
             return;
         const QString name = NativePath::decode(nativeName);
-        const QString subfolder = joinPath(folder.path, name);
-        if (isExcludedFolder(subfolder, name))
+        if (isExcludedFolder(folder, name))
             continue;
-        QByteArray below = relative;
-        if (!below.isEmpty())
-            below += '/';
-        below.append(nativeName.data(), qsizetype(nativeName.size()));
-        if (m_destinationExists || !m_destinationText.isEmpty()) {
-            const int subFd = m_destinationExists ? m_chain.enter(below, error) : -1;
-            if (isDestination(subfolder, subFd))
+        const QByteArray native(nativeName.data(), qsizetype(nativeName.size()));
+        const int level = this->destinationLevel(destinationLevel, name);
+        if (m_destinationExists) {
+            QByteArray below = m_walked.moveTo(folder);
+            if (!below.isEmpty())
+                below += '/';
+            if (isDestination(m_chain.enter(below + native, error)))
                 continue;
+        } else if (level >= 0 && level == m_destinationNames.size()) {
+            continue;
         }
-        const ScannedFolder scanned{subfolder, m_entryIndex, folder.root};
-        m_entryFolders.append(scanned);
-        m_allFolders.append(scanned);
-        walkFolder(scanned, below);
+        walkFolder(addFolder(folder, native), level);
     }
 }
 
-// The folder being walked is the last one listed: it was appended just before its walk began.
-void FileSelector::noteStatus(int folderFd)
+void FileSelector::noteStatus(std::uint32_t index, int folderFd)
 {
     struct stat status;
-    if (m_allFolders.isEmpty() || fstat(folderFd, &status) != 0)
+    if (fstat(folderFd, &status) != 0)
         return;
-    ScannedFolder &folder = m_allFolders.last();
+    ScannedFolder &folder = m_selected.folders[index];
     folder.mode = status.st_mode;
     folder.owner = status.st_uid;
     folder.group = status.st_gid;
@@ -216,9 +251,8 @@ void FileSelector::noteStatus(int folderFd)
 
 // One listing serves all selection masks; the files still come out mask by
 // mask, in listing order within each mask, as separate listings would give.
-void FileSelector::collectFolder(const ScannedFolder &folder, const NativeDirectory &dir)
+void FileSelector::collectFolder(std::uint32_t folder, const NativeDirectory &dir)
 {
-    const QString prefix = AppendBackslash(folder.path);
     std::vector<QString> names;
     names.reserve(dir.entries().size());
     for (const NativeDirectory::Entry &item : dir.entries())
@@ -236,7 +270,7 @@ void FileSelector::collectFolder(const ScannedFolder &folder, const NativeDirect
             struct stat status;
             if (!dir.statEntry(item, status)) {
                 if (errno != ENOENT) // a file that vanished since the listing was not there to take
-                    addError(prefix + names[i], errno);
+                    addError(SelectedFiles::prefix(m_selected.folderPath(folder), {}) + names[i], errno);
                 continue;
             }
             // Folders are walked, not copied; FIFOs, sockets and devices are never opened.
@@ -244,10 +278,8 @@ void FileSelector::collectFolder(const ScannedFolder &folder, const NativeDirect
                 continue;
             if (!passesFilters(dir.fd(), item.name.c_str(), status))
                 continue;
-            const QString source = prefix + names[i];
-            CopyCandidate candidate{source, DestinationPath(source, m_entryIndex), qint64(status.st_size),
-                                    folder.root, m_destinationRoot};
-            m_files.push_back(std::move(candidate));
+            m_selected.files.push_back({folder, QByteArray(item.name.data(), qsizetype(item.name.size())),
+                                        qint64(status.st_size)});
             // A link's own time says nothing about the file it points to, which
             // a destination without links receives: its copy is compared anew.
             m_listedTimes.push_back(S_ISLNK(status.st_mode) ? LookAgain : status.st_mtim);
@@ -274,7 +306,8 @@ bool FileSelector::passesFilters(int folderFd, const char *name, const struct st
 
 void FileSelector::applyExclusions(size_t start)
 {
-    if (m_files.size() == start)
+    std::vector<CopyCandidate> &files = m_selected.files;
+    if (files.size() == start)
         return;
     std::vector<ExclusionMask> masks;
     for (const QString &mask : m_exclusionMasks) {
@@ -285,23 +318,23 @@ void FileSelector::applyExclusions(size_t start)
     if (masks.empty())
         return;
     const auto excluded = [&masks](const CopyCandidate &file) {
-        const QString name = file.source.mid(file.source.lastIndexOf(QLatin1Char('/')) + 1);
+        const QString name = NativePath::decode(file.name);
         return std::any_of(masks.begin(), masks.end(), [&name](const ExclusionMask &m) { return m.matches(name); });
     };
     // Kept lines close up in their order, together with their listed times.
     size_t kept = start;
-    for (size_t i = start; i < m_files.size(); ++i) {
-        if (excluded(m_files[i])) {
-            m_totalSize -= m_files[i].size;
+    for (size_t i = start; i < files.size(); ++i) {
+        if (excluded(files[i])) {
+            m_totalSize -= files[i].size;
             continue;
         }
         if (kept != i) {
-            m_files[kept] = std::move(m_files[i]);
+            files[kept] = std::move(files[i]);
             m_listedTimes[kept] = m_listedTimes[i];
         }
         ++kept;
     }
-    m_files.resize(kept);
+    files.resize(kept);
     m_listedTimes.resize(kept);
 }
 

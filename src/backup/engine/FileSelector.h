@@ -1,12 +1,11 @@
 // Turns the entries of a profile into the list of files to copy, with destination paths and sizes.
 #pragma once
 
-#include "CopyCandidate.h"
 #include "ExclusionMask.h"
 #include "FolderChain.h"
 #include "ListingPattern.h"
 #include "NativeDirectory.h"
-#include "ScannedFolder.h"
+#include "SelectedFiles.h"
 
 #include "BackupProfile.h"
 #include "DateTime.h"
@@ -27,7 +26,9 @@ class CopyProgress;
 // is never walked. Hidden means a name beginning with "."; no file is a system
 // file here. Names need not be valid UTF-8 (see NativePath). A folder that
 // cannot be listed or a file that cannot be looked at is an error line in
-// errors(). An invalid exclusion mask throws AppError.
+// errors(). An invalid exclusion mask throws AppError. Folders and files are
+// kept as nodes and names (SelectedFiles), not as paths, so the cost of a
+// walk does not grow with the depth of the tree.
 class FileSelector final
 {
 public:
@@ -43,15 +44,14 @@ public:
     void setDestination(const QString &destination);
     // Length of the run's destination folder with its final "/" in every destination path.
     qsizetype destinationRoot() const { return m_destinationRoot; }
-    const std::vector<CopyCandidate> &fileList() const { return m_files; }
-    std::vector<CopyCandidate> &fileList() { return m_files; }
+    const SelectedFiles &selected() const { return m_selected; }
+    const std::vector<CopyCandidate> &fileList() const { return m_selected.files; }
     // A listed time that says nothing (the file is a link): tv_nsec -1.
     static constexpr struct timespec LookAgain = {0, -1};
     // The modification time of each file as listed, in the order of fileList().
     const std::vector<struct timespec> &listedTimes() const { return m_listedTimes; }
     // Every folder walked, with its status (ScannedFolder::mode 0 where it could not be opened).
-    const QList<ScannedFolder> &allFolders() const { return m_allFolders; }
-    const QList<ScannedFolder> &entryFolders() const { return m_entryFolders; }
+    const QList<ScannedFolder> &allFolders() const { return m_selected.folders; }
     qint64 totalSize() const { return m_totalSize; }
     // "<folder or file> - <system text>" for what could not be listed or looked at.
     const QStringList &errors() const { return m_errors; }
@@ -63,20 +63,23 @@ public:
 private:
     void beginEntry(int entryIndex, const QString &globalExclusion);
     void scanEntry();
-    void walkFolder(ScannedFolder folder, const QByteArray &relative);
-    void noteStatus(int folderFd);
-    void collectFolder(const ScannedFolder &folder, const NativeDirectory &dir);
+    std::uint32_t addFolder(std::uint32_t parent, const QByteArray &name);
+    void walkFolder(std::uint32_t folder, int destinationLevel);
+    void noteStatus(std::uint32_t folder, int folderFd);
+    void collectFolder(std::uint32_t folder, const NativeDirectory &dir);
     bool passesFilters(int folderFd, const char *name, const struct stat &status) const;
-    bool isDestination(const QString &folder, int folderFd) const;
+    bool isDestination(int folderFd) const;
+    int destinationLevel(int parentLevel, const QString &name) const;
     void addError(const QString &path, int errorNumber);
     void applyExclusions(size_t start);
-    bool isExcludedFolder(const QString &subfolder, const QString &name) const;
+    bool isExcludedFolder(std::uint32_t parent, const QString &name);
 
     const BackupProfile &m_profile;
     const CopyProgress &m_progress;
     QString m_destination;
     qsizetype m_destinationRoot = 0;
     QString m_destinationText; // cleaned, for the test by path
+    QStringList m_destinationNames; // the names of m_destinationText below the entry's folder
     bool m_destinationExists = false;
     dev_t m_destinationDevice = 0;
     ino_t m_destinationInode = 0;
@@ -92,9 +95,9 @@ private:
     QStringList m_selectionMasks;
     QStringList m_exclusionMasks;
     std::vector<ListingPattern> m_patterns; // the entry's selection masks
-    QList<ScannedFolder> m_entryFolders;
-    QList<ScannedFolder> m_allFolders;
-    std::vector<CopyCandidate> m_files;
+    SelectedFiles m_selected;
+    FolderTree::Cursor m_walked{m_selected.sources}; // the folder being walked, for the chain
+    FolderTree::Cursor m_named{m_selected.sources};  // for the texts of folders
     std::vector<struct timespec> m_listedTimes;
     qint64 m_totalSize = 0;
     QStringList m_errors;

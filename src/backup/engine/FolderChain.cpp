@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -49,6 +50,7 @@ void FolderChain::truncate(size_t level, bool keepLastOpen)
         closeLevel(m_levels.back());
         m_levels.pop_back();
     }
+    m_joined.truncate(m_levels.empty() ? 0 : m_levels.back().end);
     m_firstMaybeHeld = std::min(m_firstMaybeHeld, m_levels.size());
 }
 
@@ -101,13 +103,36 @@ QByteArray FolderChain::path(size_t levels) const
 
 QByteArray FolderChain::relativePath(size_t levels) const
 {
-    QByteArray text;
-    for (size_t i = 0; i < levels && i < m_levels.size(); ++i) {
-        if (i > 0)
-            text += '/';
-        text += m_levels[i].name;
-    }
-    return text;
+    levels = std::min(levels, m_levels.size());
+    return levels == 0 ? QByteArray() : m_joined.first(m_levels[levels - 1].end);
+}
+
+void FolderChain::push(const QByteArray &name, int fd)
+{
+    if (!m_levels.empty())
+        m_joined += '/';
+    m_joined += name;
+    m_levels.push_back({name, fd, m_joined.size()});
+    ++m_held;
+}
+
+// The number of held levels whose names begin `relative`: the bytes both
+// share, cut back to the end of a name.
+size_t FolderChain::commonLevels(QByteArrayView relative) const
+{
+    const qsizetype length = std::min(relative.size(), m_joined.size());
+    qsizetype same = 0;
+    constexpr qsizetype Chunk = 256;
+    while (same + Chunk <= length && std::memcmp(relative.data() + same, m_joined.constData() + same, Chunk) == 0)
+        same += Chunk;
+    while (same < length && relative[same] == m_joined[same])
+        ++same;
+    auto level = std::upper_bound(m_levels.begin(), m_levels.end(), same,
+                                  [](qsizetype at, const Level &held) { return at < held.end; });
+    size_t common = size_t(level - m_levels.begin());
+    if (common > 0 && same < relative.size() && relative[same] != '/' && m_levels[common - 1].end == same)
+        --common;
+    return common;
 }
 
 int FolderChain::openName(int parentFd, const QByteArray &name) const
@@ -201,8 +226,9 @@ int FolderChain::enter(QByteArrayView relative, int &error, const Creator &creat
         error = EBADF;
         return -1;
     }
+    const size_t common = commonLevels(relative);
     std::vector<QByteArrayView> names;
-    for (qsizetype start = 0; start <= relative.size();) {
+    for (qsizetype start = common == 0 ? 0 : m_levels[common - 1].end; start <= relative.size();) {
         qsizetype end = relative.indexOf('/', start);
         if (end < 0)
             end = relative.size();
@@ -210,24 +236,21 @@ int FolderChain::enter(QByteArrayView relative, int &error, const Creator &creat
             names.push_back(relative.sliced(start, end - start));
         start = end + 1;
     }
-    size_t common = 0;
-    while (common < names.size() && common < m_levels.size() && QByteArrayView(m_levels[common].name) == names[common])
-        ++common;
     truncate(common, true);
-    for (size_t i = common; i < names.size(); ++i) {
+    const size_t count = common + names.size();
+    for (size_t i = common; i < count; ++i) {
         const int parent = i == 0 ? m_rootFd : fdAt(i - 1);
         if (parent < 0) {
             error = errno;
             return -1;
         }
-        const QByteArray name = names[i].toByteArray();
-        const int fd = openChild(parent, i, name, names.size(), create);
+        const QByteArray name = names[i - common].toByteArray();
+        const int fd = openChild(parent, i, name, count, create);
         if (fd < 0) {
             error = errno;
             return -1;
         }
-        m_levels.push_back({name, fd});
-        ++m_held;
+        push(name, fd);
         keepBound(m_levels.size() - 1);
     }
     return m_levels.empty() ? m_rootFd : m_levels.back().fd;

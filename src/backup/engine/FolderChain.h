@@ -17,7 +17,9 @@
 // closed to keep that bound remembers its identity; when the walk climbs back
 // to it, it is reached by ".." from the open folder below it and accepted only
 // if it is the same folder (else it is opened again by its names). So a walk
-// costs a bounded number of opens per folder, however deep the tree.
+// costs a bounded number of opens per folder, however deep the tree. The
+// names held are also kept joined, so finding what a new path has in common
+// with them is one comparison of bytes, not one per level.
 class FolderChain final
 {
 public:
@@ -67,9 +69,12 @@ private:
     {
         QByteArray name;
         int fd;
-        dev_t device = 0; // identity, kept once the folder was closed
+        qsizetype end = 0; // length of m_joined up to this level's name
+        dev_t device = 0;  // identity, kept once the folder was closed
         ino_t inode = 0;
     };
+    size_t commonLevels(QByteArrayView relative) const;
+    void push(const QByteArray &name, int fd);
     int openName(int parentFd, const QByteArray &name) const;
     int openChild(int parentFd, size_t index, const QByteArray &name, size_t count, const Creator &create);
     void truncate(size_t level, bool keepLastOpen);
@@ -81,6 +86,7 @@ private:
     int m_rootFd = -1;
     QByteArray m_rootPath;
     std::vector<Level> m_levels;
+    QByteArray m_joined; // the names of m_levels joined with "/"
     size_t m_held = 0;          // levels with an open descriptor
     size_t m_firstMaybeHeld = 0; // no level before this one is open
     Unlocker m_unlocker;

@@ -1,16 +1,16 @@
 // A folder the selection looked at, with the index of the entry it belongs to.
 #pragma once
 
-#include <QString>
-
+#include <cstdint>
 #include <ctime>
 #include <sys/types.h>
 
+// Its place is its index: the node of the same number in the selection's
+// tree of source folders (SelectedFiles::sources).
 struct ScannedFolder
 {
-    QString path;    // the folder text as formed by the walk, without final "/" for subfolders
-    int entryIndex;  // 0-based position of the entry in the profile
-    qsizetype root;  // length of the entry's folder with its final "/": path.mid(root) is walked name by name
+    int entryIndex;       // 0-based position of the entry in the profile
+    std::uint32_t target; // its destination folder: a node of SelectedFiles::targets
     // The folder's own status as the walk opened it (mode 0: it could not be opened).
     mode_t mode = 0;
     uid_t owner = 0;

@@ -450,7 +450,7 @@ void TestCopyFiles::failuresBecomeErrorLines()
         QVERIFY(QFile::remove(src + "/a/eins.txt"));
         CopyCounters counters;
         CopyEngine copy(profile, progress, counters);
-        copy.CopyFiles(selector.fileList(), errors, copied);
+        copy.CopyFiles(selector.selected(), errors, copied);
         QCOMPARE(counters.FFileCountNew, 1);
     } else {
         engine.RunEntries(QString(), errors, copied, tree.path() + "/dst");
@@ -494,7 +494,7 @@ void TestCopyFiles::sourceChangedAfterListing()
     CopyEngine copy(profile, progress, counters);
     QStringList errors;
     QStringList copied;
-    copy.CopyFiles(selector.fileList(), errors, copied, &selector.listedTimes());
+    copy.CopyFiles(selector.selected(), errors, copied, &selector.listedTimes());
     QCOMPARE(errors, QStringList());
     QCOMPARE(counters.FFileCountUpdated, updated);
     QCOMPARE(counters.FFileSizeUpdated, qint64(updated * 3)); // the size as listed
@@ -1127,7 +1127,7 @@ void TestCopyFiles::sourceFolderSwappedForALink()
     CopyEngine copy(profile, progress, counters);
     QStringList errors;
     QStringList copied;
-    copy.CopyFiles(selector.fileList(), errors, copied, &selector.listedTimes());
+    copy.CopyFiles(selector.selected(), errors, copied, &selector.listedTimes());
     QVERIFY(!QFileInfo::exists(tree.path() + "/dst/sub/a.txt"));
     QCOMPARE(errors, QStringList{src + QString::fromUtf8("/sub/a.txt - Ist kein Verzeichnis")});
     QCOMPARE(counters.FFileCountNew, 0);
@@ -1204,7 +1204,7 @@ void TestCopyFiles::vanishedSourceOfAnOldCopyIsAnError()
     CopyEngine copy(profile, progress, counters);
     QStringList errors;
     QStringList copied;
-    copy.CopyFiles(selector.fileList(), errors, copied);
+    copy.CopyFiles(selector.selected(), errors, copied);
     QCOMPARE(errors, QStringList{src + QString::fromUtf8("/a.txt - Datei oder Verzeichnis nicht gefunden")});
     QCOMPARE(tree.readFile("dst/a.txt"), QByteArray("alt"));
 }

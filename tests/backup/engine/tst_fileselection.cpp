@@ -5,6 +5,7 @@
 
 #include "AppError.h"
 #include "FakeClock.h"
+#include "tbxGlobals.h"
 #include "TempTree.h"
 
 #include <QtTest>
@@ -41,7 +42,7 @@ QStringList sources(const FileSelector &selector, const QString &root)
 {
     QStringList result;
     for (const CopyCandidate &file : selector.fileList())
-        result << file.source.mid(root.size() + 1);
+        result << selector.selected().sourcePath(file).mid(root.size() + 1);
     return result;
 }
 
@@ -69,8 +70,6 @@ private slots:
     void archiveFilter();
     void cancelStopsTheWalk();
     void globalExclusionText();
-    void copyCandidateLine_data();
-    void copyCandidateLine();
     void readOnlyAndHidden_data();
     void readOnlyAndHidden();
     void exclusionsBelongToTheirEntry();
@@ -96,8 +95,8 @@ void TestFileSelection::walkOrderAndFolders()
              (QStringList{"src/a.doc", "src/b.txt", "src/m/d.txt", "src/z/deep/c.doc"}));
     QCOMPARE(selector.totalSize(), qint64(1 + 2 + 4 + 3));
     QStringList folders;
-    for (const ScannedFolder &folder : selector.allFolders())
-        folders << folder.path.mid(tree.path().size());
+    for (std::uint32_t folder = 0; folder < std::uint32_t(selector.allFolders().size()); ++folder)
+        folders << selector.selected().folderPath(folder).mid(tree.path().size());
     QCOMPARE(folders, (QStringList{"/src", "/src/m", "/src/z", "/src/z/deep"}));
     QCOMPARE(selector.fileList().front().size, qint64(1));
 }
@@ -148,7 +147,7 @@ void TestFileSelection::subfoldersOff()
     QCOMPARE(sources(selector, tree.path()), (QStringList{"src/a.txt", "src/a.txt"}));
     QCOMPARE(selector.allFolders().size(), 3);
     QCOMPARE(selector.allFolders().at(0).entryIndex, 0);
-    QCOMPARE(selector.allFolders().at(2).path, tree.path() + "/src/sub");
+    QCOMPARE(selector.selected().folderPath(2), tree.path() + "/src/sub");
     QCOMPARE(selector.allFolders().at(2).entryIndex, 1);
 }
 
@@ -241,6 +240,8 @@ void TestFileSelection::destinationPaths_data()
         << true << "<root>/Daten" << "/ziel" << "/ziel<root>/Daten/Briefe/a.doc";
     QTest::newRow("relative") << false << "<root>/Daten/" << "/ziel/" << "/ziel/Briefe/a.doc";
     QTest::newRow("relative, entry without slash") << false << "<root>/Daten" << "/ziel/" << "/ziel/Briefe/a.doc";
+    // The destination keeps the entry's text as it is, an empty name between two "/" too.
+    QTest::newRow("full path, entry with //") << true << "<root>//Daten/" << "/ziel/" << "/ziel<root>//Daten/Briefe/a.doc";
 }
 
 void TestFileSelection::destinationPaths()
@@ -259,8 +260,8 @@ void TestFileSelection::destinationPaths()
     FileSelector selector(profile, clock, progress);
     selector.SelectFiles(QString(), destination);
     QCOMPARE(selector.fileList().size(), size_t(1));
-    QCOMPARE(selector.fileList().front().destination, expected.replace("<root>", tree.path()));
-    QCOMPARE(selector.fileList().front().source, tree.path() + "/Daten/Briefe/a.doc");
+    QCOMPARE(selector.selected().destinationPath(selector.fileList().front()), expected.replace("<root>", tree.path()));
+    QCOMPARE(selector.selected().sourcePath(selector.fileList().front()), AppendBackslash(entryPath) + "Briefe/a.doc");
 }
 
 void TestFileSelection::dateFilters_data()
@@ -402,35 +403,6 @@ void TestFileSelection::globalExclusionText()
 {
     QCOMPARE(FileSelector::GlobalExclusionText({"", "", "*.tmp", "", "*.bak"}), QString("*.tmp;;*.bak"));
     QCOMPARE(FileSelector::GlobalExclusionText({"", ""}), QString());
-}
-
-void TestFileSelection::copyCandidateLine_data()
-{
-    QTest::addColumn<QString>("line");
-    QTest::addColumn<QString>("source");
-    QTest::addColumn<QString>("destination");
-    QTest::addColumn<qint64>("size");
-    QTest::addColumn<bool>("roundTrip");
-    QTest::newRow("three fields") << "/Daten/a b.txt\t/ziel/a b.txt\t1234" << "/Daten/a b.txt" << "/ziel/a b.txt"
-                                  << qint64(1234) << true;
-    QTest::newRow("size beyond 32 bits") << "/q\t/z\t5000000000" << "/q" << "/z" << qint64(5000000000) << true;
-    QTest::newRow("size not a number reads as 0") << "/q\t/z\tviel" << "/q" << "/z" << qint64(0) << false;
-    QTest::newRow("missing size reads as 0") << "/q\t/z" << "/q" << "/z" << qint64(0) << false;
-}
-
-void TestFileSelection::copyCandidateLine()
-{
-    QFETCH(QString, line);
-    QFETCH(QString, source);
-    QFETCH(QString, destination);
-    QFETCH(qint64, size);
-    QFETCH(bool, roundTrip);
-    const CopyCandidate candidate = CopyCandidate::fromLine(line);
-    QCOMPARE(candidate.source, source);
-    QCOMPARE(candidate.destination, destination);
-    QCOMPARE(candidate.size, size);
-    if (roundTrip)
-        QCOMPARE(candidate.toLine(), line);
 }
 
 void TestFileSelection::readOnlyAndHidden_data()
