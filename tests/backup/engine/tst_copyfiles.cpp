@@ -331,8 +331,10 @@ private slots:
     void everyRunRepairsFolderBitsAndTimes_data();
     void everyRunRepairsFolderBitsAndTimes();
     void deepTreesCostOpensInProportionToTheirDepth();
+    void chainOfFourThousandFoldersIsCopiedExactly();
     void readOnlyFilesTakeTheArchiveMark();
     void emptyFoldersOfASecondEntry();
+    void fileOfTwoEntriesIsCopiedOnce_data();
     void fileOfTwoEntriesIsCopiedOnce();
     void fewDescriptorsMeanManyBatches();
     void archiveMarkInANewFolder();
@@ -1400,6 +1402,78 @@ void TestCopyFiles::deepTreesCostOpensInProportionToTheirDepth()
     }
 }
 
+// Each level holds a file naming its level and the next level, one level
+// named with a line break and one with a byte that is no UTF-8; a side
+// folder far down makes the walk climb back through the chain.
+void TestCopyFiles::chainOfFourThousandFoldersIsCopiedExactly()
+{
+    TempTree tree;
+    const QString src = tree.path() + "/src";
+    const QString dst = tree.path() + "/dst";
+    tree.makeFolder("src");
+    auto removeDeep = qScopeGuard([&] { QProcess::execute("rm", {"-rf", src, dst}); });
+    constexpr int Levels = 4000;
+    const auto folderName = [](int level) -> QByteArray {
+        return level == 1000 ? "zeile\nbruch" : level == 2000 ? "l\xe4tin" : "a";
+    };
+    int fd = open(native(src).constData(), O_RDONLY | O_DIRECTORY);
+    for (int level = 0; level < Levels && fd >= 0; ++level) {
+        const int file = openat(fd, "f", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const QByteArray contents = QByteArray::number(level);
+        QVERIFY(file >= 0 && write(file, contents.constData(), size_t(contents.size())) == contents.size());
+        close(file);
+        if (level == 3000) {
+            QVERIFY(mkdirat(fd, "seite", 0755) == 0);
+            const int side = openat(fd, "seite/g", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            QVERIFY(side >= 0 && write(side, "g", 1) == 1);
+            close(side);
+        }
+        QVERIFY(mkdirat(fd, folderName(level).constData(), 0755) == 0);
+        const int next = openat(fd, folderName(level).constData(), O_RDONLY | O_DIRECTORY);
+        close(fd);
+        fd = next;
+    }
+    QVERIFY(fd >= 0);
+    close(fd);
+
+    BackupProfile profile = profileFor(src);
+    profile.ChkProtForCopiedFiles = true;
+    const RunResult result = runEngine(profile, dst);
+    QCOMPARE(result.errors, QStringList());
+    QCOMPARE(result.counters.FFileCountNew, Levels + 1);
+    QCOMPARE(result.copied.size(), Levels + 1);
+    QVERIFY(result.copied.front() == src + "/f");
+    // People read the line break as "?" and the byte that is no UTF-8 as U+FFFD.
+    const QString belowBreak = src + QString("/a").repeated(1000) + "/zeile?bruch";
+    QVERIFY(result.copied.contains(belowBreak + "/f"));
+    QVERIFY(result.copied.contains(belowBreak + QString("/a").repeated(999) + QString::fromUtf8("/l\uFFFDtin/f")));
+    // Down the copy's chain once, each level read relative to the one above.
+    int copyFd = open(native(dst).constData(), O_RDONLY | O_DIRECTORY);
+    auto closeCopy = qScopeGuard([&] { close(copyFd); });
+    const auto readAt = [&copyFd](const char *name) {
+        QByteArray contents(64, '\0');
+        const int file = openat(copyFd, name, O_RDONLY | O_NOFOLLOW);
+        const ssize_t length = file >= 0 ? read(file, contents.data(), size_t(contents.size())) : -1;
+        if (file >= 0)
+            close(file);
+        return length < 0 ? QByteArray("(missing)") : contents.left(length);
+    };
+    for (int level = 0; level < Levels && copyFd >= 0; ++level) {
+        QCOMPARE(readAt("f"), QByteArray::number(level));
+        if (level == 3000)
+            QCOMPARE(readAt("seite/g"), QByteArray("g"));
+        if (level + 1 == Levels)
+            break; // the last folder is empty: it has no copy
+        const int next = openat(copyFd, folderName(level).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
+        close(copyFd);
+        copyFd = next;
+    }
+    QVERIFY(copyFd >= 0);
+    const RunResult again = runEngine(profile, dst);
+    QCOMPARE(again.errors, QStringList());
+    QCOMPARE(again.counters.FFileCountNew + again.counters.FFileCountUpdated, 0);
+}
+
 void TestCopyFiles::readOnlyFilesTakeTheArchiveMark()
 {
     if (!canRunAsNobody())
@@ -1449,22 +1523,40 @@ void TestCopyFiles::emptyFoldersOfASecondEntry()
 
 // Two entries of the same folder list every file twice. The second time, the
 // copy made the first time (still waiting for its name) must not be made again.
+// The second entry reaches the same files as the first: the same folder
+// again, or (with full paths) a subfolder of it, whose copies land in the
+// same destination folder reached by another way through the names.
+void TestCopyFiles::fileOfTwoEntriesIsCopiedOnce_data()
+{
+    QTest::addColumn<bool>("fullPath");
+    QTest::addColumn<QString>("second");
+    QTest::addColumn<QString>("copies");
+    QTest::newRow("same folder twice") << false << "" << "";
+    QTest::newRow("subfolder, full paths") << true << "/unter" << "<src>";
+}
+
 void TestCopyFiles::fileOfTwoEntriesIsCopiedOnce()
 {
+    QFETCH(bool, fullPath);
+    QFETCH(QString, second);
+    QFETCH(QString, copies);
     TempTree tree;
     const QString src = tree.path() + "/src";
-    setModified(tree.writeFile("src/neu.txt", "neu"), 1700000000);
-    setModified(tree.writeFile("src/alt.txt", "quelle"), 1700000100);
-    setModified(tree.writeFile("dst/alt.txt", "kopie"), 1700000000);
+    copies = "dst" + copies.replace("<src>", src) + "/unter/";
+    setModified(tree.writeFile("src/unter/neu.txt", "neu"), 1700000000);
+    setModified(tree.writeFile("src/unter/alt.txt", "quelle"), 1700000100);
+    setModified(tree.writeFile(copies + "alt.txt", "kopie"), 1700000000);
     BackupProfile profile = profileFor(src);
+    profile.ChkCopyFullPathName = fullPath;
     profile.entries.append(profile.entries.front());
+    profile.entries.back().Pfad = src + second;
     const RunResult result = runEngine(profile, tree.path() + "/dst");
     QCOMPARE(result.errors, QStringList());
     QCOMPARE(result.counters.FFileCountNew, 1);
     QCOMPARE(result.counters.FFileCountUpdated, 1);
-    QCOMPARE(result.copied, (QStringList{src + "/alt.txt", src + "/neu.txt"}));
-    QCOMPARE(tree.readFile("dst/alt.txt"), QByteArray("quelle"));
-    QCOMPARE(tree.readFile("dst/neu.txt"), QByteArray("neu"));
+    QCOMPARE(result.copied, (QStringList{src + "/unter/alt.txt", src + "/unter/neu.txt"}));
+    QCOMPARE(tree.readFile(copies + "alt.txt"), QByteArray("quelle"));
+    QCOMPARE(tree.readFile(copies + "neu.txt"), QByteArray("neu"));
     QCOMPARE(leftoverTemporaries(tree.path() + "/dst"), QStringList());
 }
 
