@@ -6,9 +6,16 @@
 // The root's text, then the names below it.
 QString SelectedFiles::prefix(const QString &root, const QByteArray &path)
 {
-    QString text = AppendBackslash(root);
-    if (!path.isEmpty())
-        text += NativePath::decode(path) + QLatin1Char('/');
+    QString text;
+    // Room for a file name too: the text is mostly followed by one.
+    text.reserve(root.size() + path.size() + 2 + 64);
+    text += root;
+    if (!text.isEmpty() && !text.endsWith(QLatin1Char('/')))
+        text += QLatin1Char('/');
+    if (!path.isEmpty()) {
+        text += NativePath::decode(path);
+        text += QLatin1Char('/');
+    }
     return text;
 }
 
