@@ -3,6 +3,7 @@
 
 #include "ProfileFile.h"
 #include "ProgressModel.h"
+#include "ProgressSteps.h"
 #include "TFrmProgress.h"
 #include "TtbxIniFile.h"
 
@@ -33,15 +34,12 @@ struct RunFixture : WindowFixture
         start({QStringLiteral("/P:") + path});
     }
 
-    // Each progress update of the run calls `step` with its window, as if the user acted then.
+    // Each shown progress update of the run calls `step` with its window, as if the user acted then.
     void onEachUpdate(std::function<void(TFrmProgress &, ProgressModel &)> step)
     {
-        QObject::connect(&run, &BackupRun::progressStarted, &window, [this, step](ProgressModel *model, bool) {
-            model->setEventPump([this, model, step] {
-                clock.advanceSeconds(1);
-                QCoreApplication::processEvents();
-                step(*window.progressWindow(), *model);
-            });
+        onEachShownUpdate(run, window, [this, step](ProgressModel &model) {
+            clock.advanceSeconds(1);
+            step(*window.progressWindow(), model);
         });
     }
 };
@@ -211,11 +209,9 @@ private slots:
         f.action("ActPasteFoldersFromClipboard")->trigger();
         f.child<QLineEdit>("EdtZiel")->setText(f.tree.filePath(u"z"_qs) + u"/"_qs);
         QString shownName = u"(kein Fortschrittsfenster)"_qs;
-        QObject::connect(&f.run, &BackupRun::progressStarted, &f.window, [&](ProgressModel *model, bool) {
-            model->setEventPump([&] {
-                if (f.window.progressWindow() != nullptr)
-                    shownName = in<QLabel>(*f.window.progressWindow(), "LblProfilName")->text();
-            });
+        onEachShownUpdate(f.run, f.window, [&](ProgressModel &) {
+            if (f.window.progressWindow() != nullptr)
+                shownName = in<QLabel>(*f.window.progressWindow(), "LblProfilName")->text();
         });
         f.action("ActEditExecute")->trigger();
 

@@ -6,6 +6,7 @@
 #include "EntryListView.h"
 #include "FileExplorerList.h"
 #include "ProgressModel.h"
+#include "ProgressSteps.h"
 #include "TFrmCheck.h"
 #include "TFrmCreateTask.h"
 #include "TFrmEdit.h"
@@ -137,14 +138,11 @@ int main(int argc, char *argv[])
     }
 
     int updates = 0;
-    QObject::connect(&f.run, &BackupRun::progressStarted, &f.window, [&](ProgressModel *model, bool) {
-        model->setEventPump([&, model] {
-            f.clock.advanceSeconds(1);
-            model->TimerTimer();
-            QCoreApplication::processEvents();
-            if (++updates == 12)
-                ok = save(*f.window.progressWindow(), folder, QStringLiteral("sarvento-fortschritt")) && ok;
-        });
+    onEachShownUpdate(f.run, f.window, [&](ProgressModel &model) {
+        f.clock.advanceSeconds(1);
+        model.TimerTimer();
+        if (++updates == 12)
+            ok = save(*f.window.progressWindow(), folder, QStringLiteral("sarvento-fortschritt")) && ok;
     });
     f.action("ActEditExecute")->trigger();
     ok = save(f.window, folder, QStringLiteral("sarvento-main-protokoll")) && ok;
