@@ -72,12 +72,13 @@ bool ProgressModel::throttled(qint64 nowMs) const
 
 void ProgressModel::EntriesDeleted(qint64 count)
 {
-    showCount(FormatThousands(count) + QStringLiteral(" Einträge gelöscht"));
+    showCount(FormatThousands(count) + (count == 1 ? QStringLiteral(" Eintrag gelöscht") : QStringLiteral(" Einträge gelöscht")));
 }
 
 void ProgressModel::FoldersSearched(qint64 count)
 {
-    showCount(FormatThousands(count) + QStringLiteral(" Verzeichnisse durchsucht"));
+    showCount(FormatThousands(count)
+              + (count == 1 ? QStringLiteral(" Verzeichnis durchsucht") : QStringLiteral(" Verzeichnisse durchsucht")));
 }
 
 void ProgressModel::showCount(const QString &text)

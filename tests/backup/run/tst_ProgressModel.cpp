@@ -211,9 +211,9 @@ private slots:
         QTest::addColumn<QString>("action");
         QTest::addColumn<QString>("first");
         QTest::addColumn<QString>("later");
-        QTest::newRow("deletion") << true << ProgressModel::ActionDelete << u"1 Einträge gelöscht"_qs
+        QTest::newRow("deletion") << true << ProgressModel::ActionDelete << u"1 Eintrag gelöscht"_qs
                                   << u"12.345 Einträge gelöscht"_qs;
-        QTest::newRow("selection") << false << ProgressModel::ActionSelect << u"1 Verzeichnisse durchsucht"_qs
+        QTest::newRow("selection") << false << ProgressModel::ActionSelect << u"1 Verzeichnis durchsucht"_qs
                                    << u"12.345 Verzeichnisse durchsucht"_qs;
     }
     void countsOfDeletionAndSelection()
