@@ -5,7 +5,9 @@
 // window as a desktop shows it. A timer on the window's thread asks for a
 // tick every 10 ms; the longest interval between two ticks is the longest
 // time the window could neither draw nor react to "Abbrechen". It is
-// printed per phase of the run (the action line the window showed then).
+// printed per phase of the run (the action line the window showed then);
+// the first interval, from the window's creation to its first tick (its
+// first drawing), is printed on its own.
 #include "BackupRun.h"
 #include "ProgressModel.h"
 #include "RunSystem.h"
@@ -64,9 +66,14 @@ int main(int argc, char *argv[])
     DestinationDrive drive;
     BackupRun run({clock, messages, nullptr, system, nullptr, drive});
 
+    QElapsedTimer clockOfTicks;
+    clockOfTicks.start();
+    qint64 lastTick = 0;
+    bool firstTick = true;
     std::unique_ptr<TFrmProgress> window;
     ProgressModel *model = nullptr;
     QObject::connect(&run, &BackupRun::progressStarted, &run, [&](ProgressModel *shown, bool) {
+        lastTick = clockOfTicks.elapsed();
         model = shown;
         window = std::make_unique<TFrmProgress>(*shown, settingsFile);
         window->show();
@@ -78,15 +85,15 @@ int main(int argc, char *argv[])
 
     QMap<QString, PhaseGaps> phases;
     QStringList order;
-    QElapsedTimer clockOfTicks;
-    clockOfTicks.start();
-    qint64 lastTick = 0;
     QTimer probe;
     probe.setTimerType(Qt::PreciseTimer);
     probe.setInterval(10);
     QObject::connect(&probe, &QTimer::timeout, &probe, [&] {
         const qint64 now = clockOfTicks.elapsed();
-        const QString phase = model != nullptr ? model->LblAktion : QStringLiteral("(vor und nach der Sicherung)");
+        const QString phase = model == nullptr ? QStringLiteral("(nach der Sicherung)")
+            : firstTick                        ? QStringLiteral("Fenster öffnen")
+                                               : model->LblAktion;
+        firstTick = firstTick && model == nullptr;
         if (!phases.contains(phase))
             order.append(phase);
         PhaseGaps &gaps = phases[phase];
