@@ -254,6 +254,7 @@ private slots:
         QTest::newRow("Zielverzeichnis löschen") << u"delete"_qs;
         QTest::newRow("Ermittlung der zu sichernden Dateien") << u"select"_qs;
         QTest::newRow("Kopieren einer großen Datei") << u"large"_qs;
+        QTest::newRow("Schreiben auf den Datenträger") << u"sync"_qs;
     }
     void cancelledInEachPhase()
     {
@@ -276,6 +277,12 @@ private slots:
                 SarventoUnderTest::writeFile(s.path(u"quelle/ordner%1/datei.txt"_qs.arg(i)), "neu", yesterday);
             s.writeProfile();
             run.start({u"getdents64"_qs, 200000});
+        } else if (phase == u"sync"_qs) {
+            // Three small copies, each sync of the destination lasts 6 seconds.
+            for (int i = 0; i < 3; ++i)
+                SarventoUnderTest::writeFile(s.path(u"quelle/datei%1.txt"_qs.arg(i)), "neu", yesterday);
+            s.writeProfile();
+            run.start({u"syncfs"_qs, 6000000});
         } else {
             // Six chunks of 8 MiB, a second each; the old copy is older.
             SarventoUnderTest::writeFile(s.path(u"quelle/gross.bin"_qs), large, yesterday);
@@ -292,6 +299,9 @@ private slots:
                           [&] { return (question = display.window(u"Bestätigen"_qs)) != XCB_NONE; }));
         QVERIFY(typeUntil(display, question, ReturnKey,
                           [&] { return display.window(u"Bestätigen"_qs) == XCB_NONE; }));
+        // A sync under way is not stopped: the window stays until it ended.
+        if (phase == u"sync"_qs)
+            QVERIFY(display.window(u"Sicherung wird durchgeführt"_qs) != XCB_NONE);
         xcb_window_t errors = XCB_NONE;
         QVERIFY(QTest::qWaitFor([&] { return (errors = display.window(u"Fehler"_qs)); }, 60000));
         QVERIFY(typeUntil(display, errors, ReturnKey,
@@ -309,6 +319,11 @@ private slots:
             QVERIFY(QDir(s.copyFolder()).entryList(QDir::Files | QDir::Hidden, QDir::Name).isEmpty());
             QVERIFY(!QDir(s.copyFolder()).exists()
                     || QDir(s.copyFolder()).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size() < 60);
+        } else if (phase == u"sync"_qs) {
+            // The copies written before the cancel were synced and took their names.
+            QCOMPARE(filesIn(s.copyFolder()),
+                     (QStringList{u"datei0.txt"_qs, u"datei1.txt"_qs, u"datei2.txt"_qs}));
+            QCOMPARE(SarventoUnderTest::readFile(s.copyPath(u"datei2.txt"_qs)), QByteArray("neu"));
         } else {
             // The large copy stopped between two chunks: the old copy is as it
             // was, and neither a temporary nor a partial copy stays.
