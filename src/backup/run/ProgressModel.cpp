@@ -72,19 +72,20 @@ bool ProgressModel::throttled(qint64 nowMs) const
 
 void ProgressModel::EntriesDeleted(qint64 count)
 {
-    showCount(FormatThousands(count) + (count == 1 ? QStringLiteral(" Eintrag gelöscht") : QStringLiteral(" Einträge gelöscht")));
+    showCount(count, QStringLiteral(" Eintrag gelöscht"), QStringLiteral(" Einträge gelöscht"));
 }
 
 void ProgressModel::FoldersSearched(qint64 count)
 {
-    showCount(FormatThousands(count)
-              + (count == 1 ? QStringLiteral(" Verzeichnis durchsucht") : QStringLiteral(" Verzeichnisse durchsucht")));
+    showCount(count, QStringLiteral(" Verzeichnis durchsucht"), QStringLiteral(" Verzeichnisse durchsucht"));
 }
 
-void ProgressModel::showCount(const QString &text)
+// Called for every entry or folder: the text is only made when it is shown.
+void ProgressModel::showCount(qint64 count, const QString &one, const QString &many)
 {
     if (throttled(m_clock.currentMSecsSinceEpoch()))
         return;
+    const QString text = FormatThousands(count) + (count == 1 ? one : many);
     {
         const std::lock_guard lock(m_mutex);
         m_runTexts.LblNr = text;

@@ -130,7 +130,7 @@ private:
 
     // True when the last shown update is less than ThrottleMs ago (needs m_mutex).
     bool throttled(qint64 nowMs) const;
-    void showCount(const QString &text);
+    void showCount(qint64 count, const QString &one, const QString &many);
     void updateLabels(int index, const QString &source, int errorCount, qint64 size, const CopyCounters &counters);
     // Asks the model's thread to take the texts over (once until it did).
     void offerTexts();
