@@ -291,7 +291,8 @@ void BackupRun::copyOnRunThread(const BackupProfile &profile, DestinationFolderL
     if (profile.ChkDeleteDestination) {
         progress.SetActionText(ProgressModel::ActionDelete);
         deleteDestination(progress, destinationErrors);
-        progress.SetActionText(ProgressModel::ActionSelect);
+        if (!progress.CancelRequested())
+            progress.SetActionText(ProgressModel::ActionSelect);
     }
     BackupEngine engine(profile, m_services.clock, progress);
     if (!progress.CancelRequested() && makeDestinationFolder(progress, destinationErrors)) {
