@@ -211,6 +211,10 @@ void CopyEngine::resetArchiveBit(const CopyCandidate &file, int sourceFolderFd, 
 
 void CopyEngine::reportError(const QString &source, int errorNumber, QStringList &errorList)
 {
+    // A copy stopped by the user's cancel is no failure of its own: the run's
+    // cancel line says why it is missing.
+    if (errorNumber == ECANCELED && m_progress.CancelRequested())
+        return;
     const QString line = ErrorLine(source, errorNumber);
     errorList.append(line);
     m_progress.LogError(line);

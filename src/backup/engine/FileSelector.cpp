@@ -32,7 +32,7 @@ QString joinPath(const QString &folder, const QString &name)
 
 } // namespace
 
-FileSelector::FileSelector(const BackupProfile &profile, const Clock &clock, const CopyProgress &progress)
+FileSelector::FileSelector(const BackupProfile &profile, const Clock &clock, CopyProgress &progress)
     : m_profile(profile)
     , m_progress(progress)
     , m_chain(O_RDONLY)
@@ -162,6 +162,7 @@ void FileSelector::walkFolder(ScannedFolder folder, const QByteArray &relative)
         return;
     }
     noteStatus(fd);
+    m_progress.FoldersSearched(m_allFolders.size());
     std::vector<std::string> subfolders;
     {
         const NativeDirectory dir = NativeDirectory::borrowing(fd);
