@@ -39,7 +39,6 @@
 #include <QSessionManager>
 #include <QSignalBlocker>
 #include <QStyle>
-#include <QToolBar>
 #include <QToolButton>
 #include <QUrl>
 #include <QWindow>
@@ -213,13 +212,10 @@ void TFrmMain::setupRibbon()
     help->addSmall(ui->ActHelpPdf);
     help->addSmall(ui->ActHelpHomepage);
 
-    auto *bar = new QToolBar(this);
-    bar->setObjectName(QStringLiteral("BarManager"));
-    bar->setMovable(false);
-    bar->setFloatable(false);
-    bar->toggleViewAction()->setVisible(false);
-    bar->addWidget(m_ribbon);
-    addToolBar(Qt::TopToolBarArea, bar);
+    // The ribbon spans the window above everything else; unlike a tool bar's
+    // item it may be narrower than its captions want (they then give way to icons).
+    setMenuWidget(m_ribbon);
+    m_ribbon->measure();
     setContextMenuPolicy(Qt::NoContextMenu);
 }
 
