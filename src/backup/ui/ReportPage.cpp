@@ -89,9 +89,9 @@ void ReportPage::placeSplitter()
     const int total = sizes.value(0) + sizes.value(1);
     if (total <= 0)
         return;
-    // The error box gets what its lines need, at most half; the splitter
+    // The error box gets what its lines need, at most a third; the splitter
     // keeps both panes at least at their minimum.
-    const int errors = m_chosenFilesOkHeight > 0 ? total - m_chosenFilesOkHeight : qMin(errorPaneHeight(), total / 2);
+    const int errors = m_chosenFilesOkHeight > 0 ? total - m_chosenFilesOkHeight : qMin(errorPaneHeight(), total / 3);
     ui->SplReport->setSizes({errors, total - errors});
 }
 

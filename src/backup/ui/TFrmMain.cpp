@@ -874,7 +874,7 @@ void TFrmMain::ReadLayout()
     current.optionsLeftWidth = ui->TabOptions->leftWidth();
     current.leftPaneWidth = ui->TabDirList->leftWidth();
     for (int column = 0; column < ProgramSettingsFile::ColumnCount; ++column)
-        current.columnWidths[size_t(column)] = ui->TabDirList->listView()->columnWidth(column);
+        current.columnWidths[size_t(column)] = ui->TabDirList->columnWidth(column);
     m_layout = settingsFile.readLayout(current);
 
     m_ribbon->setShowTabGroups(m_layout.showTabGroups);
@@ -885,7 +885,7 @@ void TFrmMain::ReadLayout()
     ui->TabOptions->setLeftWidth(m_layout.optionsLeftWidth);
     ui->TabDirList->setLeftWidth(m_layout.leftPaneWidth);
     for (int column = 0; column < ProgramSettingsFile::ColumnCount; ++column)
-        ui->TabDirList->listView()->setColumnWidth(column, m_layout.columnWidths[size_t(column)]);
+        ui->TabDirList->setColumnWidth(column, m_layout.columnWidths[size_t(column)]);
     ui->TabDirList->setSort(m_layout.sortColumnIndex, TSortDirection(m_layout.sortDirection));
 }
 
@@ -897,7 +897,7 @@ void TFrmMain::WriteLayout()
     m_layout.optionsLeftWidth = ui->TabOptions->leftWidth();
     m_layout.leftPaneWidth = ui->TabDirList->leftWidth();
     for (int column = 0; column < ProgramSettingsFile::ColumnCount; ++column)
-        m_layout.columnWidths[size_t(column)] = ui->TabDirList->listView()->columnWidth(column);
+        m_layout.columnWidths[size_t(column)] = ui->TabDirList->columnWidth(column);
     m_layout.sortColumnIndex = ui->TabDirList->sortColumn();
     m_layout.sortDirection = ui->TabDirList->sortDirection();
     const FormPlacement placement = currentFormPlacement(this);

@@ -24,13 +24,17 @@ namespace {
 
 enum class Size { AsOpened, Smallest };
 
-// Looks at a shown window, made smallest first when asked.
+// The faults of a shown window, made smallest first when asked; each one is
+// printed, as a test message would cut a long list.
 QStringList faultsOf(QWidget &window, Size size)
 {
     if (size == Size::Smallest)
         window.resize(window.minimumSize());
     QCoreApplication::processEvents();
-    return windowFitFaults(window);
+    const QStringList faults = windowFitFaults(window);
+    for (const QString &fault : faults)
+        qWarning("%s", qPrintable(fault));
+    return faults;
 }
 
 } // namespace
@@ -76,8 +80,6 @@ private slots:
             faults = settingsFaults(f, window, size);
         else
             faults = dialogFaults(f, window, size);
-        for (const QString &fault : faults)
-            qWarning("%s", qPrintable(fault));
         QVERIFY2(faults.isEmpty(), qPrintable(u"%1 Mängel, siehe oben"_qs.arg(faults.size())));
     }
 

@@ -12,15 +12,24 @@
 #include "TFrmInfo.h"
 #include "TFrmProgress.h"
 
+#include "ErrorCatchingApplication.h"
+
 #include <QApplication>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
 #include <QDir>
 #include <QTabWidget>
+#include <QScreen>
 #include <QTextStream>
 
 namespace {
+
+// The size asked for, but never more than the screen offers (a small screen, a large scale).
+void resizeOnScreen(QWidget &window, const QSize &size)
+{
+    window.resize(size.boundedTo(window.screen()->availableGeometry().size()));
+}
 
 bool save(QWidget &widget, const QString &folder, const QString &name)
 {
@@ -54,7 +63,7 @@ bool saveEntryPictures(WindowFixture &f, const QString &folder)
         {anna + QStringLiteral("/"), QStringLiteral("passwoerter.kdbx"), QString(), QStringLiteral("Nein"), QStringLiteral("täglich")},
         {QStringLiteral("/etc/"), QStringLiteral("fstab"), QString(), QStringLiteral("Nein"), QStringLiteral("Systemeinstellung")}};
     f.window.setPage(TFrmMain::PageDirList);
-    f.window.resize(1180, 660);
+    resizeOnScreen(f.window, {1180, 660});
     DirListPage *page = f.window.entryPage();
     page->setEntries(entries);
     page->setSort(0, sdDescending);
@@ -97,7 +106,8 @@ bool saveEntryPictures(WindowFixture &f, const QString &folder)
 
 int main(int argc, char *argv[])
 {
-    QApplication app(argc, argv);
+    // The application object of the program: it keeps every window inside its screen.
+    ErrorCatchingApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Sarvento"));
     QCoreApplication::setApplicationVersion(QStringLiteral("1.0"));
     // Qt's own texts (column captions of the explorer, dialog buttons) in German, as the program loads them.
@@ -126,7 +136,7 @@ int main(int argc, char *argv[])
     // The explorer starts in the home folder: a made-up one, never the machine's own.
     qputenv("HOME", f.tree.makeFolder(QStringLiteral("home/anna")).toLocal8Bit());
     f.start({QStringLiteral("/P:") + profile});
-    f.window.resize(1000, 660);
+    resizeOnScreen(f.window, {1000, 660});
 
     bool ok = true;
     const QStringList pages{QStringLiteral("sarvento-main-verzeichnisse"), QStringLiteral("sarvento-main-profileinstellungen"),

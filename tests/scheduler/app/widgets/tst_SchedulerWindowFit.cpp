@@ -14,12 +14,17 @@ namespace {
 
 enum class Size { AsOpened, Smallest };
 
+// The faults of a shown window, made smallest first when asked; each one is
+// printed, as a test message would cut a long list.
 QStringList faultsOf(QWidget &window, Size size)
 {
     if (size == Size::Smallest)
         window.resize(window.minimumSize());
     QCoreApplication::processEvents();
-    return windowFitFaults(window);
+    const QStringList faults = windowFitFaults(window);
+    for (const QString &fault : faults)
+        qWarning("%s", qPrintable(fault));
+    return faults;
 }
 
 // The editor's pages: the task, the schedule once per kind, the remark, the statistics.
@@ -54,7 +59,7 @@ private slots:
         f.addTask(u"Postfach abrufen"_qs, eiMinutely, 15, u"/usr/bin/fetchmail"_qs);
         f.showTasks();
         const QStringList faults = faultsOf(f.window, size);
-        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
+        QVERIFY2(faults.isEmpty(), qPrintable(u"%1 Mängel, siehe oben"_qs.arg(faults.size())));
     }
 
     void editorIsWhole_data()
@@ -90,7 +95,7 @@ private slots:
         editor.findChild<QTabWidget *>(u"PageControl"_qs)->setCurrentIndex(page.page);
         editor.show();
         const QStringList faults = faultsOf(editor, size);
-        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
+        QVERIFY2(faults.isEmpty(), qPrintable(u"%1 Mängel, siehe oben"_qs.arg(faults.size())));
     }
 
     void settingsAreWhole_data()
@@ -119,7 +124,7 @@ private slots:
         info.show();
         const QStringList faults = faultsOf(info, size);
         info.hide();
-        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
+        QVERIFY2(faults.isEmpty(), qPrintable(u"%1 Mängel, siehe oben"_qs.arg(faults.size())));
     }
 };
 
