@@ -14,6 +14,7 @@
 #include "TFrmProgress.h"
 #include "WindowFitFaults.h"
 
+#include <QLineEdit>
 #include <QSplitter>
 #include <QTabWidget>
 
@@ -56,7 +57,7 @@ private slots:
         QTest::addColumn<QString>("window");
         QTest::addColumn<Size>("size");
         const QStringList windows{u"Hauptfenster Verzeichnisse"_qs, u"Hauptfenster Profileinstellungen"_qs,
-                                  u"Hauptfenster Protokoll"_qs, u"Eintrag bearbeiten"_qs, u"Verzeichnisse prüfen"_qs,
+                                  u"Hauptfenster Protokoll"_qs, u"Hauptfenster neues Ziel"_qs, u"Eintrag bearbeiten"_qs, u"Verzeichnisse prüfen"_qs,
                                   u"Zeitsteuerung"_qs, u"Einträge kopieren"_qs, u"Einstellungen Info"_qs,
                                   u"Einstellungen Allgemein"_qs, u"Einstellungen Sicherung"_qs, u"Fortschritt"_qs};
         for (const QString &window : windows) {
@@ -88,7 +89,8 @@ private:
     {
         for (int i = 0; i < 5; ++i)
             f.tree.writeFile(u"quelle/Brief %1.txt"_qs.arg(i), "text");
-        const QString profile = f.writeProfile(u"Woche.kvx"_qs, f.tree.filePath(u"ziel"_qs) + u"/"_qs,
+        // A destination as long as a stick's: the date check boxes show it whole.
+        const QString profile = f.writeProfile(u"Woche.kvx"_qs, f.tree.filePath(u"media/anna/Sicherung"_qs) + u"/"_qs,
                                                {f.tree.filePath(u"quelle"_qs) + u"/"_qs},
                                                "ChkDate=1\nCbxSaveProt=2\nCbxShowProt=1\n");
         f.start({u"/P:"_qs + profile});
@@ -99,6 +101,16 @@ private:
         if (window.endsWith(u"Protokoll"_qs)) {
             f.action("ActEditExecute")->trigger();
             f.window.setPage(TFrmMain::PageProtokoll);
+        } else if (window.endsWith(u"neues Ziel"_qs)) {
+            // The date previews grow while the page is shown.
+            f.window.setPage(TFrmMain::PageOptions);
+            QCoreApplication::processEvents();
+            auto *destination = f.child<QLineEdit>("EdtZiel");
+            destination->selectAll();
+            QTest::keyClicks(destination, u"/media/anna/Sicherungen der ganzen Familie/Wochenende/"_qs);
+            // The new minimum travels up through the layouts one posted request at a time.
+            for (int pass = 0; pass < 5; ++pass)
+                QCoreApplication::processEvents();
         } else {
             f.window.setPage(window.endsWith(u"Verzeichnisse"_qs) ? TFrmMain::PageDirList : TFrmMain::PageOptions);
         }

@@ -18,7 +18,9 @@ namespace {
 
 bool save(QWidget &widget, const QString &folder, const QString &name)
 {
-    QCoreApplication::processEvents();
+    // Layouts settle over several passes of the event loop (a page just
+    // switched to, a longer text); the picture shows them settled.
+    QTest::qWait(100);
     const QString path = folder + QStringLiteral("/") + name + QStringLiteral(".png");
     const bool ok = widget.grab().save(path);
     QTextStream(ok ? stdout : stderr) << (ok ? "gespeichert: " : "FEHLER: ") << path << '\n';
