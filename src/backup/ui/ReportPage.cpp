@@ -11,8 +11,10 @@ namespace {
 // The height a text box needs to show `lines` lines without scrolling.
 int heightForLines(const QPlainTextEdit &edit, int lines)
 {
+    // The text box counts a line as shown only with one pixel to spare below the margins.
     const int margin = qCeil(edit.document()->documentMargin());
-    return lines * edit.fontMetrics().lineSpacing() + 2 * (edit.frameWidth() + margin);
+    const int lineHeight = qMax(edit.fontMetrics().lineSpacing(), edit.fontMetrics().height());
+    return lines * lineHeight + 2 * (edit.frameWidth() + margin) + 2;
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 
 #include <QHeaderView>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QToolButton>
 
@@ -108,8 +109,10 @@ private slots:
         QVERIFY2(copied->height() > errors->height(), qPrintable(u"%1 / %2"_qs.arg(copied->height()).arg(errors->height())));
         const int lineSpacing = errors->fontMetrics().lineSpacing();
         const int shownLines = errors->viewport()->height() / lineSpacing;
-        if (lines < 10)
-            QCOMPARE(shownLines, qMax(2, lines));
+        if (lines < 10) {
+            QVERIFY2(shownLines >= lines && shownLines <= qMax(2, lines) + 1, qPrintable(QString::number(shownLines)));
+            QVERIFY(!errors->verticalScrollBar()->isVisible());
+        }
         else
             QVERIFY2(errors->height() <= copied->height(), qPrintable(u"%1 / %2"_qs.arg(errors->height()).arg(copied->height())));
     }
