@@ -24,8 +24,10 @@ void invalidateAll(QLayoutItem *item)
     if (QLayout *layout = item->layout()) {
         for (int index = 0; index < layout->count(); ++index)
             invalidateAll(layout->itemAt(index));
-    } else if (QWidget *widget = item->widget(); widget != nullptr && widget->layout() != nullptr) {
-        invalidateAll(widget->layout());
+    } else if (QWidget *widget = item->widget()) {
+        widget->updateGeometry(); // drops the size its layout item keeps
+        if (widget->layout() != nullptr)
+            invalidateAll(widget->layout());
     }
 }
 

@@ -17,21 +17,29 @@ class TestMainWindowPanes final : public QObject
 private slots:
     void initTestCase() { QCoreApplication::setApplicationName(QStringLiteral("Sarvento")); }
 
-    // A caption is shown whole or not at all (the icon and its tool tip remain).
+    // A caption is shown whole or not at all (the icon and its tool tip remain);
+    // the first group keeps its captions while there is room for them.
     void ribbonCaptionsStayWhole_data()
     {
         QTest::addColumn<int>("width");
-        for (const int width : {671, 760, 860, 960, 1100})
-            QTest::newRow(qPrintable(QString::number(width))) << width;
+        QTest::addColumn<bool>("profileCaptions");
+        QTest::newRow("671") << 671 << false;
+        QTest::newRow("760") << 760 << true;
+        QTest::newRow("860") << 860 << true;
+        QTest::newRow("960") << 960 << true;
+        QTest::newRow("1100") << 1100 << true;
     }
 
     void ribbonCaptionsStayWhole()
     {
         QFETCH(int, width);
+        QFETCH(bool, profileCaptions);
         WindowFixture f;
         f.start();
         f.window.resize(width, 600);
         QCoreApplication::processEvents();
+        if (profileCaptions)
+            QCOMPARE(f.child<QToolButton>("BtnFileLoad")->toolButtonStyle(), Qt::ToolButtonTextUnderIcon);
         for (const QToolButton *button : f.window.findChild<RibbonBar *>()->findChildren<QToolButton *>()) {
             if (!button->isVisible() || button->toolButtonStyle() == Qt::ToolButtonIconOnly)
                 continue;
