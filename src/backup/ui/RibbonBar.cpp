@@ -175,8 +175,8 @@ void RibbonBar::setShowTabGroups(bool show)
     setMaximumHeight(show ? QWIDGETSIZE_MAX : tabBar()->sizeHint().height());
 }
 
-// The width the ribbon wants when the groups from `compactFrom` on show only icons.
-int RibbonBar::widthWith(int compactFrom) const
+// Leaves the groups from `compactFrom` on showing only icons and returns the width the ribbon then wants.
+int RibbonBar::widthWith(int compactFrom)
 {
     for (qsizetype index = 0; index < m_groupList.size(); ++index)
         m_groupList.at(index)->setCompact(index >= compactFrom);

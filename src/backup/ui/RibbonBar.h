@@ -71,7 +71,8 @@ protected:
 
 private:
     void fitGroups();
-    int widthWith(int compactFrom) const;
+    // Sets the groups from `compactFrom` on to icons only and returns the width the ribbon then wants.
+    int widthWith(int compactFrom);
 
     int m_widest = 0;
     int m_narrowest = 0;
