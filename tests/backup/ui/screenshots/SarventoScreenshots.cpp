@@ -16,12 +16,15 @@
 
 #include "Clock.h"
 
+#include "ErrorCatchingApplication.h"
+
 #include <QApplication>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
 #include <QDir>
 #include <QTabWidget>
+#include <QScreen>
 #include <QTextStream>
 
 #include <functional>
@@ -29,9 +32,17 @@
 
 namespace {
 
+// The size asked for, but never more than the screen offers (a small screen, a large scale).
+void resizeOnScreen(QWidget &window, const QSize &size)
+{
+    window.resize(size.boundedTo(window.screen()->availableGeometry().size()));
+}
+
 bool save(QWidget &widget, const QString &folder, const QString &name)
 {
-    QCoreApplication::processEvents();
+    // Layouts settle over several passes of the event loop (a page just
+    // switched to, a longer text); the picture shows them settled.
+    QTest::qWait(100);
     const QString path = folder + QStringLiteral("/") + name + QStringLiteral(".png");
     const bool ok = widget.grab().save(path);
     QTextStream(ok ? stdout : stderr) << (ok ? "gespeichert: " : "FEHLER: ") << path << '\n';
@@ -61,7 +72,7 @@ bool saveEntryPictures(WindowFixture &f, const QString &folder)
         {anna + QStringLiteral("/"), QStringLiteral("passwoerter.kdbx"), QString(), QStringLiteral("Nein"), QStringLiteral("täglich")},
         {QStringLiteral("/etc/"), QStringLiteral("fstab"), QString(), QStringLiteral("Nein"), QStringLiteral("Systemeinstellung")}};
     f.window.setPage(TFrmMain::PageDirList);
-    f.window.resize(1180, 660);
+    resizeOnScreen(f.window, {1180, 660});
     DirListPage *page = f.window.entryPage();
     page->setEntries(entries);
     page->setSort(0, sdDescending);
@@ -176,7 +187,8 @@ bool saveDeletionPicture(WindowFixture &f, const QString &folder, const QString 
 
 int main(int argc, char *argv[])
 {
-    QApplication app(argc, argv);
+    // The application object of the program: it keeps every window inside its screen.
+    ErrorCatchingApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Sarvento"));
     QCoreApplication::setApplicationVersion(QStringLiteral("1.0"));
     // Qt's own texts (column captions of the explorer, dialog buttons) in German, as the program loads them.
@@ -205,7 +217,7 @@ int main(int argc, char *argv[])
     // The explorer starts in the home folder: a made-up one, never the machine's own.
     qputenv("HOME", f.tree.makeFolder(QStringLiteral("home/anna")).toLocal8Bit());
     f.start({QStringLiteral("/P:") + profile});
-    f.window.resize(1000, 660);
+    resizeOnScreen(f.window, {1000, 660});
 
     bool ok = true;
     const QStringList pages{QStringLiteral("sarvento-main-verzeichnisse"), QStringLiteral("sarvento-main-profileinstellungen"),
