@@ -98,24 +98,79 @@ QString TaskListStore::LegacyIniFileName()
 
 TaskListStore::~TaskListStore() = default;
 
-RegistryStoreIniFile &TaskListStore::iniForSaving(const QString &key)
+RegistryStoreIniFile &TaskListStore::mainIni()
 {
-    if (!m_saveIni || m_saveIni->keyPath() != key)
-        m_saveIni = std::make_unique<RegistryStoreIniFile>(m_storeFilePath, key);
-    return *m_saveIni;
+    if (!m_mainIni)
+        m_mainIni = std::make_unique<RegistryStoreIniFile>(m_storeFilePath, MainKey);
+    return *m_mainIni;
+}
+
+void TaskListStore::rememberStored(const RegistryStoreIniFile &ini, const TaskList *tasks, int first)
+{
+    m_foreign.remember(ini, std::min(storedTaskCount(ini), taskSectionsEnd(ini)), tasks, first);
+    m_rememberedRoot = &ini.store().root();
+    m_changedByUser.clear();
+}
+
+bool TaskListStore::takeInUnderLock(RegistryStoreIniFile &ini)
+{
+    // Nothing known to compare with (never read, or read from elsewhere):
+    // the save writes the list as it is.
+    if (!m_foreign.isKnown() || &ini.store().root() == m_rememberedRoot)
+        return true;
+    if (!ini.KeyExists())
+        return false;
+    const int count = std::min(storedTaskCount(ini), taskSectionsEnd(ini));
+    const auto ownVersionPending = [this](const TTask &task) {
+        return m_changedByUser.contains(&task) || (m_foreignHooks.inEditor && m_foreignHooks.inEditor(task));
+    };
+    ForeignTaskChanges::Outcome outcome = m_foreign.takeIn(ini, count, m_state.tasks, m_clock, ownVersionPending);
+    m_rememberedRoot = &ini.store().root();
+    if (outcome.any() && m_foreignHooks.tookIn)
+        m_foreignHooks.tookIn(outcome);
+    return true;
+}
+
+bool TaskListStore::TakeInForeignChanges()
+{
+    if (!m_foreign.isKnown())
+        return true;
+    RegistryStoreIniFile &ini = mainIni();
+    bool present = false;
+    ini.beginUpdate();
+    try {
+        present = takeInUnderLock(ini);
+    } catch (...) {
+        m_rememberedRoot = nullptr;
+        ini.cancelUpdate();
+        throw;
+    }
+    ini.endUpdate(); // nothing written: only the lock is released
+    return present;
 }
 
 void TaskListStore::SaveTaskList(const QString &key, bool writeZeroCount)
 {
-    RegistryStoreIniFile &ini = iniForSaving(key);
+    if (key.compare(MainKey, Qt::CaseInsensitive) != 0) {
+        RegistryStoreIniFile ini(m_storeFilePath, key);
+        ini.beginUpdate();
+        writeState(ini, writeZeroCount);
+        ini.endUpdate();
+        return;
+    }
+    RegistryStoreIniFile &ini = mainIni();
     ini.beginUpdate();
     try {
+        // A store file or key that is gone is written anew from the list.
+        takeInUnderLock(ini);
         writeState(ini, writeZeroCount);
+        ini.endUpdate();
     } catch (...) {
+        m_rememberedRoot = nullptr;
         ini.cancelUpdate();
         throw;
     }
-    ini.endUpdate();
+    rememberStored(ini, &m_state.tasks);
 }
 
 void TaskListStore::writeState(RegistryStoreIniFile &ini, bool writeZeroCount) const
@@ -145,10 +200,24 @@ void TaskListStore::writeState(RegistryStoreIniFile &ini, bool writeZeroCount) c
 
 void TaskListStore::LoadTaskList(const QString &key, bool fromRegistry, const QString &iniFileName)
 {
-    if (fromRegistry)
-        loadFrom(RegistryStoreIniFile(m_storeFilePath, key));
-    else
+    if (!fromRegistry) {
         loadFrom(TtbxIniFile(iniFileName));
+        m_foreign.forget();
+        return;
+    }
+    const RegistryStoreIniFile ini(m_storeFilePath, key);
+    const int first = m_state.tasks.size();
+    loadFrom(ini);
+    // What the main key holds now is the state the next save compares with;
+    // after a restore from another key, none of its tasks is in the list.
+    const bool mainKey = key.compare(MainKey, Qt::CaseInsensitive) == 0;
+    if (mainKey) {
+        rememberStored(ini, &m_state.tasks, first);
+    } else {
+        const RegistryStoreIniFile main(m_storeFilePath, MainKey);
+        rememberStored(main, nullptr);
+    }
+    m_rememberedRoot = nullptr; // read by another object: the next save compares
 }
 
 template <typename Ini>
