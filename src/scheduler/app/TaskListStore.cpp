@@ -14,6 +14,8 @@
 #include <memory>
 #include <vector>
 
+#include <sys/stat.h>
+
 namespace {
 
 const QString Form = QStringLiteral("Form");
@@ -71,6 +73,20 @@ int storedTaskCount(const Ini &ini)
                                                 "(TaskList\\Count)")
                                      .arg(fileOf(ini)));
     return count;
+}
+
+// What tells one version of the file from another: a replacement gets a
+// new inode and change time. Empty for a missing file.
+std::vector<qint64> fileStamp(const QString &path)
+{
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return {};
+    return {qint64(info.st_dev),
+            qint64(info.st_ino),
+            qint64(info.st_size),
+            qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec,
+            qint64(info.st_ctim.tv_sec) * 1000000000 + info.st_ctim.tv_nsec};
 }
 
 // A stored placement value replaces the current one unless it is the "keep" marker.
@@ -135,6 +151,11 @@ bool TaskListStore::TakeInForeignChanges()
 {
     if (!m_foreign.isKnown())
         return true;
+    // Taken before the file is read: a replacement meanwhile changes it again.
+    std::vector<qint64> stamp = fileStamp(m_storeFilePath);
+    if (stamp == m_takenInStamp)
+        return true; // nothing new, nothing to report again
+    m_takenInStamp = std::move(stamp);
     RegistryStoreIniFile &ini = mainIni();
     bool present = false;
     ini.beginUpdate();

@@ -10,6 +10,8 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
+#include <vector>
 
 class RegistryStoreIniFile;
 class RegistryStoreKey;
@@ -60,10 +62,12 @@ public:
     // tasks are appended or, when one cannot be read, none.
     void LoadTaskList(const QString &key, bool fromRegistry = true, const QString &iniFileName = QString());
     // Takes in what another process changed in the tasks of the main key
-    // since they were last read or written here. False, and nothing taken
-    // in, when the store file or its key is gone: the list stays and the
-    // next save writes it anew. Throws RegistryStoreError when the file
-    // cannot be read or is damaged; the list stays as it is.
+    // since they were last read or written here. Does nothing while the file
+    // is the one the previous call saw (its own lock file makes the folder
+    // report a change, too). False, and nothing taken in, when the store
+    // file or its key is gone: the list stays and the next save writes it
+    // anew. Throws RegistryStoreError when the file cannot be read or is
+    // damaged; the list stays as it is.
     bool TakeInForeignChanges();
     void setForeignChangeHooks(ForeignChangeHooks hooks) { m_foreignHooks = std::move(hooks); }
     // The user changed the task (editor, rename): until the next save of the
@@ -98,5 +102,8 @@ private:
     // the file was read anew, because another process replaced it.
     const RegistryStoreKey *m_rememberedRoot = nullptr;
     QSet<const TTask *> m_changedByUser;
+    // The file as TakeInForeignChanges last saw it: device, inode, size,
+    // modification and change time in nanoseconds; empty when it was missing.
+    std::optional<std::vector<qint64>> m_takenInStamp;
     ForeignChangeHooks m_foreignHooks;
 };

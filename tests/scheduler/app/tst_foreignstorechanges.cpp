@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileSystemWatcher>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -60,6 +61,7 @@ private slots:
     void runStatusOfTheSchedulerJoinsTheOtherSettings();
     void openEditorKeepsBothVersions_data();
     void openEditorKeepsBothVersions();
+    void ownSavesLeaveTheWatchQuiet();
     void lostStoreFileKeepsTheList_data();
     void lostStoreFileKeepsTheList();
 
@@ -239,6 +241,23 @@ void TestForeignStoreChanges::openEditorKeepsBothVersions()
     QCOMPARE(shownWhileOpen, whileOpen);
     QCOMPARE(sorted(describe(m_app->state().tasks)), expected);
     QCOMPARE(storedTasks(), expected);
+}
+
+// The scheduler's own save, and the lock file its look at the store makes,
+// are no change of another process: no look follows on another.
+void TestForeignStoreChanges::ownSavesLeaveTheWatchQuiet()
+{
+    QFileSystemWatcher folder({QFileInfo(m_file).absolutePath()});
+    QSignalSpy folderChanged(&folder, &QFileSystemWatcher::directoryChanged);
+    QSignalSpy listChanged(m_app.get(), &SchedulerApp::listChanged);
+    m_app->commands().RenameTask(*findTask(m_app->state().tasks, QStringLiteral("C")), QStringLiteral("C2"));
+    QVERIFY(folderChanged.wait(5000));
+    QTest::qWait(1000); // the watch has looked at the saved file
+    folderChanged.clear();
+    QTest::qWait(500);
+    QCOMPARE(folderChanged.count(), 0);
+    QCOMPARE(listChanged.count(), 0);
+    QVERIFY(m_messages.requests().isEmpty());
 }
 
 void TestForeignStoreChanges::lostStoreFileKeepsTheList_data()
