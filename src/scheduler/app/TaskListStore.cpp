@@ -221,9 +221,10 @@ void TaskListStore::writeState(RegistryStoreIniFile &ini, bool writeZeroCount) c
 
 void TaskListStore::LoadTaskList(const QString &key, bool fromRegistry, const QString &iniFileName)
 {
+    // The list was cleared or is about to change: what was remembered of it may name released tasks.
+    m_foreign.forget();
     if (!fromRegistry) {
         loadFrom(TtbxIniFile(iniFileName));
-        m_foreign.forget();
         return;
     }
     const RegistryStoreIniFile ini(m_storeFilePath, key);
