@@ -73,6 +73,13 @@ SchedulerApp::SchedulerApp(Services services, QObject *parent)
         SaveChange();
     });
     m_executor.SetQuestionsChangedHandler([this] { emit questionsChanged(); });
+    m_executor.SetProgramFailedHandler([this](TTask *task, const QString &taskName, const QString &result) {
+        if (task) {
+            emit taskChanged(task);
+            SaveChange();
+        }
+        emit programFailed(taskName, task ? task->Cmd() : QString(), result);
+    });
     m_timerStart.setInterval(1000);
     connect(&m_timerStart, &QTimer::timeout, this, [this] { m_loop.TimerStartTimer(); });
 

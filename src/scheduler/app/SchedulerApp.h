@@ -128,6 +128,9 @@ signals:
     void logoffPendingChanged(bool pending);
     // A confirmation question opened or was answered (see QuestionOpen).
     void questionsChanged();
+    // A program a task started ended with an error (`result` as in the log);
+    // `program` is empty when the task no longer exists.
+    void programFailed(const QString &taskName, const QString &program, const QString &result);
 
 private:
     void showPendingErrors();

@@ -97,6 +97,17 @@ int main(int argc, char *argv[])
     ok = save(*tray, folder, QStringLiteral("tbxscheduler-traymenue")) && ok;
     tray->hide();
 
+    // The weekly backup's program ended with exit code 3 (destination drive missing).
+    TTask &backup = taskNamed(f, QStringLiteral("Wöchentliche Sicherung"));
+    backup.SetLastExecResult(QStringLiteral("Beendet mit Exitcode 3"));
+    emit f.app.taskChanged(&backup);
+    const QSize size = f.window.size();
+    f.window.resize(size.width() + 200, size.height()); // room for the whole result text
+    ok = save(f.window, folder, QStringLiteral("tbxscheduler-fehlgeschlagen")) && ok;
+    f.window.resize(size);
+    backup.SetLastExecResult(QStringLiteral("OK"));
+    emit f.app.taskChanged(&backup);
+
     f.app.loop().ActPauseExecute();
     ok = save(f.window, folder, QStringLiteral("tbxscheduler-main-pausiert")) && ok;
     f.app.loop().ActCancelPauseExecute();
