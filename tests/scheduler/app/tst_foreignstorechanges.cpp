@@ -66,7 +66,8 @@ private slots:
     void lostStoreFileKeepsTheList();
 
 private:
-    void writeInitialStore();
+    // Tasks "A", "B", "C"; without `creationRecorded` all have DatErst 0, as tasks taken over from the ini file.
+    void writeInitialStore(bool creationRecorded = true);
     void startApp();
     // Loads the store like a second program, applies `change` to task "B", saves.
     void changeByOtherProgram(Change change);
@@ -94,7 +95,7 @@ void TestForeignStoreChanges::cleanup()
     m_tree.reset();
 }
 
-void TestForeignStoreChanges::writeInitialStore()
+void TestForeignStoreChanges::writeInitialStore(bool creationRecorded)
 {
     SchedulerState state;
     int minute = 0;
@@ -103,7 +104,8 @@ void TestForeignStoreChanges::writeInitialStore()
         task->SetName(name);
         task->SetCmd(QStringLiteral("/bin/true"));
         task->SetExecItv(eiDaily);
-        task->SetDatErst(DateTime::encode(2024, 1, 2, 10, minute++));
+        if (creationRecorded)
+            task->SetDatErst(DateTime::encode(2024, 1, 2, 10, minute++));
         task->Reset();
         state.tasks.append(std::move(task));
     }
@@ -154,18 +156,29 @@ QStringList TestForeignStoreChanges::storedTasks() const
 void TestForeignStoreChanges::changeShowsAndLaterSavesKeepIt_data()
 {
     QTest::addColumn<Change>("change");
-    QTest::addColumn<QStringList>("expected"); // after the scheduler renamed "A" to "A2"
-    QTest::newRow("command changed") << Change::Command
-                                     << QStringList{"A2=/bin/true", "B=/bin/anders", "C=/bin/true"};
-    QTest::newRow("task added") << Change::Added
-                                << QStringList{"A2=/bin/true", "B=/bin/true", "C=/bin/true", "D=/bin/neu"};
-    QTest::newRow("task removed") << Change::Removed << QStringList{"A2=/bin/true", "C=/bin/true"};
+    QTest::addColumn<bool>("creationRecorded"); // else the tasks are told apart by their order
+    QTest::addColumn<QStringList>("expected");  // after the scheduler renamed "A" to "A2"
+    for (const bool recorded : {true, false}) {
+        const char *suffix = recorded ? "" : ", no creation moments";
+        QTest::addRow("command changed%s", suffix)
+            << Change::Command << recorded << QStringList{"A2=/bin/true", "B=/bin/anders", "C=/bin/true"};
+        QTest::addRow("task added%s", suffix)
+            << Change::Added << recorded << QStringList{"A2=/bin/true", "B=/bin/true", "C=/bin/true", "D=/bin/neu"};
+        QTest::addRow("task removed%s", suffix)
+            << Change::Removed << recorded << QStringList{"A2=/bin/true", "C=/bin/true"};
+    }
 }
 
 void TestForeignStoreChanges::changeShowsAndLaterSavesKeepIt()
 {
     QFETCH(Change, change);
+    QFETCH(bool, creationRecorded);
     QFETCH(QStringList, expected);
+    if (!creationRecorded) {
+        m_app.reset();
+        writeInitialStore(false);
+        startApp();
+    }
     QSignalSpy listChanged(m_app.get(), &SchedulerApp::listChanged);
     changeByOtherProgram(change);
 
@@ -213,19 +226,25 @@ void TestForeignStoreChanges::runStatusOfTheSchedulerJoinsTheOtherSettings()
 
 void TestForeignStoreChanges::openEditorKeepsBothVersions_data()
 {
-    QTest::addColumn<Change>("change");
+    QTest::addColumn<QString>("edited");
+    QTest::addColumn<Change>("change"); // of "B"
     QTest::addColumn<QStringList>("whileOpen");
     QTest::addColumn<QStringList>("expected");
     QTest::newRow("changed while edited")
-        << Change::Command << QStringList{"A=/bin/true", "B=/bin/anders", "B=/bin/true", "C=/bin/true"}
+        << "B" << Change::Command << QStringList{"A=/bin/true", "B=/bin/anders", "B=/bin/true", "C=/bin/true"}
         << QStringList{"A=/bin/true", "B=/bin/anders", "B=/bin/vom-nutzer", "C=/bin/true"};
-    QTest::newRow("removed while edited") << Change::Removed
+    QTest::newRow("removed while edited") << "B" << Change::Removed
                                           << QStringList{"A=/bin/true", "B=/bin/true", "C=/bin/true"}
                                           << QStringList{"A=/bin/true", "B=/bin/vom-nutzer", "C=/bin/true"};
+    // The tasks after the removed one move up a section: each is still itself.
+    QTest::newRow("the one before removed while edited")
+        << "C" << Change::Removed << QStringList{"A=/bin/true", "C=/bin/true"}
+        << QStringList{"A=/bin/true", "C=/bin/vom-nutzer"};
 }
 
 void TestForeignStoreChanges::openEditorKeepsBothVersions()
 {
+    QFETCH(QString, edited);
     QFETCH(Change, change);
     QFETCH(QStringList, whileOpen);
     QFETCH(QStringList, expected);
@@ -237,7 +256,7 @@ void TestForeignStoreChanges::openEditorKeepsBothVersions()
         task.SetCmd(QStringLiteral("/bin/vom-nutzer"));
         return TaskCommands::EditOutcome{true, true};
     });
-    QVERIFY(m_app->commands().EditTask(*findTask(m_app->state().tasks, QStringLiteral("B"))));
+    QVERIFY(m_app->commands().EditTask(*findTask(m_app->state().tasks, edited)));
     QCOMPARE(shownWhileOpen, whileOpen);
     QCOMPARE(sorted(describe(m_app->state().tasks)), expected);
     QCOMPARE(storedTasks(), expected);
