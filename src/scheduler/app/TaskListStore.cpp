@@ -134,8 +134,10 @@ bool TaskListStore::takeInUnderLock(RegistryStoreIniFile &ini)
     // the save writes the list as it is.
     if (!m_foreign.isKnown() || &ini.store().root() == m_rememberedRoot)
         return true;
-    if (!ini.KeyExists())
+    if (!ini.KeyExists()) {
+        m_rememberedRoot = nullptr; // this tree is no state of the list; the next one is compared
         return false;
+    }
     const int count = std::min(storedTaskCount(ini), taskSectionsEnd(ini));
     const auto ownVersionPending = [this](const TTask &task) {
         return m_changedByUser.contains(&task) || (m_foreignHooks.inEditor && m_foreignHooks.inEditor(task));

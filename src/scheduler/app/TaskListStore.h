@@ -99,7 +99,9 @@ private:
     std::unique_ptr<RegistryStoreIniFile> m_mainIni;
     ForeignTaskChanges m_foreign;
     // The tree of m_mainIni that was last remembered: another one means
-    // the file was read anew, because another process replaced it.
+    // the file was read anew, because another process replaced it. Null
+    // whenever that tree may be gone, so that a new tree at its address
+    // is never taken for it.
     const RegistryStoreKey *m_rememberedRoot = nullptr;
     QSet<const TTask *> m_changedByUser;
     // The file as TakeInForeignChanges last saw it: device, inode, size,
