@@ -8,16 +8,7 @@ function(project_add_qtest name)
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE Qt6::Test ${ARG_LIBS})
     target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support)
-    add_test(NAME ${name} COMMAND ${name})
-    set(env
-        "LC_ALL=de_DE.UTF-8"
-        "LANG=de_DE.UTF-8"
-        "LANGUAGE=de"
-        "TZ=Europe/Berlin"
-        "QT_QPA_PLATFORM=offscreen"
-        "TEST_SOURCE_DIR=${PROJECT_SOURCE_DIR}/tests"
-        ${ARG_ENVIRONMENT})
-    set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}")
+    project_add_qtest_run(${name} ${name} ENVIRONMENT ${ARG_ENVIRONMENT})
     if(ARG_TIMEOUT)
         set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT})
     else()
@@ -26,6 +17,25 @@ function(project_add_qtest name)
     if(ARG_LABELS)
         set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABELS}")
     endif()
+endfunction()
+
+# project_add_qtest_run(<name> <executable> [ENVIRONMENT <VAR=value...>])
+#
+# Registers one more run of a Qt Test executable under its own name, in the
+# environment every test has plus ENVIRONMENT (a later value of a variable
+# wins), for tests that must run once per setting read at start-up.
+function(project_add_qtest_run name executable)
+    cmake_parse_arguments(ARG "" "" "ENVIRONMENT" ${ARGN})
+    add_test(NAME ${name} COMMAND ${executable})
+    set(env
+        "LC_ALL=de_DE.UTF-8"
+        "LANG=de_DE.UTF-8"
+        "LANGUAGE=de"
+        "TZ=Europe/Berlin"
+        "QT_QPA_PLATFORM=offscreen"
+        "TEST_SOURCE_DIR=${PROJECT_SOURCE_DIR}/tests"
+        ${ARG_ENVIRONMENT})
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}" TIMEOUT 300)
 endfunction()
 
 # project_add_layer_library(<target> [DEPS <targets...>])

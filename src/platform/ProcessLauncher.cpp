@@ -11,7 +11,9 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -32,15 +34,19 @@ bool isExecutableFile(const QString &path)
     ::_exit(127);
 }
 
-[[noreturn]] void runChild(int pipeFd, const char *workDir, const char *path, char *const argv[])
+enum class Fork { Twice, Once };
+
+[[noreturn]] void runChild(int pipeFd, const char *workDir, const char *path, char *const argv[], Fork forks)
 {
     if (::setsid() < 0)
         reportAndExit(pipeFd, errno);
-    const pid_t grandchild = ::fork();
-    if (grandchild < 0)
-        reportAndExit(pipeFd, errno);
-    if (grandchild > 0)
-        ::_exit(0);
+    if (forks == Fork::Twice) {
+        const pid_t grandchild = ::fork();
+        if (grandchild < 0)
+            reportAndExit(pipeFd, errno);
+        if (grandchild > 0)
+            ::_exit(0);
+    }
 
     sigset_t none;
     sigemptyset(&none);
@@ -66,6 +72,74 @@ void reap(pid_t pid)
 {
     while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
     }
+}
+
+int openProcessDescriptor(pid_t pid)
+{
+    return static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+}
+
+// Process descriptors came with Linux 5.3; without them a watched start
+// would leave a zombie, so it starts detached instead.
+bool processDescriptorsWork()
+{
+    static const bool work = [] {
+        const int fd = openProcessDescriptor(::getpid());
+        if (fd < 0)
+            return false;
+        ::close(fd);
+        return true;
+    }();
+    return work;
+}
+
+// The program's path and argv, built before the fork.
+struct ChildCommand
+{
+    QByteArray path;
+    QByteArray workDir;
+    std::vector<QByteArray> storage;
+    std::vector<char *> argv;
+
+    ChildCommand(const QString &found, const QString &program, const QStringList &arguments,
+                 const QString &workingDirectory)
+        : path(QFile::encodeName(found))
+        , workDir(QFile::encodeName(workingDirectory))
+    {
+        storage.push_back(QFile::encodeName(program));
+        for (const QString &argument : arguments)
+            storage.push_back(argument.toLocal8Bit());
+        for (QByteArray &bytes : storage)
+            argv.push_back(bytes.data());
+        argv.push_back(nullptr);
+    }
+    const char *workDirOrNull() const { return workDir.isEmpty() ? nullptr : workDir.constData(); }
+};
+
+// Forks and execs; `child` is the forked process (for Fork::Twice already
+// reaped). The result carries the errno of a failed step.
+ProcessLauncher::Result forkAndExec(const ChildCommand &command, Fork forks, pid_t &child)
+{
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) < 0)
+        return {errno};
+    child = ::fork();
+    if (child < 0) {
+        const int error = errno;
+        ::close(fds[0]);
+        ::close(fds[1]);
+        return {error};
+    }
+    if (child == 0) {
+        ::close(fds[0]);
+        runChild(fds[1], command.workDirOrNull(), command.path.constData(), command.argv.data(), forks);
+    }
+    ::close(fds[1]);
+    if (forks == Fork::Twice)
+        reap(child);
+    const int error = readChildError(fds[0]);
+    ::close(fds[0]);
+    return {error};
 }
 
 } // namespace
@@ -103,37 +177,34 @@ ProcessLauncher::Result ProcessLauncher::startDetached(const QString &program, c
     const QString path = findProgram(program, workingDirectory);
     if (path.isEmpty())
         return {ENOENT};
+    pid_t child = -1;
+    return forkAndExec(ChildCommand(path, program, arguments, workingDirectory), Fork::Twice, child);
+}
 
-    // Everything the child needs is built before the fork.
-    const QByteArray nativePath = QFile::encodeName(path);
-    const QByteArray nativeWorkDir = QFile::encodeName(workingDirectory);
-    std::vector<QByteArray> storage;
-    storage.push_back(QFile::encodeName(program));
-    for (const QString &argument : arguments)
-        storage.push_back(argument.toLocal8Bit());
-    std::vector<char *> argv;
-    for (QByteArray &bytes : storage)
-        argv.push_back(bytes.data());
-    argv.push_back(nullptr);
-
-    int fds[2];
-    if (::pipe2(fds, O_CLOEXEC) < 0)
-        return {errno};
-    const pid_t child = ::fork();
-    if (child < 0) {
-        const int error = errno;
-        ::close(fds[0]);
-        ::close(fds[1]);
-        return {error};
+ProcessLauncher::Started ProcessLauncher::startWatchable(const QString &program, const QStringList &arguments,
+                                                         const QString &workingDirectory)
+{
+    if (!processDescriptorsWork())
+        return {startDetached(program, arguments, workingDirectory)};
+    const QString path = findProgram(program, workingDirectory);
+    if (path.isEmpty())
+        return {{ENOENT}};
+    pid_t child = -1;
+    const Result result = forkAndExec(ChildCommand(path, program, arguments, workingDirectory), Fork::Once, child);
+    if (child < 0)
+        return {result};
+    if (!result.ok()) {
+        reap(child); // it ended after reporting why it could not run
+        return {result};
     }
-    if (child == 0) {
-        ::close(fds[0]);
-        runChild(fds[1], workingDirectory.isEmpty() ? nullptr : nativeWorkDir.constData(),
-                 nativePath.constData(), argv.data());
+    // The child cannot be reaped by anyone else meanwhile, so the descriptor
+    // refers to it even when it has already ended.
+    const int pidfd = openProcessDescriptor(child);
+    if (pidfd < 0) {
+        // Out of descriptors: the program runs all the same, unwatched; a
+        // thread of its own waits for it so that it leaves no zombie.
+        std::thread([child] { reap(child); }).detach();
+        return {result};
     }
-    ::close(fds[1]);
-    reap(child);
-    const int error = readChildError(fds[0]);
-    ::close(fds[0]);
-    return {error};
+    return {result, child, pidfd};
 }

@@ -61,25 +61,46 @@ ProcessLauncher::Result openWithDesktop(const QString &target, const QString &wo
     return ProcessLauncher::startDetached(QStringLiteral("xdg-open"), {target}, workingDirectory);
 }
 
-ProcessLauncher::Result open(const QString &command, const QString &parameters, const QString &workingDirectory)
+namespace {
+
+enum class Programs { Detached, Watchable };
+
+ProcessLauncher::Started openAs(const QString &command, const QString &parameters, const QString &workingDirectory,
+                                Programs programs)
 {
     if (command.isEmpty())
-        return {ENOENT};
+        return {{ENOENT}};
     if (isWebAddress(command))
-        return openWithDesktop(command, workingDirectory);
+        return {openWithDesktop(command, workingDirectory)};
 
     const QString program = ProcessLauncher::findProgram(command, workingDirectory);
     if (!program.isEmpty() && QFileInfo(program).isFile() && looksRunnable(program)
         && QFileInfo(program).isExecutable()) {
-        return ProcessLauncher::startDetached(command, CommandLineSplitter::split(parameters), workingDirectory);
+        const QStringList arguments = CommandLineSplitter::split(parameters);
+        if (programs == Programs::Watchable)
+            return ProcessLauncher::startWatchable(command, arguments, workingDirectory);
+        return {ProcessLauncher::startDetached(command, arguments, workingDirectory)};
     }
     const QString path = existingPath(command, workingDirectory);
     if (!path.isEmpty())
-        return openWithDesktop(path, workingDirectory);
+        return {openWithDesktop(path, workingDirectory)};
     const QString address = impliedWebAddress(command);
     if (!address.isEmpty())
-        return openWithDesktop(address, workingDirectory);
-    return {ENOENT};
+        return {openWithDesktop(address, workingDirectory)};
+    return {{ENOENT}};
+}
+
+} // namespace
+
+ProcessLauncher::Result open(const QString &command, const QString &parameters, const QString &workingDirectory)
+{
+    return openAs(command, parameters, workingDirectory, Programs::Detached).result;
+}
+
+ProcessLauncher::Started openWatchable(const QString &command, const QString &parameters,
+                                       const QString &workingDirectory)
+{
+    return openAs(command, parameters, workingDirectory, Programs::Watchable);
 }
 
 } // namespace ShellOpen

@@ -18,6 +18,12 @@ namespace ShellOpen {
 
 ProcessLauncher::Result open(const QString &command, const QString &parameters, const QString &workingDirectory);
 
+// Like open, but a program stays this process's child so that its end can be
+// watched (ProcessLauncher::startWatchable). Documents, folders and web
+// addresses go to xdg-open detached as with open: their pidfd is -1.
+ProcessLauncher::Started openWatchable(const QString &command, const QString &parameters,
+                                       const QString &workingDirectory);
+
 // Starts `xdg-open target` detached; a target beginning with "-" is refused
 // (EINVAL), since xdg-open would take it for an option.
 ProcessLauncher::Result openWithDesktop(const QString &target, const QString &workingDirectory);

@@ -93,20 +93,28 @@ private slots:
     // that would otherwise leave it without; chosen values stay.
     void adoptedByTheProcess_data()
     {
-        QTest::addColumn<QByteArrayList>("before"); // LC_ALL, LC_MESSAGES, LANG; null: unset
+        QTest::addColumn<QByteArrayList>("before"); // LC_ALL, LC_MESSAGES, LANG, LC_TIME; null: unset
         QTest::addColumn<QByteArrayList>("after");
         const QByteArray unset;
         const QByteArray german("de_DE.UTF-8");
-        QTest::newRow("nothing set") << QByteArrayList{unset, unset, unset} << QByteArrayList{unset, unset, german};
-        QTest::newRow("LANG=C") << QByteArrayList{unset, unset, "C"} << QByteArrayList{unset, unset, german};
-        QTest::newRow("LC_ALL=POSIX hides LANG")
-            << QByteArrayList{"POSIX", unset, "en_US.UTF-8"} << QByteArrayList{german, unset, "en_US.UTF-8"};
-        QTest::newRow("LC_MESSAGES=C.UTF-8") << QByteArrayList{unset, "C.UTF-8", unset}
-                                             << QByteArrayList{unset, german, german};
-        QTest::newRow("a chosen LC_MESSAGES stays") << QByteArrayList{unset, "en_US.UTF-8", ""}
-                                                    << QByteArrayList{unset, "en_US.UTF-8", german};
-        QTest::newRow("LANG names one: nothing changes") << QByteArrayList{unset, "C", "de_AT.UTF-8"}
-                                                         << QByteArrayList{unset, "C", "de_AT.UTF-8"};
+        QTest::newRow("nothing set") << QByteArrayList{unset, unset, unset, unset}
+                                     << QByteArrayList{unset, unset, german, unset};
+        QTest::newRow("LANG=C") << QByteArrayList{unset, unset, "C", unset} << QByteArrayList{unset, unset, german, unset};
+        QTest::newRow("LC_ALL=POSIX hides LANG") << QByteArrayList{"POSIX", unset, "en_US.UTF-8", unset}
+                                                 << QByteArrayList{german, unset, "en_US.UTF-8", unset};
+        QTest::newRow("LC_MESSAGES=C.UTF-8") << QByteArrayList{unset, "C.UTF-8", unset, unset}
+                                             << QByteArrayList{unset, german, german, unset};
+        QTest::newRow("LC_TIME=C") << QByteArrayList{unset, unset, unset, "C"}
+                                   << QByteArrayList{unset, unset, german, german};
+        QTest::newRow("LC_TIME=C.UTF-8 beside LANG=POSIX") << QByteArrayList{unset, unset, "POSIX", "C.UTF-8"}
+                                                           << QByteArrayList{unset, unset, german, german};
+        QTest::newRow("a chosen LC_MESSAGES stays") << QByteArrayList{unset, "en_US.UTF-8", "", unset}
+                                                    << QByteArrayList{unset, "en_US.UTF-8", german, unset};
+        QTest::newRow("LANG names one: nothing changes") << QByteArrayList{unset, "C", "de_AT.UTF-8", unset}
+                                                         << QByteArrayList{unset, "C", "de_AT.UTF-8", unset};
+        // Dates follow LC_TIME before LANG: "C" there leaves them without a locale.
+        QTest::newRow("LC_TIME=C hides LANG") << QByteArrayList{unset, unset, "de_AT.UTF-8", "C"}
+                                              << QByteArrayList{unset, unset, "de_AT.UTF-8", german};
     }
     void adoptedByTheProcess()
     {
@@ -123,7 +131,6 @@ private slots:
         TempTree tree;
         tree.writeFile("locale.conf", "LANG=de_DE.UTF-8\n");
         qputenv("XDG_CONFIG_HOME", QFile::encodeName(tree.path()));
-        qunsetenv("LC_TIME");
         for (qsizetype i = 0; i < before.size(); ++i)
             before[i].isNull() ? qunsetenv(names[i]) : qputenv(names[i], before[i]);
 

@@ -4,8 +4,11 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QList>
 
-QString useSmallScaledScreen(int width, int height)
+namespace {
+
+QString useOffscreenScreen(int width, int height)
 {
     const QString configFile =
         QDir::temp().filePath(QStringLiteral("small-screen-%1.json").arg(QCoreApplication::applicationPid()));
@@ -19,6 +22,22 @@ QString useSmallScaledScreen(int width, int height)
                    .toUtf8());
     file.close();
     qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + QFile::encodeName(configFile));
+    return configFile;
+}
+
+} // namespace
+
+QString useSmallScaledScreen(int width, int height)
+{
+    const QString configFile = useOffscreenScreen(width, height);
     qputenv("QT_SCALE_FACTOR", "2");
     return configFile;
+}
+
+QString useScreenFromEnvironment()
+{
+    const QList<QByteArray> size = qgetenv("TEST_SCREEN").split('x');
+    if (size.size() != 2)
+        qFatal("TEST_SCREEN must be <width>x<height>");
+    return useOffscreenScreen(size.at(0).toInt(), size.at(1).toInt());
 }

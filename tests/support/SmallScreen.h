@@ -11,12 +11,28 @@
 // application has read it.
 QString useSmallScaledScreen(int width, int height);
 
+// The same for a screen of TEST_SCREEN ("1024x600") device pixels at the
+// scale the environment gives (QT_SCALE_FACTOR), so one test runs on several
+// screens from its registrations.
+QString useScreenFromEnvironment();
+
 // A Qt Test main() on that screen, with the application object of the programs
 // (the test includes ErrorCatchingApplication.h).
 #define SMALL_SCREEN_TEST_MAIN(TestClass, width, height)                                                             \
     int main(int argc, char **argv)                                                                                  \
     {                                                                                                                \
         const QString screenConfig = useSmallScaledScreen(width, height);                                            \
+        ErrorCatchingApplication application(argc, argv);                                                            \
+        QFile::remove(screenConfig);                                                                                 \
+        TestClass test;                                                                                              \
+        return QTest::qExec(&test, argc, argv);                                                                      \
+    }
+
+// A Qt Test main() on the screen of TEST_SCREEN.
+#define ENVIRONMENT_SCREEN_TEST_MAIN(TestClass)                                                                      \
+    int main(int argc, char **argv)                                                                                  \
+    {                                                                                                                \
+        const QString screenConfig = useScreenFromEnvironment();                                                     \
         ErrorCatchingApplication application(argc, argv);                                                            \
         QFile::remove(screenConfig);                                                                                 \
         TestClass test;                                                                                              \

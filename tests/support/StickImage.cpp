@@ -45,7 +45,8 @@ StickImage::StickImage(const QString &folder, Format format, int utcOffsetMinute
         return;
     }
     QDir().mkpath(m_mountPoint);
-    const QString mkfs = format == Format::Fat  ? QStringLiteral("mkfs.vfat")
+    const bool fat = format == Format::Fat || format == Format::FatByFusefat;
+    const QString mkfs = fat                     ? QStringLiteral("mkfs.vfat")
                        : format == Format::Exfat ? QStringLiteral("mkfs.exfat")
                                                  : QStringLiteral("mkfs.ext4");
     if (QStandardPaths::findExecutable(mkfs).isEmpty()) {
@@ -80,6 +81,8 @@ bool StickImage::mountFormat(int utcOffsetMinutes)
     switch (m_format) {
     case Format::Fat:
         return mountFat(utcOffsetMinutes);
+    case Format::FatByFusefat:
+        return mountFusefat(utcOffsetMinutes);
     case Format::Exfat:
         return mountExfat();
     case Format::Ext4SmallInodes:
@@ -101,8 +104,15 @@ bool StickImage::mountFat(int utcOffsetMinutes)
     const QString options = QStringLiteral("loop,time_offset=%1").arg(utcOffsetMinutes);
     if (run(QStringLiteral("mount"), {QStringLiteral("-o"), options, m_image, m_mountPoint}) == 0)
         return true;
+    return mountFusefat(utcOffsetMinutes);
+}
+
+bool StickImage::mountFusefat(int utcOffsetMinutes)
+{
     if (QStandardPaths::findExecutable(QStringLiteral("fusefat")).isEmpty()) {
-        m_skipReason = QStringLiteral("no loop mount of vfat possible here, and fusefat is not installed");
+        m_skipReason = m_format == Format::Fat
+                           ? QStringLiteral("no loop mount of vfat possible here, and fusefat is not installed")
+                           : QStringLiteral("fusefat is not installed");
         return false;
     }
     // fusefat converts the stored local times in the zone it runs in.
@@ -111,7 +121,8 @@ bool StickImage::mountFat(int utcOffsetMinutes)
     if (run(QStringLiteral("fusefat"), {QStringLiteral("-o"), QStringLiteral("rw+"), m_image, m_mountPoint},
             environment)
         != 0) {
-        m_skipReason = QStringLiteral("neither a loop mount of vfat nor fusefat works here");
+        m_skipReason = m_format == Format::Fat ? QStringLiteral("neither a loop mount of vfat nor fusefat works here")
+                                               : QStringLiteral("fusefat could not mount the image");
         return false;
     }
     m_fusefat = true;

@@ -11,7 +11,8 @@
 class StickImage final
 {
 public:
-    enum class Format { Fat, Exfat, Ext4SmallInodes };
+    // FatByFusefat: FAT served by fusefat even where the kernel could mount it.
+    enum class Format { Fat, Exfat, Ext4SmallInodes, FatByFusefat };
 
     // Formats a 16 MiB image in `folder` and mounts it at `folder`/stick.
     // `utcOffsetMinutes`: the offset of the local times FAT stores (the
@@ -33,6 +34,7 @@ public:
 private:
     bool format(const QString &mkfs);
     bool mountFat(int utcOffsetMinutes);
+    bool mountFusefat(int utcOffsetMinutes);
     bool mountExfat();
     bool mountLoop();
     bool mountFormat(int utcOffsetMinutes);

@@ -3,6 +3,7 @@
 #include "DescriptorShare.h"
 #include "ProcFdPath.h"
 #include "ReplacedCopies.h"
+#include "RunRecords.h"
 #include "TemporaryName.h"
 #include "UnfinishedStamps.h"
 
@@ -246,9 +247,13 @@ int CopyBatch::finishNamed(Copy &copy)
     }
     if (!copy.restamped)
         return 0;
-    // A failure here keeps the marker: the next run copies the file again.
-    if (utimensat(folderFd, targetName, copy.times, AT_SYMLINK_NOFOLLOW) != 0)
-        return errno;
+    // A failure here keeps the marker, and the run's record with it, so that
+    // the marker counts as a dead run's: the next run copies the file again.
+    if (utimensat(folderFd, targetName, copy.times, AT_SYMLINK_NOFOLLOW) != 0) {
+        const int error = errno;
+        RunRecords::keepOwnRecord();
+        return error;
+    }
     UnfinishedStamps::unmark(folderFd, marker);
     return 0;
 }

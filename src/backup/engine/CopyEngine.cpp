@@ -230,6 +230,10 @@ int CopyEngine::resetArchiveBit(int sourceFolderFd, const WaitingCopy &copy)
 
 void CopyEngine::reportError(const QString &source, int errorNumber, QStringList &errorList)
 {
+    // A copy stopped by the user's cancel is no failure of its own: the run's
+    // cancel line says why it is missing.
+    if (errorNumber == ECANCELED && m_progress.CancelRequested())
+        return;
     const QString line = ErrorLine(source, errorNumber);
     errorList.append(line);
     m_progress.LogError(line);

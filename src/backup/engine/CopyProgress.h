@@ -5,10 +5,11 @@
 
 #include <QString>
 
-// The progress window implements this; unattended runs, tests and the
-// benchmark use SilentCopyProgress. All calls come from the thread that runs
-// the engine, so an implementation may let pending UI events run inside
-// ShowFileProgress and FileBytesCopied (that is where a cancel button acts).
+// The progress window's model implements this; unattended runs without a
+// display, tests and the benchmark use SilentCopyProgress. All calls come
+// from the thread that runs the engine, which is not the window's thread:
+// an implementation keeps what it is told for the window to fetch and
+// answers CancelRequested from a flag the window sets.
 class CopyProgress
 {
 public:
@@ -41,10 +42,20 @@ public:
         Q_UNUSED(size);
     }
 
+    // While the destination is deleted before the run: the entries removed
+    // so far. Called for every entry; the default does nothing.
+    virtual void EntriesDeleted(qint64 count) { Q_UNUSED(count); }
+
+    // While the files are selected: the folders walked so far. Called for
+    // every folder; the default does nothing.
+    virtual void FoldersSearched(qint64 count) { Q_UNUSED(count); }
+
     // One line for the error box: "<source> - <system message>".
     virtual void LogError(const QString &text) = 0;
 
     // True once the user confirmed the cancel question. The engine asks it
-    // before every folder and every file; a file being copied is finished.
+    // for every entry it deletes, before every folder and every file, and
+    // between the chunks of a large file, whose copy then stops (its
+    // temporary goes, an old copy stays as it was).
     virtual bool CancelRequested() const = 0;
 };

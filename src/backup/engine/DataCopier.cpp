@@ -96,7 +96,8 @@ int DataCopier::copyDense(int in, int out, qint64 size, PairSupport &support)
             break;
         }
         done += copied;
-        reportBytes(done, size);
+        if (const int stopped = reportBytes(done, size); stopped != 0)
+            return stopped;
     }
     if (done >= size)
         return 0;
@@ -156,7 +157,8 @@ int DataCopier::copyRange(int in, int out, qint64 offset, qint64 end, qint64 siz
             support.copyRange = false;
             break;
         }
-        reportBytes(inOffset, size);
+        if (const int stopped = reportBytes(inOffset, size); stopped != 0)
+            return stopped;
     }
     return copyBuffered(in, out, &inOffset, end, size, inOffset);
 }
@@ -191,14 +193,20 @@ int DataCopier::copyBuffered(int in, int out, loff_t *offset, qint64 end, qint64
         if (offset)
             *offset += got;
         done += got;
-        if (done / ChunkSize != (done - got) / ChunkSize)
-            reportBytes(done, size);
+        if (done / ChunkSize != (done - got) / ChunkSize) {
+            if (const int stopped = reportBytes(done, size); stopped != 0)
+                return stopped;
+        }
     }
     return 0;
 }
 
-void DataCopier::reportBytes(qint64 done, qint64 size)
+// A cancel stops a large copy between two chunks: ECANCELED, so that the
+// caller removes the unfinished copy as after any other failure.
+int DataCopier::reportBytes(qint64 done, qint64 size)
 {
-    if (m_progress && size > ChunkSize)
-        m_progress->FileBytesCopied(done, size);
+    if (!m_progress || size <= ChunkSize)
+        return 0;
+    m_progress->FileBytesCopied(done, size);
+    return m_progress->CancelRequested() ? ECANCELED : 0;
 }

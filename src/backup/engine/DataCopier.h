@@ -27,7 +27,8 @@ public:
     // meanwhile is read to its end. A sparse source (fewer blocks than its
     // size needs) is copied region by region (SEEK_DATA, SEEK_HOLE) where no
     // clone is possible, so its holes stay holes at the destination. 0 or
-    // the errno.
+    // the errno; ECANCELED when the progress asked to cancel between two
+    // chunks of a large file.
     int copy(int in, int out, const struct stat &source, dev_t targetDevice);
     // copy(), then `in` is looked at again: a source written meanwhile (its
     // size, modification or change time moved; the change time moves with
@@ -50,7 +51,7 @@ private:
     int copySparse(int in, int out, qint64 size, PairSupport &support);
     int copyRange(int in, int out, qint64 offset, qint64 end, qint64 size, PairSupport &support);
     int copyBuffered(int in, int out, loff_t *offset, qint64 end, qint64 size, qint64 done);
-    void reportBytes(qint64 done, qint64 size);
+    int reportBytes(qint64 done, qint64 size);
 
     CopyProgress *m_progress;
     std::map<std::pair<dev_t, dev_t>, PairSupport> m_pairSupport;

@@ -1,6 +1,7 @@
 #include "DeleteFolderTree.h"
 
 #include "CopyEngine.h"
+#include "CopyProgress.h"
 #include "MountStatus.h"
 #include "NativeDirectory.h"
 
@@ -27,10 +28,14 @@ namespace {
 class TreeDeleter final
 {
 public:
-    TreeDeleter(const MountStatus &mount, QList<LeftItem> &left) : m_mount(mount), m_left(left) {}
+    TreeDeleter(const MountStatus &mount, QList<LeftItem> &left, CopyProgress *progress)
+        : m_mount(mount), m_left(left), m_progress(progress)
+    {
+    }
 
     // Removes everything inside the open folder `dirFd`; true when every item went.
     bool deleteContent(int dirFd, const QByteArray &path);
+    bool cancelled() const { return m_cancelled; }
 
 private:
     bool deleteItem(int parentFd, const QByteArray &path, const char *name);
@@ -39,14 +44,29 @@ private:
     void leave(const QByteArray &path, int error) { m_left.append({NativePath::decode(path), error}); }
     void summarise(const QByteArray &path, qsizetype firstLeft, size_t itemCount);
 
+    bool stopRequested();
+
     const MountStatus &m_mount;
     QList<LeftItem> &m_left;
+    CopyProgress *m_progress;
+    qint64 m_removedCount = 0;
+    bool m_cancelled = false;
 };
+
+bool TreeDeleter::stopRequested()
+{
+    if (!m_cancelled && m_progress != nullptr)
+        m_cancelled = m_progress->CancelRequested();
+    return m_cancelled;
+}
 
 bool TreeDeleter::removed(int result, const QByteArray &path)
 {
-    if (result == 0 || errno == ENOENT)
+    if (result == 0 || errno == ENOENT) {
+        if (m_progress != nullptr)
+            m_progress->EntriesDeleted(++m_removedCount);
         return true;
+    }
     leave(path, errno);
     return false;
 }
@@ -106,8 +126,11 @@ bool TreeDeleter::deleteContent(int dirFd, const QByteArray &path)
         leave(path, dir.error());
         return false;
     }
-    for (const NativeDirectory::Entry &entry : dir.entries())
+    for (const NativeDirectory::Entry &entry : dir.entries()) {
+        if (stopRequested())
+            return false;
         deleteItem(dirFd, path + '/' + QByteArray::fromStdString(entry.name), entry.name.c_str());
+    }
     summarise(path, firstLeft, dir.entries().size());
     return m_left.size() == firstLeft;
 }
@@ -146,7 +169,7 @@ bool isReadOnlyFileSystem(int dirFd)
 
 } // namespace
 
-TreeDeletion DeleteFolderTree(const QString &folder)
+TreeDeletion DeleteFolderTree(const QString &folder, CopyProgress *progress)
 {
     TreeDeletion result;
     QString path = folder;
@@ -178,8 +201,10 @@ TreeDeletion DeleteFolderTree(const QString &folder)
     }
     if ((mount.mode & S_IRWXU) != S_IRWXU)
         ::fchmod(dirFd, (mount.mode & 07777) | S_IRWXU);
-    const bool emptied = TreeDeleter(mount, result.left).deleteContent(dirFd, native);
+    TreeDeleter deleter(mount, result.left, progress);
+    const bool emptied = deleter.deleteContent(dirFd, native);
     ::close(dirFd);
+    result.cancelled = deleter.cancelled();
     result.folderGone = emptied && ::rmdir(native.constData()) == 0;
     return result;
 }

@@ -4,6 +4,8 @@
 #include <QList>
 #include <QString>
 
+class CopyProgress;
+
 // An item of the tree that could not be removed, with why.
 struct LeftItem
 {
@@ -22,6 +24,7 @@ struct TreeDeletion
     // none of whose several items could go for the same reason (an immutable
     // folder, a read-only file system) is listed instead of its items.
     QList<LeftItem> left;
+    bool cancelled = false; // the progress asked to stop: what was not reached yet is still there
 
     bool contentGone() const { return left.isEmpty(); }
 };
@@ -36,5 +39,7 @@ struct TreeDeletion
 // `folder` itself is a symbolic link to a folder, or a mount point, its
 // content is deleted and the folder stays (`folderGone` false, nothing
 // left). A missing folder is nothing to delete. Which folders a run may
-// hand in at all is decided by DestinationDeletionRefusal.
-TreeDeletion DeleteFolderTree(const QString &folder);
+// hand in at all is decided by DestinationDeletionRefusal. A `progress`
+// hears of every entry removed and is asked before each entry whether to
+// stop; a stop leaves the rest as it is, without listing it as left.
+TreeDeletion DeleteFolderTree(const QString &folder, CopyProgress *progress = nullptr);

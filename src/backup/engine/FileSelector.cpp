@@ -27,7 +27,7 @@ DateTime fileTime(const struct stat &status)
 
 } // namespace
 
-FileSelector::FileSelector(const BackupProfile &profile, const Clock &clock, const CopyProgress &progress)
+FileSelector::FileSelector(const BackupProfile &profile, const Clock &clock, CopyProgress &progress)
     : m_profile(profile)
     , m_progress(progress)
     , m_chain(O_RDONLY)
@@ -200,6 +200,7 @@ void FileSelector::walkFolder(std::uint32_t folder, int destinationLevel)
         return;
     }
     noteStatus(folder, fd);
+    m_progress.FoldersSearched(m_selected.folders.size());
     std::vector<std::string> subfolders;
     {
         const NativeDirectory dir = NativeDirectory::borrowing(fd);

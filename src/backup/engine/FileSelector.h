@@ -32,7 +32,7 @@ class CopyProgress;
 class FileSelector final
 {
 public:
-    FileSelector(const BackupProfile &profile, const Clock &clock, const CopyProgress &progress);
+    FileSelector(const BackupProfile &profile, const Clock &clock, CopyProgress &progress);
 
     // All entries in list order: the masks of the entry, the walk of its
     // folders with their files, then the entry's exclusions.
@@ -75,7 +75,7 @@ private:
     bool isExcludedFolder(std::uint32_t parent, const QString &name);
 
     const BackupProfile &m_profile;
-    const CopyProgress &m_progress;
+    CopyProgress &m_progress;
     QString m_destination;
     qsizetype m_destinationRoot = 0;
     QString m_destinationText; // cleaned, for the test by path

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QRandomGenerator>
 
+#include <atomic>
 #include <cerrno>
 #include <ctime>
 #include <fcntl.h>
@@ -78,13 +79,15 @@ public:
     {
         if (m_fd < 0)
             return;
-        unlink(m_path.constData());
+        if (!m_keep)
+            unlink(m_path.constData());
         close(m_fd);
     }
     OwnRecord(const OwnRecord &) = delete;
     OwnRecord &operator=(const OwnRecord &) = delete;
 
     const QByteArray &id() const { return m_id; }
+    void keep() { m_keep = true; }
 
 private:
     // Only records older than the bound are opened, so a run pays one listing.
@@ -102,7 +105,14 @@ private:
     QByteArray m_id;
     QByteArray m_path;
     int m_fd = -1;
+    std::atomic<bool> m_keep = false;
 };
+
+OwnRecord &ownRecord()
+{
+    static OwnRecord record;
+    return record;
+}
 
 } // namespace
 
@@ -116,8 +126,12 @@ QByteArray RunRecords::folder()
 
 const QByteArray &RunRecords::ownId()
 {
-    static const OwnRecord record;
-    return record.id();
+    return ownRecord().id();
+}
+
+void RunRecords::keepOwnRecord()
+{
+    ownRecord().keep();
 }
 
 // A run found dead stays dead; a live or unknown one is asked again next time.

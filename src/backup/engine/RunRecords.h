@@ -19,6 +19,10 @@ inline constexpr int IdLength = 8;
 
 // This process's run id; its record is made and locked on the first call.
 const QByteArray &ownId();
+// This run leaves names behind that a later run must take for a killed
+// run's (a copy whose last time-stamp failed keeps its marker): its record
+// stays when the process ends, unlocked, so that it counts as dead.
+void keepOwnRecord();
 // Whether `id` names a recorded run of this user that no longer runs.
 bool isDead(QByteArrayView id);
 // The folder of the records.

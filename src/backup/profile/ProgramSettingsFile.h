@@ -42,7 +42,7 @@ public:
     {
         bool showTabGroups = true;                    // Ribbon/ShowTabGroups
         int navBarWidth = 133;                        // FrmMain/NavBar
-        int filesOkHeight = 200;                      // FrmMain/PnlFilesOK
+        int filesOkHeight = 0;                        // FrmMain/PnlFilesOK, 0: as the report's lines need
         int leftPaneWidth = 366;                      // FrmMain/PnlLeft
         int optionsLeftWidth = 281;                   // FrmMain/PnlOptionsLeft
         std::array<int, 5> columnWidths{180, 60, 60, 60, 100};  // ListView/0 … 4

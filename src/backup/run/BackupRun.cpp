@@ -3,6 +3,7 @@
 #include "ProgressModel.h"
 #include "ReportFile.h"
 #include "RunFormat.h"
+#include "RunOnOwnThread.h"
 #include "RunSystem.h"
 
 #include "AppError.h"
@@ -26,7 +27,6 @@
 #include "ProfileStatistics.h"
 #include "SoundPlayer.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 
@@ -257,17 +257,45 @@ void BackupRun::copyPhase(BackupProfile &profile, const QString &profName, Desti
     progress.setProfileName(profName);
     progress.setDestination(m_destination);
     emit progressStarted(&progress, !m_hideProgressDialog);
-    QCoreApplication::processEvents();
     emit mainWindowEnabled(false);
 
+    // The run's thread works on its own copy: the profile stays the window's.
+    const BackupProfile workProfile = profile;
+    CopyCounters counters;
+    RunOnOwnThread([&] { copyOnRunThread(workProfile, folderLock, progress, errorList, copiedList, counters); });
+    if (progress.CancelRequested())
+        errorList.append(CancelledLine);
+
+    durationMs = progress.elapsedMs();
+    // Start and end belong together on the report page, also when a later
+    // closing step fails and leaves the other values of the last run there.
+    m_report.CopyStartTime = progress.copyStartTime();
+    m_report.CopyEndTime = m_services.clock.now();
+    progress.stopTimer();
+    m_fileCountNew = counters.FFileCountNew;
+    m_fileCountUpdated = counters.FFileCountUpdated;
+    m_fileSizeNew = counters.FFileSizeNew;
+    m_fileSizeUpdated = counters.FFileSizeUpdated;
+}
+
+// The long part of the run: deleting the destination, selecting, copying
+// and syncing. It asks no questions and touches no window; the progress
+// takes what it reports to the window's thread. A cancel while the
+// destination is deleted ends the run there.
+void BackupRun::copyOnRunThread(const BackupProfile &profile, DestinationFolderLock &folderLock,
+                                ProgressModel &progress, QStringList &errorList, QStringList &copiedList,
+                                CopyCounters &counters)
+{
     const QString globalExclusion = FileSelector::GlobalExclusionText(profile.EdtIgnore);
     QStringList destinationErrors;
     if (profile.ChkDeleteDestination) {
         progress.SetActionText(ProgressModel::ActionDelete);
         deleteDestination(progress, destinationErrors);
+        if (!progress.CancelRequested())
+            progress.SetActionText(ProgressModel::ActionSelect);
     }
     BackupEngine engine(profile, m_services.clock, progress);
-    if (makeDestinationFolder(progress, destinationErrors)) {
+    if (!progress.CancelRequested() && makeDestinationFolder(progress, destinationErrors)) {
         if (!profile.ChkDeleteDestination || folderLock.lockAgain())
             engine.RunEntries(globalExclusion, errorList, copiedList, m_destination);
         else // another run took the folder made anew after the deletion: it is not written into
@@ -278,20 +306,7 @@ void BackupRun::copyPhase(BackupProfile &profile, const QString &profName, Desti
             logError(progress, CopyEngine::ErrorLine(m_destination, syncError), errorList);
     }
     errorList = destinationErrors + errorList;
-    if (progress.CancelRequested())
-        errorList.append(CancelledLine);
-
-    durationMs = progress.elapsedMs();
-    // Start and end belong together on the report page, also when a later
-    // closing step fails and leaves the other values of the last run there.
-    m_report.CopyStartTime = progress.copyStartTime();
-    m_report.CopyEndTime = m_services.clock.now();
-    progress.stopTimer();
-    const CopyCounters &counters = engine.counters();
-    m_fileCountNew = counters.FFileCountNew;
-    m_fileCountUpdated = counters.FFileCountUpdated;
-    m_fileSizeNew = counters.FFileSizeNew;
-    m_fileSizeUpdated = counters.FFileSizeUpdated;
+    counters = engine.counters();
 }
 
 void BackupRun::logError(ProgressModel &progress, const QString &line, QStringList &errorList)
@@ -304,7 +319,7 @@ void BackupRun::logError(ProgressModel &progress, const QString &line, QStringLi
 // is an error line each; the run goes on and copies over the rest.
 void BackupRun::deleteDestination(ProgressModel &progress, QStringList &errorList)
 {
-    const TreeDeletion deletion = DeleteFolderTree(m_destination);
+    const TreeDeletion deletion = DeleteFolderTree(m_destination, &progress);
     for (const LeftItem &item : deletion.left)
         logError(progress, item.errorLine(), errorList);
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "BackupReport.h"
+#include "CopyCounters.h"
 
 #include <QObject>
 #include <QString>
@@ -23,8 +24,12 @@ enum RunReturnCode { rcOk = 0, rcProfileNotFound = 1, rcDriveMissing = 3, rcErro
 
 // Widget-free: the main window (or the unattended start) owns one object for
 // the whole program, calls BtnBackupClick for each run and binds its windows
-// to the signals. The run is synchronous; events are let through only while
-// the progress is shown, so only the progress display's cancel can act.
+// to the signals. BtnBackupClick returns when the run has ended. Questions,
+// boxes, statistics, report, sound and shutdown happen on the calling
+// thread; the long part (deleting the destination, selecting, copying,
+// syncing) runs on a thread of its own, while the calling thread waits in an
+// event loop of its own (as under a modal dialog) with the main window
+// disabled: the progress window is drawn and its cancel acts in every phase.
 //
 // An error that escapes the engine or the closing steps (an invalid exclusion
 // mask, a run count that is no integer, a report file that cannot be
@@ -106,6 +111,8 @@ private:
     void showError(const QString &heading, const QString &text);
     void copyPhase(BackupProfile &profile, const QString &profName, DestinationFolderLock &folderLock,
                    ProgressModel &progress, QStringList &errorList, QStringList &copiedList, qint64 &durationMs);
+    void copyOnRunThread(const BackupProfile &profile, DestinationFolderLock &folderLock, ProgressModel &progress,
+                         QStringList &errorList, QStringList &copiedList, CopyCounters &counters);
     static void logError(ProgressModel &progress, const QString &line, QStringList &errorList);
     void deleteDestination(ProgressModel &progress, QStringList &errorList);
     bool makeDestinationFolder(ProgressModel &progress, QStringList &errorList);

@@ -4,7 +4,7 @@
 #include "MessageService.h"
 #include "RunFormat.h"
 
-#include <QCoreApplication>
+#include <QThread>
 
 const QString ProgressModel::ActionSelect = QStringLiteral("Ermittlung der zu sichernden Dateien");
 const QString ProgressModel::ActionDelete = QStringLiteral("Zielverzeichnis löschen");
@@ -20,17 +20,16 @@ QString kiloBytes(qint64 bytes)
 } // namespace
 
 ProgressModel::ProgressModel(const Clock &clock, MessageService &messages, QObject *parent)
-    : QObject(parent), m_clock(clock), m_messages(messages),
-      m_eventPump([] { QCoreApplication::processEvents(); })
+    : QObject(parent), m_clock(clock), m_messages(messages)
 {
     m_timer.setInterval(1000);
     connect(&m_timer, &QTimer::timeout, this, &ProgressModel::TimerTimer);
     LblAktion = ActionSelect;
 }
 
-void ProgressModel::setEventPump(std::function<void()> pump)
+void ProgressModel::setUpdateHook(std::function<void()> hook)
 {
-    m_eventPump = std::move(pump);
+    m_updateHook = std::move(hook);
 }
 
 void ProgressModel::setProfileName(const QString &path)
@@ -45,20 +44,68 @@ void ProgressModel::setDestination(const QString &path)
     emit changed();
 }
 
+// Each phase is shown, however short: the change is posted on its own.
 void ProgressModel::SetActionText(const QString &text)
 {
-    LblAktion = text;
-    emit changed();
+    {
+        const std::lock_guard lock(m_mutex);
+        // The counts of one phase mean nothing in the next.
+        m_runTexts.LblNr.clear();
+    }
+    m_lastProgressMs = 0;
+    const auto show = [this, text] {
+        LblAktion = text;
+        takeTexts();
+    };
+    if (QThread::currentThread() == thread())
+        show();
+    else
+        QMetaObject::invokeMethod(this, show, Qt::QueuedConnection);
+}
+
+bool ProgressModel::throttled(qint64 nowMs) const
+{
+    // Both directions count, so a clock set back does not freeze the display.
+    const qint64 sinceLast = nowMs - m_lastProgressMs;
+    return sinceLast < ThrottleMs && sinceLast > -ThrottleMs;
+}
+
+void ProgressModel::EntriesDeleted(qint64 count)
+{
+    showCount(count, QStringLiteral(" Eintrag gelöscht"), QStringLiteral(" Einträge gelöscht"));
+}
+
+void ProgressModel::FoldersSearched(qint64 count)
+{
+    showCount(count, QStringLiteral(" Verzeichnis durchsucht"), QStringLiteral(" Verzeichnisse durchsucht"));
+}
+
+// Called for every entry or folder: the text is only made when it is shown.
+void ProgressModel::showCount(qint64 count, const QString &one, const QString &many)
+{
+    if (throttled(m_clock.currentMSecsSinceEpoch()))
+        return;
+    const QString text = FormatThousands(count) + (count == 1 ? one : many);
+    {
+        const std::lock_guard lock(m_mutex);
+        m_runTexts.LblNr = text;
+    }
+    m_lastProgressMs = m_clock.currentMSecsSinceEpoch();
+    offerTexts();
 }
 
 void ProgressModel::CopyPhaseStarted(int fileCount, const CopyCounters &counters)
 {
     Q_UNUSED(counters);
-    m_copyStartTime = m_clock.now();
-    m_copyStartMs = m_clock.currentMSecsSinceEpoch();
-    m_maximum = fileCount;
-    m_timer.start();
-    emit changed();
+    {
+        const std::lock_guard lock(m_mutex);
+        m_copyStartTime = m_clock.now();
+        m_copyStartMs = m_clock.currentMSecsSinceEpoch();
+        m_runTexts.maximum = fileCount;
+        m_runTexts.startTimer = true;
+    }
+    m_lastProgressMs = 0;
+    offerTexts();
 }
 
 void ProgressModel::stopTimer()
@@ -66,8 +113,15 @@ void ProgressModel::stopTimer()
     m_timer.stop();
 }
 
+DateTime ProgressModel::copyStartTime() const
+{
+    const std::lock_guard lock(m_mutex);
+    return m_copyStartTime;
+}
+
 qint64 ProgressModel::elapsedMs() const
 {
+    const std::lock_guard lock(m_mutex);
     return m_clock.currentMSecsSinceEpoch() - m_copyStartMs;
 }
 
@@ -75,17 +129,15 @@ void ProgressModel::ShowFileProgress(int index, const QString &source, int error
                                      const CopyCounters &counters)
 {
     const qint64 nowMs = m_clock.currentMSecsSinceEpoch();
-    // Both directions count, so a clock set back does not freeze the display.
-    const qint64 sinceLast = nowMs - m_lastProgressMs;
-    if (size <= LargeFileBytes && sinceLast < ThrottleMs && sinceLast > -ThrottleMs)
+    if (size <= LargeFileBytes && throttled(nowMs))
         return;
-    m_position = index + 1;
     ++m_displayCount;
-    updateLabels(source, errorCount, size, counters);
-    emit changed();
+    updateLabels(index, source, errorCount, size, counters);
+    offerTexts();
     m_lastProgressMs = m_clock.currentMSecsSinceEpoch();
-    m_lastPumpMs = m_lastProgressMs;
-    m_eventPump();
+    m_lastHookMs = m_lastProgressMs;
+    if (m_updateHook)
+        m_updateHook();
 }
 
 void ProgressModel::FileBytesCopied(qint64 bytesDone, qint64 size)
@@ -93,30 +145,80 @@ void ProgressModel::FileBytesCopied(qint64 bytesDone, qint64 size)
     Q_UNUSED(bytesDone);
     Q_UNUSED(size);
     const qint64 nowMs = m_clock.currentMSecsSinceEpoch();
-    const qint64 sinceLast = nowMs - m_lastPumpMs;
+    const qint64 sinceLast = nowMs - m_lastHookMs;
     if (sinceLast < ThrottleMs && sinceLast > -ThrottleMs)
         return;
-    m_lastPumpMs = nowMs;
-    m_eventPump();
+    m_lastHookMs = nowMs;
+    if (m_updateHook)
+        m_updateHook();
 }
 
-void ProgressModel::updateLabels(const QString &source, int errorCount, qint64 size, const CopyCounters &counters)
+void ProgressModel::updateLabels(int index, const QString &source, int errorCount, qint64 size,
+                                 const CopyCounters &counters)
 {
-    const qint64 percent = m_maximum > 0 ? qint64(m_position) * 100 / m_maximum : 0;
-    LblNr = FormatThousands(m_position) + QStringLiteral(" von ") + FormatThousands(m_maximum)
+    const std::lock_guard lock(m_mutex);
+    RunTexts &t = m_runTexts;
+    t.position = index + 1;
+    const qint64 percent = t.maximum > 0 ? qint64(t.position) * 100 / t.maximum : 0;
+    t.LblNr = FormatThousands(t.position) + QStringLiteral(" von ") + FormatThousands(t.maximum)
         + QStringLiteral(" (") + FormatThousands(percent) + QStringLiteral("%)");
-    LblFile = source;
-    LblFileSize = kiloBytes(size);
+    t.LblFile = source;
+    t.LblFileSize = kiloBytes(size);
     if (counters.FFileSizeMax != 0) {
-        LblSize = FormatThousands(counters.FFileSizeAll / 1024) + QStringLiteral(" von ")
+        t.LblSize = FormatThousands(counters.FFileSizeAll / 1024) + QStringLiteral(" von ")
             + FormatThousands(counters.FFileSizeMax / 1024) + QStringLiteral(" (")
             + QString::number(counters.FFileSizeAll * 100 / counters.FFileSizeMax) + QStringLiteral("%)");
     }
-    LblFileNew = FormatThousands(counters.FFileCountNew);
-    LblFileUpdated = FormatThousands(counters.FFileCountUpdated);
-    LblSizeNew = kiloBytes(counters.FFileSizeNew);
-    LblSizeUpdated = kiloBytes(counters.FFileSizeUpdated);
-    LblFileFail = FormatThousands(errorCount);
+    t.LblFileNew = FormatThousands(counters.FFileCountNew);
+    t.LblFileUpdated = FormatThousands(counters.FFileCountUpdated);
+    t.LblSizeNew = kiloBytes(counters.FFileSizeNew);
+    t.LblSizeUpdated = kiloBytes(counters.FFileSizeUpdated);
+    t.LblFileFail = FormatThousands(errorCount);
+}
+
+void ProgressModel::LogError(const QString &error)
+{
+    {
+        const std::lock_guard lock(m_mutex);
+        m_runTexts.newErrors.append(error);
+    }
+    offerTexts();
+}
+
+void ProgressModel::offerTexts()
+{
+    if (QThread::currentThread() == thread()) {
+        takeTexts();
+        return;
+    }
+    if (!m_textsOffered.exchange(true))
+        QMetaObject::invokeMethod(this, &ProgressModel::takeTexts, Qt::QueuedConnection);
+}
+
+void ProgressModel::takeTexts()
+{
+    m_textsOffered = false;
+    bool startTimer = false;
+    {
+        const std::lock_guard lock(m_mutex);
+        RunTexts &t = m_runTexts;
+        LblNr = t.LblNr;
+        LblSize = t.LblSize;
+        LblFileNew = t.LblFileNew;
+        LblSizeNew = t.LblSizeNew;
+        LblFileUpdated = t.LblFileUpdated;
+        LblSizeUpdated = t.LblSizeUpdated;
+        LblFile = t.LblFile;
+        LblFileSize = t.LblFileSize;
+        LblFileFail = t.LblFileFail;
+        EdtErrors += std::exchange(t.newErrors, {});
+        m_position = t.position;
+        m_maximum = t.maximum;
+        startTimer = std::exchange(t.startTimer, false);
+    }
+    if (startTimer)
+        m_timer.start();
+    emit changed();
 }
 
 void ProgressModel::TimerTimer()
@@ -128,27 +230,39 @@ void ProgressModel::TimerTimer()
     emit changed();
 }
 
+bool ProgressModel::CancelRequested() const
+{
+    if (m_questionOpen && QThread::currentThread() != thread()) {
+        std::unique_lock lock(m_mutex);
+        m_questionAnswered.wait(lock, [this] { return !m_questionOpen; });
+    }
+    return m_cancelRequested;
+}
+
 void ProgressModel::BtnCancelClick()
 {
     const qint64 t0 = m_clock.currentMSecsSinceEpoch();
     const DateTime wallT0 = m_clock.now();
+    const bool timing = m_timer.isActive();
     m_timer.stop();
+    m_questionOpen = true;
     MessageRequest request;
     request.heading = QStringLiteral("Sicherung abbrechen?");
     request.text = QStringLiteral("Soll der Sicherungsvorgang wirklich abgebrochen werden?");
     request.kind = MessageKind::Confirmation;
     request.buttons = MessageButton::Yes | MessageButton::No;
-    if (m_messages.show(request) == MessageButton::Yes) {
-        m_cancelRequested = true;
-        return;
+    const bool cancel = m_messages.show(request) == MessageButton::Yes;
+    {
+        const std::lock_guard lock(m_mutex);
+        if (cancel) {
+            m_cancelRequested = true;
+        } else {
+            m_copyStartMs += m_clock.currentMSecsSinceEpoch() - t0;
+            m_copyStartTime = DateTime(m_copyStartTime.value() + (m_clock.now().value() - wallT0.value()));
+        }
+        m_questionOpen = false;
     }
-    m_copyStartMs += m_clock.currentMSecsSinceEpoch() - t0;
-    m_copyStartTime = DateTime(m_copyStartTime.value() + (m_clock.now().value() - wallT0.value()));
-    m_timer.start();
-}
-
-void ProgressModel::LogError(const QString &error)
-{
-    EdtErrors.append(error);
-    emit changed();
+    m_questionAnswered.notify_all();
+    if (!cancel && timing)
+        m_timer.start();
 }

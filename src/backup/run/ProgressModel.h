@@ -9,15 +9,27 @@
 #include <QStringList>
 #include <QTimer>
 
+#include <atomic>
+#include <condition_variable>
 #include <functional>
+#include <mutex>
 
 class Clock;
 class MessageService;
 
 // A window binds its labels to the texts here and refreshes on changed(); a
-// run without a display uses the same model and simply shows nothing. The
-// run is single-threaded: the cancel button and the timer act only while a
-// progress update lets pending events run.
+// run without a display uses the same model and simply shows nothing.
+//
+// Two threads use it. The engine runs on the run's own thread and calls the
+// CopyProgress functions there: they keep the texts to show under a lock and
+// ask the model's own thread (the window's) to take them over, at most once
+// per 250 ms (for each phase change, large file and error line at once; each
+// phase change is shown on its own, however short the phase). The
+// public texts and changed() belong to the model's thread only; so do the
+// timer and the cancel question. While the question is open the run waits in
+// CancelRequested, as the time spent in it does not count as copying.
+// Called on the model's own thread (tests without a run thread), the texts
+// are taken over at once.
 class ProgressModel final : public QObject, public CopyProgress
 {
     Q_OBJECT
@@ -33,28 +45,31 @@ public:
 
     ProgressModel(const Clock &clock, MessageService &messages, QObject *parent = nullptr);
 
-    // Replaces the processing of pending events (tests count the calls).
-    void setEventPump(std::function<void()> pump);
+    // Called on the run's thread at every file update that is shown and
+    // every 250 ms of a large file's copy; tests let time pass or cancel there.
+    void setUpdateHook(std::function<void()> hook);
 
     void setProfileName(const QString &path);
     void setDestination(const QString &path);
 
-    // CopyProgress: the action line.
+    // CopyProgress, called on the run's thread: the action line.
     void SetActionText(const QString &text) override;
+    // "12.345 Einträge gelöscht" in the line of the count.
+    void EntriesDeleted(qint64 count) override;
+    // "1.234 Verzeichnisse durchsucht" in the line of the count.
+    void FoldersSearched(qint64 count) override;
     // Start of the copy phase: CopyStartTime := now, the timer runs, the bar's
     // maximum is the number of listed files.
     void CopyPhaseStarted(int fileCount, const CopyCounters &counters) override;
     // Called once per listed file before it is copied or skipped. Shows the
-    // file when 250 ms have passed since the last display or the file is
-    // large, then lets pending events run (timer ticks, the cancel button).
+    // file when 250 ms have passed since the last display or the file is large.
     void ShowFileProgress(int index, const QString &source, int errorCount, qint64 size,
                           const CopyCounters &counters) override;
-    // During the long copy of one large file: lets pending events run at
-    // most every 250 ms, so the window repaints, the clock moves on and the
-    // cancel question can be asked (a cancel takes effect after the file).
+    // During the long copy of one large file: calls the update hook at most every 250 ms.
     void FileBytesCopied(qint64 bytesDone, qint64 size) override;
     void LogError(const QString &error) override;
-    bool CancelRequested() const override { return m_cancelRequested; }
+    // Waits while the cancel question is open (on the run's thread).
+    bool CancelRequested() const override;
 
     void stopTimer();
     void TimerTimer();
@@ -68,7 +83,7 @@ public:
     bool timerActive() const { return m_timer.isActive(); }
 
     // Start of the copy phase, shifted by the time spent in cancel questions.
-    DateTime copyStartTime() const { return m_copyStartTime; }
+    DateTime copyStartTime() const;
     // Milliseconds of the copy phase so far (without the cancel questions).
     qint64 elapsedMs() const;
 
@@ -95,18 +110,47 @@ signals:
     void changed();
 
 private:
-    void updateLabels(const QString &source, int errorCount, qint64 size, const CopyCounters &counters);
+    // The texts the run has set since the model's thread last took them over.
+    struct RunTexts
+    {
+        QString LblNr;
+        QString LblSize;
+        QString LblFileNew = QStringLiteral("0");
+        QString LblSizeNew;
+        QString LblFileUpdated = QStringLiteral("0");
+        QString LblSizeUpdated;
+        QString LblFile;
+        QString LblFileSize;
+        QString LblFileFail;
+        QStringList newErrors;
+        int position = 0;
+        int maximum = 0;
+        bool startTimer = false;
+    };
+
+    // True when the last shown update is less than ThrottleMs ago (needs m_mutex).
+    bool throttled(qint64 nowMs) const;
+    void showCount(qint64 count, const QString &one, const QString &many);
+    void updateLabels(int index, const QString &source, int errorCount, qint64 size, const CopyCounters &counters);
+    // Asks the model's thread to take the texts over (once until it did).
+    void offerTexts();
+    void takeTexts();
 
     const Clock &m_clock;
     MessageService &m_messages;
-    std::function<void()> m_eventPump;
+    std::function<void()> m_updateHook;
     QTimer m_timer;
-    bool m_cancelRequested = false;
-    DateTime m_copyStartTime;
-    qint64 m_copyStartMs = 0;
-    qint64 m_lastProgressMs = 0;
-    qint64 m_lastPumpMs = 0;
-    int m_displayCount = 0;
+    std::atomic<bool> m_cancelRequested = false;
+    std::atomic<bool> m_questionOpen = false;
+    std::atomic<bool> m_textsOffered = false;
+    std::atomic<int> m_displayCount = 0;
+    mutable std::mutex m_mutex;
+    mutable std::condition_variable m_questionAnswered;
+    RunTexts m_runTexts; // guarded by m_mutex
+    DateTime m_copyStartTime; // guarded by m_mutex
+    qint64 m_copyStartMs = 0; // guarded by m_mutex
+    qint64 m_lastProgressMs = 0; // run thread only
+    qint64 m_lastHookMs = 0; // run thread only
     int m_position = 0;
     int m_maximum = 0;
 };

@@ -36,10 +36,21 @@ DirListPage::DirListPage(QWidget *parent) : QWidget(parent), ui(new Ui::DirListP
 {
     ui->setupUi(this);
     m_paneSize = std::make_unique<PendingSplitterSize>(ui->SplDirList, 0);
-    ui->SplDirList->setStretchFactor(0, 0);
+    // Explorer and entry list both give and take when the window changes
+    // width, so neither is squeezed to a sliver while the other keeps all.
+    ui->SplDirList->setStretchFactor(0, 1);
     ui->SplDirList->setStretchFactor(1, 1);
     ui->ListView->header()->setSectionsClickable(true);
     ui->ListView->header()->setStretchLastSection(false);
+    m_pathWidth = ui->ListView->header()->sectionSize(0);
+    ui->ListView->viewport()->installEventFilter(this);
+    connect(ui->ListView->header(), &QHeaderView::sectionResized, this, [this](int column, int, int width) {
+        if (m_fittingPath)
+            return;
+        if (column == 0)
+            m_pathWidth = width;
+        fitPathColumn();
+    });
     ui->TbrShell->setFloatable(false);
     ui->TbrShell->setMovable(false);
     ui->TbrEntries->setFloatable(false);
@@ -107,6 +118,28 @@ void DirListPage::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     m_paneSize->apply();
+}
+
+bool DirListPage::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == ui->ListView->viewport() && event->type() == QEvent::Resize)
+        fitPathColumn();
+    return QWidget::eventFilter(watched, event);
+}
+
+// "Pfad" takes the width the other columns leave; the width the user gave it is its least.
+void DirListPage::fitPathColumn()
+{
+    QHeaderView *header = ui->ListView->header();
+    int others = 0;
+    for (int column = 1; column < header->count(); ++column)
+        others += header->sectionSize(column);
+    const int width = qMax(m_pathWidth, ui->ListView->viewport()->width() - others);
+    if (header->sectionSize(0) == width)
+        return;
+    m_fittingPath = true;
+    header->resizeSection(0, width);
+    m_fittingPath = false;
 }
 
 // ---- entries and order ------------------------------------------------------
@@ -249,6 +282,16 @@ int DirListPage::leftWidth() const
 void DirListPage::setLeftWidth(int width)
 {
     m_paneSize->set(width, isVisible());
+}
+
+int DirListPage::columnWidth(int column) const
+{
+    return column == 0 ? m_pathWidth : ui->ListView->columnWidth(column);
+}
+
+void DirListPage::setColumnWidth(int column, int width)
+{
+    ui->ListView->setColumnWidth(column, width);
 }
 
 FileExplorerList *DirListPage::shellList() const

@@ -61,6 +61,10 @@ public:
 
     int leftWidth() const;
     void setLeftWidth(int width);
+    // The width of a column of the entry list as the user set it; "Pfad"
+    // shows wider where the list has room to spare.
+    int columnWidth(int column) const;
+    void setColumnWidth(int column, int width);
 
     FileExplorerList *shellList() const;
     EntryListView *listView() const;
@@ -85,6 +89,7 @@ signals:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void addEntries(const QList<ExplorerEntry::Item> &items, ExplorerEntry::AddKind kind);
@@ -97,9 +102,12 @@ private:
     void updateShellFolderBox(const QString &path);
     void selectFoundItem(const QString &selection);
     void showError(const QString &heading, const QString &text);
+    void fitPathColumn();
 
     std::unique_ptr<Ui::DirListPage> ui;
     std::unique_ptr<PendingSplitterSize> m_paneSize;
+    int m_pathWidth = 0;
+    bool m_fittingPath = false;
     MessageService *m_messages = nullptr;
     FileDialogService *m_dialogs = nullptr;
     QList<BackupEntry> m_entries;

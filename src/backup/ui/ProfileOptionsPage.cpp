@@ -6,6 +6,8 @@
 #include "DestinationPath.h"
 #include "LocaleFormat.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QRegularExpressionValidator>
 #include <QSignalBlocker>
 
@@ -21,6 +23,7 @@ ProfileOptionsPage::ProfileOptionsPage(QWidget *parent) : QWidget(parent), ui(ne
 {
     ui->setupUi(this);
     m_paneSize = std::make_unique<PendingSplitterSize>(ui->SplOptions, 0);
+    ui->PnlOptions->installEventFilter(this);
     for (QComboBox *box : {ui->CbxShowProt, ui->CbxSaveProt, ui->CbxOpenProt})
         box->addItems(ReportChoices);
     // Only digits can be typed; Backspace and editing keys still work.
@@ -225,6 +228,16 @@ int ProfileOptionsPage::leftWidth() const
 void ProfileOptionsPage::setLeftWidth(int width)
 {
     m_paneSize->set(width, isVisible());
+}
+
+bool ProfileOptionsPage::eventFilter(QObject *watched, QEvent *event)
+{
+    // The page's minimum grows with a longer date preview. The scroll area
+    // does not hear of that by itself; asked to lay out again once the
+    // page's layout has, it gives the page that width and scrolls instead of cutting.
+    if (watched == ui->PnlOptions && event->type() == QEvent::LayoutRequest)
+        QCoreApplication::postEvent(ui->ScrOptions, new QEvent(QEvent::LayoutRequest));
+    return QWidget::eventFilter(watched, event);
 }
 
 void ProfileOptionsPage::showEvent(QShowEvent *event)

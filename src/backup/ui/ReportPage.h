@@ -3,8 +3,6 @@
 
 #include <QWidget>
 
-#include "PendingSplitterSize.h"
-
 #include <memory>
 
 class BackupReport;
@@ -24,7 +22,9 @@ public:
     void showReport(const BackupReport &report);
     void bindActions(QAction *saveBericht, QAction *copyBericht);
 
-    // Height of the pane of copied files.
+    // Height of the pane of copied files the user chose by moving the
+    // splitter; 0 while he did not: the error box then gets the height of its
+    // lines and the copied files the rest.
     int filesOkHeight() const;
     void setFilesOkHeight(int height);
 
@@ -32,6 +32,9 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    int errorPaneHeight() const;
+    void placeSplitter();
+
     std::unique_ptr<Ui::ReportPage> ui;
-    std::unique_ptr<PendingSplitterSize> m_paneSize;
+    int m_chosenFilesOkHeight = 0;
 };

@@ -1,6 +1,7 @@
 #include "RibbonBar.h"
 
 #include <QAction>
+#include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -14,6 +15,21 @@ constexpr int LargeIcon = 32;
 constexpr int SmallIcon = 16;
 constexpr int SmallPerColumn = 3;
 const char LargeProperty[] = "ribbonLarge";
+
+// Drops every cached size below `item`, so a size hint asked for right after
+// buttons changed their style is measured anew, not taken from before.
+void invalidateAll(QLayoutItem *item)
+{
+    item->invalidate();
+    if (QLayout *layout = item->layout()) {
+        for (int index = 0; index < layout->count(); ++index)
+            invalidateAll(layout->itemAt(index));
+    } else if (QWidget *widget = item->widget()) {
+        widget->updateGeometry(); // drops the size its layout item keeps
+        if (widget->layout() != nullptr)
+            invalidateAll(widget->layout());
+    }
+}
 
 } // namespace
 
@@ -29,6 +45,35 @@ RibbonGroup::RibbonGroup(const QString &caption, QWidget *parent) : QWidget(pare
     label->setAlignment(Qt::AlignCenter);
     label->setEnabled(false); // drawn greyed, like a group caption
     outer->addWidget(label);
+    m_caption = label;
+    setToolTip(caption);
+}
+
+void RibbonGroup::setCompact(bool compact)
+{
+    if (compact == m_compact)
+        return;
+    m_compact = compact;
+    m_caption->setVisible(!compact);
+    applyButtonStyles();
+}
+
+void RibbonGroup::setTabletMode(bool on)
+{
+    m_tabletMode = on;
+    applyButtonStyles();
+}
+
+void RibbonGroup::applyButtonStyles()
+{
+    for (QToolButton *button : std::as_const(m_buttons)) {
+        if (m_tabletMode || m_compact)
+            button->setToolButtonStyle(Qt::ToolButtonIconOnly);
+        else if (button->property(LargeProperty).toBool())
+            button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+        else
+            button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    }
 }
 
 QToolButton *RibbonGroup::newButton(QAction *action)
@@ -102,15 +147,9 @@ RibbonGroup *RibbonBar::addGroup(const QString &caption)
 
 void RibbonBar::setTabletMode(bool on)
 {
-    for (RibbonGroup *group : std::as_const(m_groupList)) {
-        for (QToolButton *button : group->buttons()) {
-            const bool large = button->property(LargeProperty).toBool();
-            if (on)
-                button->setToolButtonStyle(Qt::ToolButtonIconOnly);
-            else
-                button->setToolButtonStyle(large ? Qt::ToolButtonTextUnderIcon : Qt::ToolButtonTextBesideIcon);
-        }
-    }
+    for (RibbonGroup *group : std::as_const(m_groupList))
+        group->setTabletMode(on);
+    measure();
 }
 
 void RibbonBar::setTouchMode(bool on)
@@ -122,6 +161,7 @@ void RibbonBar::setTouchMode(bool on)
             button->setIconSize({icon + extra, icon + extra});
         }
     }
+    measure();
 }
 
 bool RibbonBar::showTabGroups() const
@@ -133,4 +173,58 @@ void RibbonBar::setShowTabGroups(bool show)
 {
     m_page->setHidden(!show);
     setMaximumHeight(show ? QWIDGETSIZE_MAX : tabBar()->sizeHint().height());
+}
+
+// Leaves the groups from `compactFrom` on showing only icons and returns the width the ribbon then wants.
+int RibbonBar::widthWith(int compactFrom)
+{
+    for (qsizetype index = 0; index < m_groupList.size(); ++index)
+        m_groupList.at(index)->setCompact(index >= compactFrom);
+    invalidateAll(m_page->parentWidget()->layout());
+    return QTabWidget::sizeHint().width();
+}
+
+void RibbonBar::measure()
+{
+    const int widest = widthWith(int(m_groupList.size()));
+    const int narrowest = widthWith(0);
+    if (widest != m_widest || narrowest != m_narrowest) {
+        m_widest = widest;
+        m_narrowest = narrowest;
+        updateGeometry();
+    }
+    fitGroups();
+}
+
+void RibbonBar::fitGroups()
+{
+    // Captions go from the last group first; the first groups keep theirs longest.
+    int compactFrom = int(m_groupList.size());
+    while (compactFrom > 0 && widthWith(compactFrom) > width())
+        --compactFrom;
+    if (compactFrom == 0)
+        widthWith(0);
+}
+
+QSize RibbonBar::sizeHint() const
+{
+    return {m_widest, QTabWidget::sizeHint().height()};
+}
+
+QSize RibbonBar::minimumSizeHint() const
+{
+    return {m_narrowest, QTabWidget::minimumSizeHint().height()};
+}
+
+void RibbonBar::resizeEvent(QResizeEvent *event)
+{
+    QTabWidget::resizeEvent(event);
+    fitGroups();
+}
+
+void RibbonBar::changeEvent(QEvent *event)
+{
+    QTabWidget::changeEvent(event);
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+        measure();
 }

@@ -1,4 +1,5 @@
 // A command bar in the style of a ribbon: one tab, groups with a caption, large and small buttons.
+// Where the window is too narrow for every caption, the last groups show only their icons.
 #pragma once
 
 #include <QList>
@@ -22,13 +23,23 @@ public:
 
     const QList<QToolButton *> &buttons() const { return m_buttons; }
 
+    // Compact: only the icons, without button and group captions (the tool
+    // tips name them); tablet mode shows only icons anyway.
+    void setCompact(bool compact);
+    void setTabletMode(bool on);
+    bool isCompact() const { return m_compact; }
+
 private:
     QToolButton *newButton(QAction *action);
+    void applyButtonStyles();
 
     QHBoxLayout *m_row;
     QVBoxLayout *m_column = nullptr;
     int m_columnCount = 0;
     QList<QToolButton *> m_buttons;
+    QWidget *m_caption;
+    bool m_compact = false;
+    bool m_tabletMode = false;
 };
 
 class RibbonBar final : public QTabWidget
@@ -47,7 +58,24 @@ public:
     bool showTabGroups() const;
     void setShowTabGroups(bool show);
 
+    // Measures the groups with and without captions; call after adding buttons.
+    void measure();
+    // Wide enough for every caption; as narrow as the groups get with icons
+    // only, so no caption is ever cut.
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
 private:
+    void fitGroups();
+    // Sets the groups from `compactFrom` on to icons only and returns the width the ribbon then wants.
+    int widthWith(int compactFrom);
+
+    int m_widest = 0;
+    int m_narrowest = 0;
     QWidget *m_page;
     QHBoxLayout *m_groups;
     QList<RibbonGroup *> m_groupList;

@@ -39,7 +39,6 @@
 #include <QSessionManager>
 #include <QSignalBlocker>
 #include <QStyle>
-#include <QToolBar>
 #include <QToolButton>
 #include <QUrl>
 #include <QWindow>
@@ -213,13 +212,10 @@ void TFrmMain::setupRibbon()
     help->addSmall(ui->ActHelpPdf);
     help->addSmall(ui->ActHelpHomepage);
 
-    auto *bar = new QToolBar(this);
-    bar->setObjectName(QStringLiteral("BarManager"));
-    bar->setMovable(false);
-    bar->setFloatable(false);
-    bar->toggleViewAction()->setVisible(false);
-    bar->addWidget(m_ribbon);
-    addToolBar(Qt::TopToolBarArea, bar);
+    // The ribbon spans the window above everything else; unlike a tool bar's
+    // item it may be narrower than its captions want (they then give way to icons).
+    setMenuWidget(m_ribbon);
+    m_ribbon->measure();
     setContextMenuPolicy(Qt::NoContextMenu);
 }
 
@@ -878,7 +874,7 @@ void TFrmMain::ReadLayout()
     current.optionsLeftWidth = ui->TabOptions->leftWidth();
     current.leftPaneWidth = ui->TabDirList->leftWidth();
     for (int column = 0; column < ProgramSettingsFile::ColumnCount; ++column)
-        current.columnWidths[size_t(column)] = ui->TabDirList->listView()->columnWidth(column);
+        current.columnWidths[size_t(column)] = ui->TabDirList->columnWidth(column);
     m_layout = settingsFile.readLayout(current);
 
     m_ribbon->setShowTabGroups(m_layout.showTabGroups);
@@ -889,7 +885,7 @@ void TFrmMain::ReadLayout()
     ui->TabOptions->setLeftWidth(m_layout.optionsLeftWidth);
     ui->TabDirList->setLeftWidth(m_layout.leftPaneWidth);
     for (int column = 0; column < ProgramSettingsFile::ColumnCount; ++column)
-        ui->TabDirList->listView()->setColumnWidth(column, m_layout.columnWidths[size_t(column)]);
+        ui->TabDirList->setColumnWidth(column, m_layout.columnWidths[size_t(column)]);
     ui->TabDirList->setSort(m_layout.sortColumnIndex, TSortDirection(m_layout.sortDirection));
 }
 
@@ -901,7 +897,7 @@ void TFrmMain::WriteLayout()
     m_layout.optionsLeftWidth = ui->TabOptions->leftWidth();
     m_layout.leftPaneWidth = ui->TabDirList->leftWidth();
     for (int column = 0; column < ProgramSettingsFile::ColumnCount; ++column)
-        m_layout.columnWidths[size_t(column)] = ui->TabDirList->listView()->columnWidth(column);
+        m_layout.columnWidths[size_t(column)] = ui->TabDirList->columnWidth(column);
     m_layout.sortColumnIndex = ui->TabDirList->sortColumn();
     m_layout.sortDirection = ui->TabDirList->sortDirection();
     const FormPlacement placement = currentFormPlacement(this);

@@ -4,6 +4,8 @@
 #include "MessageService.h"
 #include "tbxGlobals.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QScopeGuard>
 
 #include <algorithm>
@@ -45,6 +47,7 @@ TaskCommands::Hooks commandHooks(SchedulerApp &app)
     hooks.listChanged = [&app] { emit app.listChanged(); };
     hooks.saveTaskList = [&app](bool writeZeroCount) { app.SaveTaskList(writeZeroCount); };
     hooks.reportError = [&app](const AppError &error) { app.reportError(error); };
+    hooks.changedByUser = [&app](TTask &task) { app.store().NoteChangedByUser(task); };
     return hooks;
 }
 
@@ -70,8 +73,35 @@ SchedulerApp::SchedulerApp(Services services, QObject *parent)
         SaveChange();
     });
     m_executor.SetQuestionsChangedHandler([this] { emit questionsChanged(); });
+    m_executor.SetProgramFailedHandler([this](TTask *task, const QString &taskName, const QString &result) {
+        if (task) {
+            emit taskChanged(task);
+            SaveChange();
+        }
+        emit programFailed(taskName, task ? task->Cmd() : QString(), result);
+    });
     m_timerStart.setInterval(1000);
     connect(&m_timerStart, &QTimer::timeout, this, [this] { m_loop.TimerStartTimer(); });
+
+    TaskListStore::ForeignChangeHooks storeHooks;
+    storeHooks.inEditor = [this](const TTask &task) { return &task == m_taskInEditor; };
+    storeHooks.tookIn = [this](ForeignTaskChanges::Outcome &outcome) { foreignChangesTaken(outcome); };
+    m_store.setForeignChangeHooks(std::move(storeHooks));
+    m_storeTouched.setSingleShot(true);
+    m_storeTouched.setInterval(50);
+    connect(&m_storeTouched, &QTimer::timeout, this, &SchedulerApp::TakeInStoreChanges);
+    connect(&m_storeWatch, &QFileSystemWatcher::fileChanged, this, &SchedulerApp::storeTouched);
+    connect(&m_storeWatch, &QFileSystemWatcher::directoryChanged, this, &SchedulerApp::storeTouched);
+}
+
+void SchedulerApp::setTaskEditor(TaskCommands::TaskEditor editor)
+{
+    m_commands.setTaskEditor([this, editor = std::move(editor)](TTask &task) {
+        const TTask *outer = m_taskInEditor;
+        m_taskInEditor = &task;
+        const auto closed = qScopeGuard([this, outer] { m_taskInEditor = outer; });
+        return editor(task);
+    });
 }
 
 SchedulerApp::~SchedulerApp()
@@ -84,6 +114,7 @@ void SchedulerApp::StartUp(const CommandLine &commandLine)
     try {
         m_store.ChooseStoreAtStartUp(m_legacyIniFileName);
         m_storeLoaded = true;
+        watchStore();
     } catch (const AppError &error) {
         m_state.tasks.clear();
         // Shown once the event loop runs: a box waiting here, before it,
@@ -113,6 +144,7 @@ void SchedulerApp::SaveTaskList(bool writeZeroCount)
         return;
     emit aboutToSave();
     m_store.SaveTaskList(TaskListStore::MainKey, writeZeroCount);
+    watchStore();
     emit logoffPendingChanged(m_logoff.IsPending());
 }
 
@@ -138,6 +170,64 @@ void SchedulerApp::StateReloaded()
     emit stateLoaded();
     emit listChanged();
     emit pauseChanged(m_state.paused);
+}
+
+void SchedulerApp::watchStore()
+{
+    // A folder that does not exist yet is watched after the first save made it.
+    const QFileInfo file(m_store.storeFilePath());
+    if (file.dir().exists() && !m_storeWatch.directories().contains(file.absolutePath()))
+        m_storeWatch.addPath(file.absolutePath());
+    if (file.exists() && !m_storeWatch.files().contains(file.absoluteFilePath()))
+        m_storeWatch.addPath(file.absoluteFilePath());
+}
+
+void SchedulerApp::storeTouched()
+{
+    // A replaced file is a new one: watched again.
+    watchStore();
+    m_storeTouched.start();
+}
+
+void SchedulerApp::TakeInStoreChanges()
+{
+    if (!storeLoaded() || m_finished)
+        return;
+    try {
+        if (!m_store.TakeInForeignChanges())
+            postError(QStringLiteral("Die Datei %1 mit der Aufgabenliste wurde von einem anderen Programm entfernt. Die "
+                                     "Aufgaben bleiben erhalten und werden beim nächsten Speichern neu geschrieben.")
+                          .arg(m_store.storeFilePath()));
+    } catch (const AppError &error) {
+        postError(error.message() + QStringLiteral("\r\rDie Aufgabenliste bleibt unverändert."));
+    }
+}
+
+void SchedulerApp::foreignChangesTaken(ForeignTaskChanges::Outcome &outcome)
+{
+    m_logger.LogDebugInfo(QStringLiteral("Aufgabenliste von einem anderen Programm geändert"));
+    if (!outcome.removed.empty()) {
+        m_loop.ForgetNextTask();
+        for (auto &task : outcome.removed) {
+            // Its delayed run goes with it at once, not only when it is released.
+            if (std::unique_ptr<QTimer> timer = task->TakeDelayTimer()) {
+                timer->stop();
+                timer.release()->deleteLater();
+            }
+            m_removedTasks.push_back(std::move(task));
+        }
+        QMetaObject::invokeMethod(this, &SchedulerApp::releaseRemovedTasks, Qt::QueuedConnection);
+    }
+    m_commands.SortTaskList();
+    m_loop.DetermineNextTask(false);
+    for (TTask *task : outcome.changed)
+        emit taskChanged(task);
+    emit listChanged();
+}
+
+void SchedulerApp::releaseRemovedTasks()
+{
+    m_removedTasks.clear();
 }
 
 void SchedulerApp::ApplySettings()

@@ -12,6 +12,7 @@
 #include "TaskExecutor.h"
 #include "TaskListStore.h"
 
+#include <QFileSystemWatcher>
 #include <QObject>
 #include <QTimer>
 
@@ -47,7 +48,9 @@ public:
     TaskCommands &commands() { return m_commands; }
     const QTimer &timerStart() const { return m_timerStart; }
 
-    void setTaskEditor(TaskCommands::TaskEditor editor) { m_commands.setTaskEditor(std::move(editor)); }
+    // While the editor is open on a task, another process's version of it
+    // does not replace it (see TaskListStore).
+    void setTaskEditor(TaskCommands::TaskEditor editor);
 
     // Reads the store (taking over the older ini file once), applies the
     // settings, runs log-on tasks (with "a"), makes up missed runs,
@@ -69,6 +72,10 @@ public:
     bool QuestionOpen() const;
     // The list was read anew (reload, restore): sorted, and shown again.
     void StateReloaded();
+    // Takes in what another process changed in the store's tasks; called
+    // when the store file or its folder changes. A store file that is gone,
+    // unreadable or damaged leaves the list as it is and is reported.
+    void TakeInStoreChanges();
     void ApplySettings();
     // The application-wide error box "Fehler".
     void showError(const QString &message);
@@ -121,9 +128,18 @@ signals:
     void logoffPendingChanged(bool pending);
     // A confirmation question opened or was answered (see QuestionOpen).
     void questionsChanged();
+    // A program a task started ended with an error (`result` as in the log);
+    // `program` is empty when the task no longer exists.
+    void programFailed(const QString &taskName, const QString &program, const QString &result);
 
 private:
     void showPendingErrors();
+    // Watches the store file and its folder: the file is replaced by a
+    // rename, which the folder reports, and then watched anew.
+    void watchStore();
+    void storeTouched();
+    void foreignChangesTaken(ForeignTaskChanges::Outcome &outcome);
+    void releaseRemovedTasks();
 
     SchedulerState m_state;
     MessageService &m_messages;
@@ -148,4 +164,11 @@ private:
     QList<HandedOverTask> m_handedOver;
     bool m_editingHandedOver = false;
     QStringList m_pendingErrors; // the first one's box is open or posted
+    QFileSystemWatcher m_storeWatch;
+    // Several events of one replacement make one take-in.
+    QTimer m_storeTouched;
+    const TTask *m_taskInEditor = nullptr;
+    // Removed by another process; released from the event loop, since the
+    // caller of the save that took them in may still refer to them.
+    std::vector<std::unique_ptr<TTask>> m_removedTasks;
 };

@@ -75,6 +75,8 @@ bool TaskCommands::EditTask(TTask &task)
         return false;
     if (outcome.modified)
         task.SetDatAend(m_clock.now());
+    if (m_hooks.changedByUser)
+        m_hooks.changedByUser(task);
     if (m_hooks.updateTaskItem)
         m_hooks.updateTaskItem(task);
     m_loop.DetermineNextTask(false);
@@ -102,6 +104,8 @@ bool TaskCommands::DeleteTask(TTask &task)
 void TaskCommands::RenameTask(TTask &task, const QString &name)
 {
     task.SetName(name);
+    if (m_hooks.changedByUser)
+        m_hooks.changedByUser(task);
     save();
 }
 

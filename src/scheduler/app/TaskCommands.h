@@ -38,6 +38,8 @@ public:
         std::function<void()> listChanged;                   // rows added, removed or reordered
         std::function<void(bool writeZeroCount)> saveTaskList;
         std::function<void(const AppError &error)> reportError;
+        // The user changed a task of the list (edited, renamed); called before its save.
+        std::function<void(TTask &task)> changedByUser;
     };
 
     TaskCommands(SchedulerState &state, SchedulingLoop &loop, TaskExecutor &executor, MessageService &messages,

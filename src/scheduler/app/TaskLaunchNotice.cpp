@@ -15,4 +15,15 @@ bool send(DesktopNotifier &notifier, const TTask &task)
     return notifier.notify(summary, body);
 }
 
+bool sendProgramFailed(DesktopNotifier &notifier, const QString &taskName, const QString &program,
+                       const QString &result)
+{
+    const QString summary = QStringLiteral("Aufgabe „%1“ ist fehlgeschlagen").arg(taskName);
+    QString body;
+    if (!program.isEmpty())
+        body = QStringLiteral("Programm: %1\n").arg(program);
+    body += QStringLiteral("Ergebnis: %1").arg(result);
+    return notifier.notify(summary, body);
+}
+
 } // namespace TaskLaunchNotice

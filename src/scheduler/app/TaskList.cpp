@@ -22,6 +22,13 @@ void TaskList::remove(int index)
     m_tasks.erase(m_tasks.begin() + index);
 }
 
+std::unique_ptr<TTask> TaskList::take(int index)
+{
+    std::unique_ptr<TTask> task = std::move(m_tasks.at(static_cast<size_t>(index)));
+    m_tasks.erase(m_tasks.begin() + index);
+    return task;
+}
+
 void TaskList::clear()
 {
     // From the last to the first, as the list view releases its rows.

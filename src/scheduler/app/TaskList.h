@@ -23,6 +23,8 @@ public:
 
     TTask &append(std::unique_ptr<TTask> task);
     void remove(int index);
+    // Out of the list without releasing it, for a caller that still refers to it.
+    std::unique_ptr<TTask> take(int index);
     void clear();
     // Reorders the tasks by `less`, keeping the order of equal ones.
     void sort(const std::function<bool(const TTask &a, const TTask &b)> &less);

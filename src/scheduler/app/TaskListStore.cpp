@@ -14,6 +14,8 @@
 #include <memory>
 #include <vector>
 
+#include <sys/stat.h>
+
 namespace {
 
 const QString Form = QStringLiteral("Form");
@@ -73,6 +75,20 @@ int storedTaskCount(const Ini &ini)
     return count;
 }
 
+// What tells one version of the file from another: a replacement gets a
+// new inode and change time. Empty for a missing file.
+std::vector<qint64> fileStamp(const QString &path)
+{
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return {};
+    return {qint64(info.st_dev),
+            qint64(info.st_ino),
+            qint64(info.st_size),
+            qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec,
+            qint64(info.st_ctim.tv_sec) * 1000000000 + info.st_ctim.tv_nsec};
+}
+
 // A stored placement value replaces the current one unless it is the "keep" marker.
 void applyUnless(int stored, int keep, int &target)
 {
@@ -98,24 +114,86 @@ QString TaskListStore::LegacyIniFileName()
 
 TaskListStore::~TaskListStore() = default;
 
-RegistryStoreIniFile &TaskListStore::iniForSaving(const QString &key)
+RegistryStoreIniFile &TaskListStore::mainIni()
 {
-    if (!m_saveIni || m_saveIni->keyPath() != key)
-        m_saveIni = std::make_unique<RegistryStoreIniFile>(m_storeFilePath, key);
-    return *m_saveIni;
+    if (!m_mainIni)
+        m_mainIni = std::make_unique<RegistryStoreIniFile>(m_storeFilePath, MainKey);
+    return *m_mainIni;
+}
+
+void TaskListStore::rememberStored(const RegistryStoreIniFile &ini, const TaskList *tasks, int first)
+{
+    m_foreign.remember(ini, std::min(storedTaskCount(ini), taskSectionsEnd(ini)), tasks, first);
+    m_rememberedRoot = &ini.store().root();
+    m_changedByUser.clear();
+}
+
+bool TaskListStore::takeInUnderLock(RegistryStoreIniFile &ini)
+{
+    // Nothing known to compare with (never read, or read from elsewhere):
+    // the save writes the list as it is.
+    if (!m_foreign.isKnown() || &ini.store().root() == m_rememberedRoot)
+        return true;
+    if (!ini.KeyExists()) {
+        m_rememberedRoot = nullptr; // this tree is no state of the list; the next one is compared
+        return false;
+    }
+    const int count = std::min(storedTaskCount(ini), taskSectionsEnd(ini));
+    const auto ownVersionPending = [this](const TTask &task) {
+        return m_changedByUser.contains(&task) || (m_foreignHooks.inEditor && m_foreignHooks.inEditor(task));
+    };
+    ForeignTaskChanges::Outcome outcome = m_foreign.takeIn(ini, count, m_state.tasks, m_clock, ownVersionPending);
+    m_rememberedRoot = &ini.store().root();
+    if (outcome.any() && m_foreignHooks.tookIn)
+        m_foreignHooks.tookIn(outcome);
+    return true;
+}
+
+bool TaskListStore::TakeInForeignChanges()
+{
+    if (!m_foreign.isKnown())
+        return true;
+    // Taken before the file is read: a replacement meanwhile changes it again.
+    std::vector<qint64> stamp = fileStamp(m_storeFilePath);
+    if (stamp == m_takenInStamp)
+        return true; // nothing new, nothing to report again
+    m_takenInStamp = std::move(stamp);
+    RegistryStoreIniFile &ini = mainIni();
+    bool present = false;
+    ini.beginUpdate();
+    try {
+        present = takeInUnderLock(ini);
+    } catch (...) {
+        m_rememberedRoot = nullptr;
+        ini.cancelUpdate();
+        throw;
+    }
+    ini.endUpdate(); // nothing written: only the lock is released
+    return present;
 }
 
 void TaskListStore::SaveTaskList(const QString &key, bool writeZeroCount)
 {
-    RegistryStoreIniFile &ini = iniForSaving(key);
+    if (key.compare(MainKey, Qt::CaseInsensitive) != 0) {
+        RegistryStoreIniFile ini(m_storeFilePath, key);
+        ini.beginUpdate();
+        writeState(ini, writeZeroCount);
+        ini.endUpdate();
+        return;
+    }
+    RegistryStoreIniFile &ini = mainIni();
     ini.beginUpdate();
     try {
+        // A store file or key that is gone is written anew from the list.
+        takeInUnderLock(ini);
         writeState(ini, writeZeroCount);
+        ini.endUpdate();
     } catch (...) {
+        m_rememberedRoot = nullptr;
         ini.cancelUpdate();
         throw;
     }
-    ini.endUpdate();
+    rememberStored(ini, &m_state.tasks);
 }
 
 void TaskListStore::writeState(RegistryStoreIniFile &ini, bool writeZeroCount) const
@@ -145,10 +223,25 @@ void TaskListStore::writeState(RegistryStoreIniFile &ini, bool writeZeroCount) c
 
 void TaskListStore::LoadTaskList(const QString &key, bool fromRegistry, const QString &iniFileName)
 {
-    if (fromRegistry)
-        loadFrom(RegistryStoreIniFile(m_storeFilePath, key));
-    else
+    // The list was cleared or is about to change: what was remembered of it may name released tasks.
+    m_foreign.forget();
+    if (!fromRegistry) {
         loadFrom(TtbxIniFile(iniFileName));
+        return;
+    }
+    const RegistryStoreIniFile ini(m_storeFilePath, key);
+    const int first = m_state.tasks.size();
+    loadFrom(ini);
+    // What the main key holds now is the state the next save compares with;
+    // after a restore from another key, none of its tasks is in the list.
+    const bool mainKey = key.compare(MainKey, Qt::CaseInsensitive) == 0;
+    if (mainKey) {
+        rememberStored(ini, &m_state.tasks, first);
+    } else {
+        const RegistryStoreIniFile main(m_storeFilePath, MainKey);
+        rememberStored(main, nullptr);
+    }
+    m_rememberedRoot = nullptr; // read by another object: the next save compares
 }
 
 template <typename Ini>

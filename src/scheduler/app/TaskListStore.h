@@ -2,13 +2,19 @@
 #pragma once
 
 #include "Clock.h"
+#include "ForeignTaskChanges.h"
 #include "SchedulerState.h"
 
+#include <QSet>
 #include <QString>
 
+#include <functional>
 #include <memory>
+#include <optional>
+#include <vector>
 
 class RegistryStoreIniFile;
+class RegistryStoreKey;
 
 // Layout below the key: "Form" (window placement), "TaskList" (column
 // widths and Count), "Task0"… (one task each, in display order), "LvTasks"
@@ -19,9 +25,23 @@ class RegistryStoreIniFile;
 // atomically: a crash leaves the old or the new store. A store file that
 // cannot be read, or whose Count is negative, throws RegistryStoreError on
 // load and on save alike, so a damaged file is reported and never written over.
+//
+// Another process may change the tasks of the main key meanwhile (by hand or
+// by a tool). A save of the main key first takes in what it changed since
+// the scheduler last read or wrote the key (see ForeignTaskChanges), under
+// the same lock as the write, so the save never writes back an older state
+// of those tasks; TakeInForeignChanges does the same without saving.
 class TaskListStore final
 {
 public:
+    struct ForeignChangeHooks
+    {
+        // The editor of the task is open: its version is pending.
+        std::function<bool(const TTask &task)> inEditor;
+        // Tasks were taken in; the removed ones are handed over for release.
+        std::function<void(ForeignTaskChanges::Outcome &outcome)> tookIn;
+    };
+
     static const QString MainKey;   // "Software\Tembrix\TembrixScheduler"
     static const QString BackupKey; // MainKey + "\Backup"
 
@@ -41,6 +61,19 @@ public:
     // `fromRegistry` is false) and appends its tasks to the list. Either all
     // tasks are appended or, when one cannot be read, none.
     void LoadTaskList(const QString &key, bool fromRegistry = true, const QString &iniFileName = QString());
+    // Takes in what another process changed in the tasks of the main key
+    // since they were last read or written here. Does nothing while the file
+    // is the one the previous call saw (its own lock file makes the folder
+    // report a change, too). False, and nothing taken in, when the store
+    // file or its key is gone: the list stays and the next save writes it
+    // anew. Throws RegistryStoreError when the file cannot be read or is
+    // damaged; the list stays as it is.
+    bool TakeInForeignChanges();
+    void setForeignChangeHooks(ForeignChangeHooks hooks) { m_foreignHooks = std::move(hooks); }
+    // The user changed the task (editor, rename): until the next save of the
+    // main key, a version of the other process does not replace it.
+    void NoteChangedByUser(const TTask &task) { m_changedByUser.insert(&task); }
+
     // Whether the key exists; creates nothing.
     bool RegKeyExists(const QString &key) const;
 
@@ -55,10 +88,24 @@ private:
     void writeState(RegistryStoreIniFile &ini, bool writeZeroCount) const;
     // Kept between saves: while no other process has replaced the file,
     // a save reuses the tree of the previous one instead of parsing the file.
-    RegistryStoreIniFile &iniForSaving(const QString &key);
+    RegistryStoreIniFile &mainIni();
+    // With the main key's lock held: false when the file or key is gone.
+    bool takeInUnderLock(RegistryStoreIniFile &ini);
+    void rememberStored(const RegistryStoreIniFile &ini, const TaskList *tasks, int first = 0);
 
     SchedulerState &m_state;
     const Clock &m_clock;
     QString m_storeFilePath;
-    std::unique_ptr<RegistryStoreIniFile> m_saveIni;
+    std::unique_ptr<RegistryStoreIniFile> m_mainIni;
+    ForeignTaskChanges m_foreign;
+    // The tree of m_mainIni that was last remembered: another one means
+    // the file was read anew, because another process replaced it. Null
+    // whenever that tree may be gone, so that a new tree at its address
+    // is never taken for it.
+    const RegistryStoreKey *m_rememberedRoot = nullptr;
+    QSet<const TTask *> m_changedByUser;
+    // The file as TakeInForeignChanges last saw it: device, inode, size,
+    // modification and change time in nanoseconds; empty when it was missing.
+    std::optional<std::vector<qint64>> m_takenInStamp;
+    ForeignChangeHooks m_foreignHooks;
 };

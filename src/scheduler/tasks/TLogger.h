@@ -22,6 +22,9 @@ class TLogger final
 public:
     explicit TLogger(const Clock &clock = SystemClock::instance());
 
+    // The clock that stamps the lines.
+    const Clock &clock() const { return *m_clock; }
+
     const QString &LogFilePath() const { return FLogFilePath; }
     void SetLogFilePath(const QString &value) { FLogFilePath = value; }
     bool UseLogfile() const { return FUseLogfile; }
@@ -29,7 +32,8 @@ public:
     bool DebugLog() const { return FDebugLog; }
     void SetDebugLog(bool value) { FDebugLog = value; }
 
-    // One line for a launch: its moment, the task's name and its result text.
+    // One line for a launch, or for a program that failed: its moment, the
+    // task's name and its result text.
     void LogExecution(DateTime dateTime, const QString &taskName, const QString &result);
     // One trace line stamped with "now", only when DebugLog is on.
     void LogDebugInfo(const QString &remark, const QString &taskName = QString());

@@ -145,6 +145,11 @@ public:
     void SetQuestion(std::unique_ptr<QObject> question) { FQuestion = std::move(question); }
     std::unique_ptr<QObject> TakeQuestion() { return std::move(FQuestion); }
 
+    // --- programs started by the task (watched by TaskExecutor) ---
+    // Expires when the task is destroyed: a program that ends later finds out
+    // whether its task still exists.
+    std::weak_ptr<const void> Presence() const { return FPresence; }
+
 private:
     const Clock *m_clock;
 
@@ -172,4 +177,5 @@ private:
     int FCountExec = 0;
     QString FLastExecResult;
     std::unique_ptr<QObject> FQuestion;
+    std::shared_ptr<const void> FPresence = std::make_shared<char>(0);
 };

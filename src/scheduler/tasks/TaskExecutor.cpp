@@ -1,6 +1,7 @@
 #include "TaskExecutor.h"
 
 #include "AppError.h"
+#include "ChildWatch.h"
 #include "MessageService.h"
 #include "NextExecCalculator.h"
 #include "ShellOpen.h"
@@ -230,9 +231,11 @@ void TaskExecutor::ExecuteImmediate(TTask &task)
         task.SetLastExecResult(NoAction);
     } else {
         try {
-            const ProcessLauncher::Result result = ShellOpen::open(task.Cmd(), task.Params(), task.WorkDir());
-            task.SetLastExecResult(result.ok() ? Success : result.errorText());
+            const ProcessLauncher::Started started = ShellOpen::openWatchable(task.Cmd(), task.Params(), task.WorkDir());
+            task.SetLastExecResult(started.result.ok() ? Success : started.result.errorText());
             task.SetCountExec(task.CountExec() + 1);
+            if (started.pidfd >= 0)
+                watchProgram(task, started.pidfd);
         } catch (...) {
             // The log line is written on every path; the error itself belongs to the caller.
             m_logger->LogExecution(task.LastExec(), task.Name(), task.LastExecResult());
@@ -240,6 +243,34 @@ void TaskExecutor::ExecuteImmediate(TTask &task)
         }
     }
     m_logger->LogExecution(task.LastExec(), task.Name(), task.LastExecResult());
+}
+
+void TaskExecutor::SetProgramFailedHandler(ProgramFailedHandler handler)
+{
+    m_programFailed = std::move(handler);
+}
+
+void TaskExecutor::watchProgram(TTask &task, int pidfd)
+{
+    // The watch belongs to the executor, not the task: a program outlives an
+    // edited, removed or reloaded task and must still be reaped.
+    auto *watch = new ChildWatch(pidfd, m_context.get());
+    QObject::connect(watch, &ChildWatch::ended, m_context.get(),
+                     [this, watch, taskPointer = &task, presence = task.Presence(), name = task.Name()](
+                         const ChildExit &exit) {
+                         watch->deleteLater();
+                         if (!exit.success())
+                             programEnded(presence.expired() ? nullptr : taskPointer, name, exit.text());
+                     });
+}
+
+void TaskExecutor::programEnded(TTask *task, const QString &taskName, const QString &result)
+{
+    if (task)
+        task->SetLastExecResult(result);
+    m_logger->LogExecution(m_logger->clock().now(), taskName, result);
+    if (m_programFailed)
+        m_programFailed(task, taskName, result);
 }
 
 void TaskExecutor::ExecuteDelayed(TTask &task, int seconds, TNotifyEvent afterDelayedExecute)

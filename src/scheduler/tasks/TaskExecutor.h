@@ -35,6 +35,12 @@ public:
     // start its program or document; the task's LastExecResult holds the
     // system's reason.
     void SetLaunchFailedHandler(std::function<void(const TTask &task)> handler);
+    // A program started by a task ended with an exit code other than 0 or
+    // by a signal while the scheduler runs. `task` is null when the task no
+    // longer exists; otherwise its LastExecResult already holds `result`
+    // ("Beendet mit Exitcode 4"), and the log has its line.
+    using ProgramFailedHandler = std::function<void(TTask *task, const QString &taskName, const QString &result)>;
+    void SetProgramFailedHandler(ProgramFailedHandler handler);
     // Called as soon as Execute has planned the next run, before the launch
     // is reported or the question asked, so that the shown next run is
     // never the one just due.
@@ -79,6 +85,9 @@ private:
     void QuestionAnswered(TTask &task, MessageButton answer);
     void announcePlan(TTask &task) const;
     void reportLaunchFailure(const TTask &task) const;
+    // Learns how the program of `task` ends (pidfd from the launch).
+    void watchProgram(TTask &task, int pidfd);
+    void programEnded(TTask *task, const QString &taskName, const QString &result);
     MessageButton askAndWait(const MessageRequest &request);
     void questionsChanged() const;
 
@@ -90,6 +99,7 @@ private:
     std::function<void(TTask &task)> m_answered;
     std::function<void(TTask &task)> m_planned;
     std::function<void()> m_questionsChanged;
+    ProgramFailedHandler m_programFailed;
     int m_waitingQuestions = 0;
     // Context of the timer connections: they end when the executor does.
     std::unique_ptr<QObject> m_context;

@@ -1,6 +1,7 @@
 #include "WindowScreenFit.h"
 
 #include <QEvent>
+#include <QLayout>
 #include <QScreen>
 #include <QWidget>
 
@@ -14,10 +15,23 @@ bool isFramedWindow(const QWidget *widget)
     return widget->isWindow() && (type == Qt::Window || type == Qt::Dialog);
 }
 
+// Wrapped texts need more lines the narrower their window is, which the
+// layout's own minimum size does not count: the minimum height is raised to
+// what the layout needs at the minimum width.
+void keepWrappedTextsWhole(QWidget *window)
+{
+    const QLayout *layout = window->layout();
+    if (layout == nullptr || !layout->hasHeightForWidth())
+        return;
+    const int width = qMax(window->minimumWidth(), layout->totalMinimumSize().width());
+    window->setMinimumHeight(qMax(window->minimumHeight(), layout->totalHeightForWidth(width)));
+}
+
 } // namespace
 
 void WindowScreenFit::fit(QWidget *window)
 {
+    keepWrappedTextsWhole(window);
     const QScreen *screen = window->screen();
     // A maximized or full-screen window is the platform's to place.
     if (screen == nullptr || (window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))

@@ -112,6 +112,23 @@ private:
     bool m_seen = false;
 };
 
+// Cancels as soon as the first chunk of a large file is written.
+class CancelInTheMiddleOfAFile final : public CopyProgress
+{
+public:
+    void SetActionText(const QString &) override {}
+    void CopyPhaseStarted(int, const CopyCounters &) override {}
+    void ShowFileProgress(int, const QString &, int, qint64, const CopyCounters &) override {}
+    void FileBytesCopied(qint64 bytesDone, qint64) override { m_bytesWhenCancelled = bytesDone; }
+    void LogError(const QString &) override {}
+    bool CancelRequested() const override { return m_bytesWhenCancelled > 0; }
+
+    qint64 bytesWhenCancelled() const { return m_bytesWhenCancelled; }
+
+private:
+    qint64 m_bytesWhenCancelled = 0;
+};
+
 // Just before the second file is handled, puts something under the name of
 // the destination folder being filled: a folder with a file of its own, or a file.
 class SomethingAppearsProgress final : public CopyProgress
@@ -299,6 +316,8 @@ private slots:
     void sourceChangedAfterListing();
     void copiedListOnlyWhenLogged();
     void emptyFoldersAlsoAfterCancel();
+    void cancelStopsALargeCopyBetweenChunks_data();
+    void cancelStopsALargeCopyBetweenChunks();
     void archiveBitClearedOnlyForCopiedFiles();
     void readOnlyCopiesWithoutRootRights();
     void killedCopyLeavesOldOrNewFile();
@@ -519,6 +538,56 @@ void TestCopyFiles::copiedListOnlyWhenLogged()
     const RunResult result = runEngine(profile, tree.path() + "/dst");
     QCOMPARE(result.copied, QStringList());
     QCOMPARE(result.counters.FFileCountNew, 1);
+}
+
+void TestCopyFiles::cancelStopsALargeCopyBetweenChunks_data()
+{
+    QTest::addColumn<bool>("oldCopy");
+    QTest::newRow("update of an old copy") << true;
+    QTest::newRow("new copy") << false;
+}
+
+// The copy stops after its first chunk: no part of it takes the name, an
+// old copy keeps its data and time, and no temporary stays.
+void TestCopyFiles::cancelStopsALargeCopyBetweenChunks()
+{
+    QFETCH(bool, oldCopy);
+    // A tmpfs clones nothing: the data goes chunk by chunk.
+    TmpfsMount disk("120m");
+    if (!disk.isMounted())
+        QSKIP("mounting a tmpfs needs root");
+    const QString source = disk.filePath("src/gross.bin");
+    QVERIFY(QDir().mkpath(disk.filePath("src")) && QDir().mkpath(disk.filePath("dst")));
+    QFile big(source);
+    QVERIFY(big.open(QIODevice::WriteOnly));
+    QVERIFY(big.write(QByteArray(40 * 1024 * 1024, 'n')) == 40 * 1024 * 1024);
+    big.close();
+    setModified(source, 1700000100);
+    const QString copy = disk.filePath("dst/gross.bin");
+    if (oldCopy) {
+        QFile old(copy);
+        QVERIFY(old.open(QIODevice::WriteOnly) && old.write("alte Kopie") == 10);
+        old.close();
+        setModified(copy, 1700000000);
+    }
+
+    CancelInTheMiddleOfAFile progress;
+    const RunResult result = runEngine(profileFor(disk.filePath("src")), disk.filePath("dst"), progress);
+
+    QVERIFY(progress.bytesWhenCancelled() > 0);
+    QVERIFY(progress.bytesWhenCancelled() < 40 * 1024 * 1024);
+    // The cancel is no failure of the file: the run's own line says it.
+    QCOMPARE(result.errors, QStringList());
+    QCOMPARE(result.counters.FFileCountNew + result.counters.FFileCountUpdated, qint64(0));
+    if (oldCopy) {
+        QFile old(copy);
+        QVERIFY(old.open(QIODevice::ReadOnly));
+        QCOMPARE(old.readAll(), QByteArray("alte Kopie"));
+        QCOMPARE(mtimeOf(copy).tv_sec, time_t(1700000000));
+    } else {
+        QVERIFY(!QFileInfo::exists(copy));
+    }
+    QCOMPARE(leftoverTemporaries(disk.filePath("dst")), QStringList());
 }
 
 void TestCopyFiles::emptyFoldersAlsoAfterCancel()

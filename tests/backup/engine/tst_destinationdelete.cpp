@@ -1,4 +1,5 @@
 // Deleting the destination folder: everything goes that can go, links are never followed, mounts never entered.
+#include "CopyProgress.h"
 #include "DeleteFolderTree.h"
 #include "RemoveTreeAt.h"
 
@@ -62,6 +63,37 @@ QString left(const QString &path, int error)
     return path + u' ' + QString::number(error);
 }
 
+// Records the counts the deletion reports and asks to stop once `stopAfter` entries went (0: never).
+class CountingProgress final : public CopyProgress
+{
+public:
+    explicit CountingProgress(qint64 stopAfter) : m_stopAfter(stopAfter) {}
+    void SetActionText(const QString &) override {}
+    void CopyPhaseStarted(int, const CopyCounters &) override {}
+    void ShowFileProgress(int, const QString &, int, qint64, const CopyCounters &) override {}
+    void LogError(const QString &) override {}
+    void EntriesDeleted(qint64 count) override { counts.append(count); }
+    bool CancelRequested() const override { return m_stopAfter > 0 && !counts.isEmpty() && counts.last() >= m_stopAfter; }
+
+    QList<qint64> counts;
+
+private:
+    qint64 m_stopAfter;
+};
+
+// Every file and folder below `root`.
+int entriesBelow(const QString &root)
+{
+    int count = 0;
+    QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        ++count;
+    }
+    return count;
+}
+
 } // namespace
 
 class TestDestinationDelete final : public QObject
@@ -83,6 +115,8 @@ private slots:
     void mountPointItselfIsEmptied();
     void errorLines();
     void refusesEmptyAndMissing();
+    void countsEveryEntryAndStopsWhenAsked_data();
+    void countsEveryEntryAndStopsWhenAsked();
     void temporaryTreeStaysOnItsMount();
 
 private:
@@ -332,6 +366,39 @@ void TestDestinationDelete::temporaryTreeStaysOnItsMount()
 
     QCOMPARE(m_tree->readFile(QStringLiteral("Anderswo/fremd.txt")), QByteArray("x"));
     QVERIFY(!m_tree->exists(QStringLiteral("Ziel/.tmp/a.txt")));
+}
+
+void TestDestinationDelete::countsEveryEntryAndStopsWhenAsked_data()
+{
+    QTest::addColumn<int>("stopAfter");
+    QTest::newRow("whole tree") << 0;
+    QTest::newRow("stopped after 5 entries") << 5;
+    QTest::newRow("stopped after 31 entries") << 31;
+}
+
+// Three folders of ten files: 33 entries. A stop leaves the rest where it
+// is, and what was not reached is no item left for a reason of its own.
+void TestDestinationDelete::countsEveryEntryAndStopsWhenAsked()
+{
+    QFETCH(int, stopAfter);
+    for (int folder = 0; folder < 3; ++folder) {
+        for (int file = 0; file < 10; ++file)
+            m_tree->writeFile(QStringLiteral("Ziel/Ordner%1/datei%2.txt").arg(folder).arg(file), "x");
+    }
+    QCOMPARE(entriesBelow(m_tree->filePath(QStringLiteral("Ziel"))), 33);
+    CountingProgress progress(stopAfter);
+
+    const TreeDeletion deletion = DeleteFolderTree(m_tree->filePath(QStringLiteral("Ziel")), &progress);
+
+    const int removed = stopAfter == 0 ? 33 : stopAfter;
+    QCOMPARE(progress.counts.size(), removed);
+    for (int i = 0; i < progress.counts.size(); ++i)
+        QCOMPARE(progress.counts.at(i), qint64(i + 1));
+    QCOMPARE(deletion.cancelled, stopAfter != 0);
+    QCOMPARE(leftOf(deletion), QStringList());
+    QCOMPARE(deletion.folderGone, stopAfter == 0);
+    if (stopAfter != 0)
+        QCOMPARE(entriesBelow(m_tree->filePath(QStringLiteral("Ziel"))), 33 - stopAfter);
 }
 
 int main(int argc, char **argv)

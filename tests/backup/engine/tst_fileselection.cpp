@@ -46,6 +46,20 @@ QStringList sources(const FileSelector &selector, const QString &root)
     return result;
 }
 
+// Records the folder counts the selection reports.
+class FolderCounts final : public CopyProgress
+{
+public:
+    void SetActionText(const QString &) override {}
+    void CopyPhaseStarted(int, const CopyCounters &) override {}
+    void ShowFileProgress(int, const QString &, int, qint64, const CopyCounters &) override {}
+    void LogError(const QString &) override {}
+    void FoldersSearched(qint64 count) override { counts.append(count); }
+    bool CancelRequested() const override { return false; }
+
+    QList<qint64> counts;
+};
+
 } // namespace
 
 class TestFileSelection final : public QObject
@@ -86,10 +100,12 @@ void TestFileSelection::walkOrderAndFolders()
     BackupProfile profile;
     profile.entries = {entry(tree.path() + "/src", "*.doc;*.txt")};
     FakeClock clock;
-    SilentCopyProgress progress;
+    FolderCounts progress;
     FileSelector selector(profile, clock, progress);
     selector.SelectFiles(QString(), "/ziel");
 
+    // Each folder walked is counted for the progress window, once.
+    QCOMPARE(progress.counts, (QList<qint64>{1, 2, 3, 4}));
     // Folder by folder (depth first, sorted), and within a folder mask by mask.
     QCOMPARE(sources(selector, tree.path()),
              (QStringList{"src/a.doc", "src/b.txt", "src/m/d.txt", "src/z/deep/c.doc"}));

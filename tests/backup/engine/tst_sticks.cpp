@@ -1,4 +1,5 @@
-// Copies to FAT and exFAT images: links, refused names, letter case, local times, a kill between rename and time.
+// Copies to FAT and exFAT images: links, refused names, letter case, local times, a failed time-stamp or a kill
+// between rename and time.
 #include "BackupEngine.h"
 #include "CopyEngine.h"
 #include "SilentCopyProgress.h"
@@ -82,6 +83,10 @@ private slots:
     void linksAreCopiedAsTheirFiles_data();
     void linksAreCopiedAsTheirFiles();
     void anHourOffAfterADaylightSavingChangeIsNotNewer();
+    void changesOnAStickReadInItsOwnOffset_data();
+    void changesOnAStickReadInItsOwnOffset();
+    void failedTimeStampAfterRenameIsHealed();
+    void killBetweenRenameAndTimeStampIsHealed_data();
     void killBetweenRenameAndTimeStampIsHealed();
 
 private:
@@ -230,6 +235,89 @@ void TestSticks::anHourOffAfterADaylightSavingChangeIsNotNewer()
     QCOMPARE(copiedCount(runEngine(src, dst)), 0);
 }
 
+// A stick read in the offset it was written in: a copy exactly one hour
+// older than its source passes for a shifted reading only when the sizes
+// are equal; a change of the same size minutes later is always newer.
+void TestSticks::changesOnAStickReadInItsOwnOffset_data()
+{
+    QTest::addColumn<QByteArray>("contents"); // "alte Fassung" before
+    QTest::addColumn<int>("laterSeconds");
+    QTest::addColumn<int>("updated");
+    QTest::newRow("another size, exactly an hour later") << QByteArray("neue, längere Fassung") << 3600 << 1;
+    QTest::newRow("same size, five minutes later") << QByteArray("neue Fassung") << 300 << 1;
+    QTest::newRow("same size, 58 minutes later") << QByteArray("neue Fassung") << 3480 << 1;
+    QTest::newRow("same size, exactly an hour later: read as shifted") << QByteArray("neue Fassung") << 3600 << 0;
+}
+
+void TestSticks::changesOnAStickReadInItsOwnOffset()
+{
+    QFETCH(QByteArray, contents);
+    QFETCH(int, laterSeconds);
+    QFETCH(int, updated);
+    TempTree tree;
+    StickImage stick(tree.path(), StickImage::Format::Fat, 0);
+    if (!stick.isMounted())
+        QSKIP(qPrintable(stick.skipReason()));
+    const QString src = tree.path() + "/src";
+    const QString dst = stick.mountPoint() + "/Sicherung";
+    setModified(tree.writeFile("src/a.txt", "alte Fassung"), 1700000000, 0);
+    QCOMPARE(runEngine(src, dst).counters.FFileCountNew, 1);
+
+    setModified(tree.writeFile("src/a.txt", contents), 1700000000 + laterSeconds, 0);
+    const RunResult second = runEngine(src, dst);
+    QCOMPARE(second.errors, QStringList());
+    QCOMPARE(second.counters.FFileCountUpdated, updated);
+    QCOMPARE(tree.readFile("stick/Sicherung/a.txt"), updated ? contents : QByteArray("alte Fassung"));
+}
+
+// On fusefat the time-stamp after the rename fails for one copy (the
+// driver cannot write it): the copy keeps the time of the rename, newer than
+// its source. The next run copies it again, so the stick ends an exact mirror.
+void TestSticks::failedTimeStampAfterRenameIsHealed()
+{
+    const QByteArray library = qgetenv("FAULTINJECT_LIBRARY");
+    if (library.isEmpty())
+        QSKIP("the fault-injection library is not built");
+    TempTree tree;
+    StickImage stick(tree.path(), StickImage::Format::FatByFusefat);
+    if (!stick.isMounted())
+        QSKIP(qPrintable(stick.skipReason()));
+    const QString src = tree.path() + "/src";
+    const QString dst = stick.mountPoint() + "/Sicherung";
+    setModified(tree.writeFile("src/a.txt", "alte Fassung"), 1700000000);
+    setModified(tree.writeFile("src/b.txt", "bleibt"), 1700000000);
+    QCOMPARE(runEngine(src, dst).counters.FFileCountNew, 2);
+    setModified(tree.writeFile("src/a.txt", "neue Fassung"), 1700000100);
+
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(ChildModeVariable, "copy");
+    environment.insert("LD_PRELOAD", QString::fromLocal8Bit(library));
+    environment.insert("FAULTINJECT_UTIMENSAT_EIO", dst + "/a.txt");
+    child.setProcessEnvironment(environment);
+    child.start(m_binary, {src, dst});
+    QVERIFY(child.waitForFinished(60000));
+    QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(tree.readFile("stick/Sicherung/a.txt"), QByteArray("neue Fassung"));
+    QVERIFY(qint64(mtimeOf(dst + "/a.txt").tv_sec) / 2 != qint64(1700000100) / 2); // the fault hit
+
+    const RunResult next = runEngine(src, dst);
+    QCOMPARE(next.errors, QStringList());
+    QCOMPARE(next.counters.FFileCountUpdated, 1);
+    QCOMPARE(qint64(mtimeOf(dst + "/a.txt").tv_sec) / 2, qint64(1700000100) / 2);
+    QCOMPARE(qint64(mtimeOf(dst + "/b.txt").tv_sec) / 2, qint64(1700000000) / 2);
+    QCOMPARE(copiedCount(runEngine(src, dst)), 0);
+    const QStringList left = QDir(dst).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    QCOMPARE(left, (QStringList{"a.txt", "b.txt"}));
+}
+
+void TestSticks::killBetweenRenameAndTimeStampIsHealed_data()
+{
+    QTest::addColumn<StickImage::Format>("format");
+    QTest::newRow("FAT, as mounted here") << StickImage::Format::Fat;
+    QTest::newRow("FAT by fusefat") << StickImage::Format::FatByFusefat;
+}
+
 // fusefat stamps a renamed file with the time of the rename, so a copy gets
 // its time once more after it took its name. A run killed in between leaves
 // a complete copy that looks newer than its source; the next run copies it
@@ -239,10 +327,12 @@ void TestSticks::killBetweenRenameAndTimeStampIsHealed()
     const QByteArray library = qgetenv("FAULTINJECT_LIBRARY");
     if (library.isEmpty())
         QSKIP("the fault-injection library is not built");
+    QFETCH(StickImage::Format, format);
     TempTree tree;
-    StickImage stick(tree.path(), StickImage::Format::Fat);
+    StickImage stick(tree.path(), format);
     if (!stick.isMounted())
         QSKIP(qPrintable(stick.skipReason()));
+    QVERIFY(format != StickImage::Format::FatByFusefat || stick.isFusefat());
     const QString src = tree.path() + "/src";
     const QString dst = stick.mountPoint() + "/Sicherung";
     setModified(tree.writeFile("src/a.txt", "alte Fassung"), 1700000000);

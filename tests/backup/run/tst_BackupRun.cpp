@@ -20,6 +20,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <thread>
+
 namespace {
 
 // A profile file as an older version of the program may have left it: an
@@ -118,7 +120,7 @@ private slots:
         QSignalSpy finished(&f.run, &BackupRun::progressFinished);
         connect(&f.run, &BackupRun::progressStarted, this, [&f](ProgressModel *model, bool) {
             // Every displayed update takes two seconds of copying.
-            model->setEventPump([&f] { f.clock.advanceSeconds(2); });
+            model->setUpdateHook([&f] { f.clock.advanceSeconds(2); });
         });
 
         f.run.BtnBackupClick(f.profile, f.profName);
@@ -179,7 +181,7 @@ private slots:
         f.tree.writeFile(u"q/gross.bin"_qs, QByteArray(bytes, 'g'));
         f.addEntry(u"q"_qs);
         connect(&f.run, &BackupRun::progressStarted, this, [&](ProgressModel *model, bool) {
-            model->setEventPump([&] { f.clock.advanceSeconds(secondsPerUpdate); });
+            model->setUpdateHook([&] { f.clock.advanceSeconds(secondsPerUpdate); });
         });
         f.run.BtnBackupClick(f.profile, f.profName);
         QCOMPARE(f.run.report().LblDauer, duration);
@@ -474,12 +476,16 @@ private slots:
         f.profile.ChkCreateEmptyDirs = true;
         f.tree.makeFolder(u"q/leer"_qs);
         f.profile.CbxSaveProt = rcAlways;
-        // The user clicks "Abbrechen" during the first update and answers Ja.
+        // The user clicks "Abbrechen" while the first file is shown and answers
+        // Ja; the run's thread goes on once the question is answered.
         f.messages.setNextAnswer(MessageButton::Yes);
         connect(&f.run, &BackupRun::progressStarted, this, [](ProgressModel *model, bool) {
-            connect(model, &ProgressModel::changed, model, [model] {
-                if (model->position() == 1 && model->displayCount() == 1 && !model->CancelRequested())
-                    QMetaObject::invokeMethod(model, &ProgressModel::BtnCancelClick, Qt::QueuedConnection);
+            model->setUpdateHook([model] {
+                if (model->displayCount() != 1)
+                    return;
+                QMetaObject::invokeMethod(model, &ProgressModel::BtnCancelClick, Qt::QueuedConnection);
+                while (!model->CancelRequested())
+                    std::this_thread::yield();
             });
         });
         f.run.BtnBackupClick(f.profile, f.profName);
@@ -582,7 +588,7 @@ private slots:
     }
 
     // Deleting the destination first: only the run's own (dated) folder goes,
-    // under the action text that then stays during the selection.
+    // and each phase is shown under its own action text.
     void deleteDestinationFirst_data()
     {
         QTest::addColumn<bool>("deleteFirst");
@@ -591,7 +597,7 @@ private slots:
                              << QStringList{u"Ermittlung der zu sichernden Dateien"_qs, u"Kopieren"_qs};
         QTest::newRow("on") << true
                             << QStringList{u"Ermittlung der zu sichernden Dateien"_qs, u"Zielverzeichnis löschen"_qs,
-                                           u"Kopieren"_qs};
+                                           u"Ermittlung der zu sichernden Dateien"_qs, u"Kopieren"_qs};
     }
     void deleteDestinationFirst()
     {

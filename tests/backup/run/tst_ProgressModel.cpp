@@ -1,9 +1,13 @@
-// The progress display's texts, its 250 ms throttle, the elapsed and remaining time, and the cancel question.
+// The progress display's texts, its 250 ms throttle, the elapsed and remaining time, the cancel question, and the hand-over from the run's thread.
 #include "FakeClock.h"
 #include "ProgressModel.h"
 #include "RecordingMessageService.h"
 
+#include <QSignalSpy>
 #include <QTest>
+
+#include <atomic>
+#include <thread>
 
 namespace {
 
@@ -12,9 +16,9 @@ struct Fixture
     FakeClock clock;
     RecordingMessageService messages;
     ProgressModel model{clock, messages};
-    int pumps = 0;
+    int hookCalls = 0;
 
-    Fixture() { model.setEventPump([this] { ++pumps; }); }
+    Fixture() { model.setUpdateHook([this] { ++hookCalls; }); }
 
     void show(int index, qint64 size, CopyCounters &counters, const QString &source = u"/d/a.txt"_qs)
     {
@@ -67,7 +71,7 @@ private slots:
         QCOMPARE(f.model.LblSizeUpdated, u"0 KB"_qs);
         QCOMPARE(f.model.LblFileFail, u"0"_qs);
         QCOMPARE(f.model.position(), 1);
-        QCOMPARE(f.pumps, 1);
+        QCOMPARE(f.hookCalls, 1);
     }
 
     void percentageOfLargeCountsAndSizes()
@@ -105,7 +109,7 @@ private slots:
         f.clock.advanceSeconds(secondsLater);
         f.show(1, size, counters, u"/d/b.bin"_qs);
         QCOMPARE(f.model.displayCount(), shown ? 2 : 1);
-        QCOMPARE(f.pumps, shown ? 2 : 1);
+        QCOMPARE(f.hookCalls, shown ? 2 : 1);
         QCOMPARE(f.model.LblFile, shown ? u"/d/b.bin"_qs : u"/d/a.txt"_qs);
         QCOMPARE(f.model.position(), shown ? 2 : 1);
     }
@@ -178,58 +182,130 @@ private slots:
         }
     }
 
-    void cancelButtonActsInsideAProgressUpdate()
+    void largeFileCallsTheHookEvery250Ms()
     {
-        // With the real event loop: a queued click is handled while the
-        // update lets pending events run, not before.
-        FakeClock clock;
-        RecordingMessageService messages;
-        messages.setNextAnswer(MessageButton::Yes);
-        ProgressModel model(clock, messages);
-        CopyCounters counters;
-        model.CopyPhaseStarted(2, counters);
-        QMetaObject::invokeMethod(&model, &ProgressModel::BtnCancelClick, Qt::QueuedConnection);
-        QVERIFY(!model.CancelRequested());
-        model.ShowFileProgress(0, u"/d/a"_qs, 0, 1, counters);
-        QVERIFY(model.CancelRequested());
-    }
-
-    void longCopyOfOneFileLetsEventsRun()
-    {
-        // A large file reports its bytes every few MiB; the window must
-        // repaint and the cancel button answer without flooding the loop.
+        // A large file reports its bytes every few MiB; the hook hears of it
+        // at most every 250 ms.
         Fixture f;
         CopyCounters counters;
         f.model.CopyPhaseStarted(1, counters);
         f.show(0, 500000000, counters);
-        QCOMPARE(f.pumps, 1);
+        QCOMPARE(f.hookCalls, 1);
         f.model.FileBytesCopied(8 << 20, 500000000);
-        QCOMPARE(f.pumps, 1); // right after the file's own update
+        QCOMPARE(f.hookCalls, 1); // right after the file's own update
         f.clock.advanceSeconds(0.3);
         f.model.FileBytesCopied(16 << 20, 500000000);
-        QCOMPARE(f.pumps, 2);
+        QCOMPARE(f.hookCalls, 2);
         f.clock.advanceSeconds(0.1);
         f.model.FileBytesCopied(24 << 20, 500000000);
-        QCOMPARE(f.pumps, 2);
+        QCOMPARE(f.hookCalls, 2);
         f.clock.advanceSeconds(0.2);
         f.model.FileBytesCopied(32 << 20, 500000000);
-        QCOMPARE(f.pumps, 3);
+        QCOMPARE(f.hookCalls, 3);
         QCOMPARE(f.model.displayCount(), 1); // the labels stay those of the file
     }
 
-    void cancelQuestionDuringALargeFile()
+    void countsOfDeletionAndSelection_data()
     {
+        QTest::addColumn<bool>("deleting");
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("later");
+        QTest::newRow("deletion") << true << ProgressModel::ActionDelete << u"1 Eintrag gelöscht"_qs
+                                  << u"12.345 Einträge gelöscht"_qs;
+        QTest::newRow("selection") << false << ProgressModel::ActionSelect << u"1 Verzeichnis durchsucht"_qs
+                                   << u"12.345 Verzeichnisse durchsucht"_qs;
+    }
+    void countsOfDeletionAndSelection()
+    {
+        QFETCH(bool, deleting);
+        QFETCH(QString, action);
+        QFETCH(QString, first);
+        QFETCH(QString, later);
+        Fixture f;
+        const auto count = [&](qint64 n) { deleting ? f.model.EntriesDeleted(n) : f.model.FoldersSearched(n); };
+        f.model.SetActionText(action);
+        count(1);
+        QCOMPARE(f.model.LblAktion, action);
+        QCOMPARE(f.model.LblNr, first);
+        count(2); // within 250 ms: not shown
+        QCOMPARE(f.model.LblNr, first);
+        f.clock.advanceSeconds(0.25);
+        count(12345);
+        QCOMPARE(f.model.LblNr, later);
+        // The next phase starts without the count of this one.
+        f.model.SetActionText(ProgressModel::ActionCopy);
+        QCOMPARE(f.model.LblNr, QString());
+    }
+
+    void runThreadUpdatesReachTheModelThreadCoalesced()
+    {
+        // The run's thread reports 100,000 files and an error line; the
+        // model's thread takes the latest texts over in few signals.
+        Fixture f;
+        QSignalSpy changed(&f.model, &ProgressModel::changed);
+        std::thread run([&] {
+            CopyCounters counters;
+            f.model.SetActionText(ProgressModel::ActionCopy);
+            f.model.CopyPhaseStarted(100000, counters);
+            for (int i = 0; i < 100000; ++i)
+                f.model.ShowFileProgress(i, u"/d/%1"_qs.arg(i), 0, 10, counters);
+            f.model.LogError(u"/d/x - Keine Berechtigung"_qs);
+        });
+        run.join();
+        QCOMPARE(f.model.LblAktion, u"Ermittlung der zu sichernden Dateien"_qs); // nothing taken over yet
+        QTRY_COMPARE(f.model.EdtErrors, QStringList{u"/d/x - Keine Berechtigung"_qs});
+        QCOMPARE(f.model.LblAktion, u"Kopieren"_qs);
+        QCOMPARE(f.model.LblNr, u"1 von 100.000 (0%)"_qs); // the fake clock stands: only the first file was shown
+        QCOMPARE(f.model.maximum(), 100000);
+        QVERIFY(f.model.timerActive());
+        QVERIFY2(changed.size() <= 2, qPrintable(QString::number(changed.size())));
+    }
+
+    void runThreadWaitsWhileTheQuestionIsOpen_data()
+    {
+        QTest::addColumn<MessageButton>("answer");
+        QTest::newRow("Ja") << MessageButton::Yes;
+        QTest::newRow("Nein") << MessageButton::No;
+    }
+    void runThreadWaitsWhileTheQuestionIsOpen()
+    {
+        QFETCH(MessageButton, answer);
         FakeClock clock;
-        RecordingMessageService messages;
-        messages.setNextAnswer(MessageButton::Yes);
+        // Looks at the run's thread while the question is open.
+        struct WatchingAnswer final : MessageService
+        {
+            std::atomic<long> &asked;
+            MessageButton answer;
+            long before = 0;
+            long after = 0;
+            WatchingAnswer(std::atomic<long> &a, MessageButton b) : asked(a), answer(b) {}
+            MessageButton show(const MessageRequest &) override
+            {
+                std::this_thread::sleep_for(std::chrono::milliseconds(20)); // a question already being asked ends
+                before = asked;
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                after = asked;
+                return answer;
+            }
+        };
+        std::atomic<long> asked = 0;
+        std::atomic<bool> stop = false;
+        WatchingAnswer messages(asked, answer);
         ProgressModel model(clock, messages);
-        CopyCounters counters;
-        model.CopyPhaseStarted(2, counters);
-        model.ShowFileProgress(0, u"/d/big"_qs, 0, 500000000, counters);
-        QMetaObject::invokeMethod(&model, &ProgressModel::BtnCancelClick, Qt::QueuedConnection);
-        clock.advanceSeconds(1);
-        model.FileBytesCopied(8 << 20, 500000000);
-        QVERIFY(model.CancelRequested());
+        std::thread run([&] {
+            while (!stop && !model.CancelRequested())
+                ++asked;
+        });
+        QTRY_VERIFY(asked > 0);
+        model.BtnCancelClick();
+        QCOMPARE(messages.after, messages.before);
+        if (answer == MessageButton::No) {
+            QTRY_VERIFY(asked > messages.after); // it goes on after "Nein"
+            stop = true;
+        }
+        run.join();
+        QCOMPARE(model.CancelRequested(), answer == MessageButton::Yes);
     }
 
     void logErrorAppendsLines()

@@ -116,27 +116,49 @@ private:
     xcb_window_t m_root = XCB_NONE;
 };
 
-// The program, its copies slowed down by strace (each copy_file_range waits
-// a while), so that its run lasts long enough for the test to act in it.
+// A system call that strace makes wait, so that one phase of the run lasts
+// long enough for the test to act in it.
+struct Slowdown
+{
+    QString syscall;
+    int microseconds = 0;
+};
+
+const Slowdown SlowCopies{u"copy_file_range"_qs, 300000};
+
+// The program under strace, with the slowdown of one system call.
 struct SlowRun
 {
     SarventoUnderTest sarvento;
     QProcess process;
 
+    // 40 small source files, each copy slowed down.
     explicit SlowRun(const QStringList &extraArguments = {})
     {
         for (int i = 0; i < 40; ++i)
             SarventoUnderTest::writeFile(sarvento.path(u"quelle/datei%1.txt"_qs.arg(i)), QByteArray(8192, 'x'),
                                          QDateTime::currentDateTime().addDays(-1));
         sarvento.writeProfile();
+        start(SlowCopies, extraArguments);
+    }
+    // A disk of `diskSize` without files: the caller writes them before start().
+    struct EmptyDisk
+    {
+        QString size;
+    };
+    explicit SlowRun(const EmptyDisk &disk) : sarvento(disk.size) {}
+
+    void start(const Slowdown &slowdown, const QStringList &extraArguments = {})
+    {
         QProcessEnvironment env = sarvento.environment();
         env.insert(u"DISPLAY"_qs, qEnvironmentVariable("DISPLAY"));
         env.insert(u"XAUTHORITY"_qs, qEnvironmentVariable("XAUTHORITY"));
         process.setProcessEnvironment(env);
         process.setWorkingDirectory(sarvento.path(QString()));
         process.start(u"strace"_qs, QStringList{u"-f"_qs, u"-qq"_qs, u"--seccomp-bpf"_qs, u"-o"_qs, u"/dev/null"_qs,
-                                                u"-e"_qs, u"trace=copy_file_range"_qs, u"-e"_qs,
-                                                u"inject=copy_file_range:delay_enter=300000"_qs,
+                                                u"-e"_qs, u"trace="_qs + slowdown.syscall, u"-e"_qs,
+                                                u"inject=%1:delay_enter=%2"_qs.arg(slowdown.syscall)
+                                                    .arg(slowdown.microseconds),
                                                 QStringLiteral(SARVENTO_BINARY)}
                                         + sarvento.arguments() + extraArguments);
     }
@@ -157,6 +179,12 @@ struct SlowRun
         process.waitForFinished(10000);
     }
 };
+
+// Files of a folder, hidden ones too, without "." and "..".
+QStringList filesIn(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
+}
 
 // Types `key` into `window` once a second until `answered` holds (at most 20 times).
 template <typename Condition>
@@ -218,10 +246,96 @@ private slots:
         QVERIFY(QDir(run.sarvento.copyFolder()).entryList(QDir::Files).size() < 40);
     }
 
+    // Each long phase runs while the window answers: Escape asks at once,
+    // and "Ja" stops the phase where it stands.
+    void cancelledInEachPhase_data()
+    {
+        QTest::addColumn<QString>("phase");
+        QTest::newRow("Zielverzeichnis löschen") << u"delete"_qs;
+        QTest::newRow("Ermittlung der zu sichernden Dateien") << u"select"_qs;
+        QTest::newRow("Kopieren einer großen Datei") << u"large"_qs;
+        QTest::newRow("Schreiben auf den Datenträger") << u"sync"_qs;
+    }
+    void cancelledInEachPhase()
+    {
+        QFETCH(QString, phase);
+        SlowRun run(SlowRun::EmptyDisk{u"160m"_qs});
+        QVERIFY(run.sarvento.isReady());
+        SarventoUnderTest &s = run.sarvento;
+        const QDateTime yesterday = QDateTime::currentDateTime().addDays(-1);
+        const QByteArray large(48 * 1024 * 1024, 'n');
+        if (phase == u"delete"_qs) {
+            // 60 old files, each removal slowed down: the deletion lasts 12 seconds.
+            for (int i = 0; i < 60; ++i)
+                SarventoUnderTest::writeFile(s.path(u"ziel/alt/datei%1.txt"_qs.arg(i)), "alt", yesterday);
+            SarventoUnderTest::writeFile(s.path(u"quelle/neu.txt"_qs), "neu", yesterday);
+            s.writeProfile("ChkDeleteDestination=1\n");
+            run.start({u"unlinkat"_qs, 200000});
+        } else if (phase == u"select"_qs) {
+            // 60 folders, each listing slowed down: the selection lasts 24 seconds.
+            for (int i = 0; i < 60; ++i)
+                SarventoUnderTest::writeFile(s.path(u"quelle/ordner%1/datei.txt"_qs.arg(i)), "neu", yesterday);
+            s.writeProfile();
+            run.start({u"getdents64"_qs, 200000});
+        } else if (phase == u"sync"_qs) {
+            // Three small copies, each sync of the destination lasts 6 seconds.
+            for (int i = 0; i < 3; ++i)
+                SarventoUnderTest::writeFile(s.path(u"quelle/datei%1.txt"_qs.arg(i)), "neu", yesterday);
+            s.writeProfile();
+            run.start({u"syncfs"_qs, 6000000});
+        } else {
+            // Six chunks of 8 MiB, a second each; the old copy is older.
+            SarventoUnderTest::writeFile(s.path(u"quelle/gross.bin"_qs), large, yesterday);
+            SarventoUnderTest::writeFile(s.copyPath(u"gross.bin"_qs), "alte Kopie", yesterday.addDays(-1));
+            s.writeProfile();
+            run.start({u"copy_file_range"_qs, 1000000});
+        }
+        XDisplay display;
+        xcb_window_t progress = XCB_NONE;
+        QVERIFY(QTest::qWaitFor([&] { return (progress = display.window(u"Sicherung wird durchgeführt"_qs)); },
+                                30000));
+        xcb_window_t question = XCB_NONE;
+        QVERIFY(typeUntil(display, progress, EscapeKey,
+                          [&] { return (question = display.window(u"Bestätigen"_qs)) != XCB_NONE; }));
+        QVERIFY(typeUntil(display, question, ReturnKey,
+                          [&] { return display.window(u"Bestätigen"_qs) == XCB_NONE; }));
+        // A sync under way is not stopped: the window stays until it ended.
+        if (phase == u"sync"_qs)
+            QVERIFY(display.window(u"Sicherung wird durchgeführt"_qs) != XCB_NONE);
+        xcb_window_t errors = XCB_NONE;
+        QVERIFY(QTest::qWaitFor([&] { return (errors = display.window(u"Fehler"_qs)); }, 60000));
+        QVERIFY(typeUntil(display, errors, ReturnKey,
+                          [&] { return run.process.state() == QProcess::NotRunning; }));
+
+        const QString err = QString::fromUtf8(run.process.readAllStandardError());
+        QCOMPARE(run.process.exitCode(), 4);
+        QVERIFY2(err.contains(u"Die Sicherung wurde abgebrochen."_qs), qPrintable(err));
+        if (phase == u"delete"_qs) {
+            // The deletion stopped: old files stay, nothing was copied.
+            QVERIFY(!filesIn(s.path(u"ziel/alt"_qs)).isEmpty());
+            QVERIFY(!QFileInfo::exists(s.copyPath(u"neu.txt"_qs)));
+        } else if (phase == u"select"_qs) {
+            // The selection stopped: no file reached the copy phase.
+            QVERIFY(QDir(s.copyFolder()).entryList(QDir::Files | QDir::Hidden, QDir::Name).isEmpty());
+            QVERIFY(!QDir(s.copyFolder()).exists()
+                    || QDir(s.copyFolder()).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size() < 60);
+        } else if (phase == u"sync"_qs) {
+            // The copies written before the cancel were synced and took their names.
+            QCOMPARE(filesIn(s.copyFolder()),
+                     (QStringList{u"datei0.txt"_qs, u"datei1.txt"_qs, u"datei2.txt"_qs}));
+            QCOMPARE(SarventoUnderTest::readFile(s.copyPath(u"datei2.txt"_qs)), QByteArray("neu"));
+        } else {
+            // The large copy stopped between two chunks: the old copy is as it
+            // was, and neither a temporary nor a partial copy stays.
+            QCOMPARE(SarventoUnderTest::readFile(s.copyPath(u"gross.bin"_qs)), QByteArray("alte Kopie"));
+            QCOMPARE(filesIn(s.copyFolder()), QStringList{u"gross.bin"_qs});
+        }
+    }
+
     // "/F": the run shows nothing and ends as usual.
     void hiddenProgressShowsNothing()
     {
-        SlowRun run({u"/F"_qs});
+        SlowRun run(QStringList{u"/F"_qs});
         QVERIFY(run.sarvento.isReady());
         XDisplay display;
         QStringList seen;

@@ -3,6 +3,7 @@
 
 #include "ProfileFile.h"
 #include "ProgressModel.h"
+#include "ProgressSteps.h"
 #include "TFrmProgress.h"
 #include "TtbxIniFile.h"
 
@@ -33,15 +34,12 @@ struct RunFixture : WindowFixture
         start({QStringLiteral("/P:") + path});
     }
 
-    // Each progress update of the run calls `step` with its window, as if the user acted then.
+    // Each shown progress update of the run calls `step` with its window, as if the user acted then.
     void onEachUpdate(std::function<void(TFrmProgress &, ProgressModel &)> step)
     {
-        QObject::connect(&run, &BackupRun::progressStarted, &window, [this, step](ProgressModel *model, bool) {
-            model->setEventPump([this, model, step] {
-                clock.advanceSeconds(1);
-                QCoreApplication::processEvents();
-                step(*window.progressWindow(), *model);
-            });
+        onEachShownUpdate(run, window, [this, step](ProgressModel &model) {
+            clock.advanceSeconds(1);
+            step(*window.progressWindow(), model);
         });
     }
 };
@@ -122,6 +120,38 @@ private slots:
         QCOMPARE(f.system.calls, (QStringList{u"block Es wird eine Sicherung durchgeführt."_qs, u"unblock"_qs}));
         // The progress window's placement is kept.
         QVERIFY(TtbxIniFile(f.settingsFile).ValueExists(u"FrmProgress"_qs, u"Width"_qs));
+    }
+
+    // The window answers while the destination is deleted: it shows the
+    // phase with its count, and "Abbrechen" stops the deletion where it is.
+    void cancelWhileTheDestinationIsDeleted()
+    {
+        RunFixture f(1, "ChkDeleteDestination=1\n");
+        for (int i = 0; i < 20000; ++i)
+            f.tree.writeFile(u"ziel/alt/%1/datei%2.txt"_qs.arg(i / 500).arg(i), "x");
+        QString countShown;
+        QObject::connect(&f.run, &BackupRun::progressStarted, &f.window, [&](ProgressModel *model, bool) {
+            QObject::connect(model, &ProgressModel::changed, &f.window, [&, model] {
+                TFrmProgress *progress = f.window.progressWindow();
+                if (!countShown.isEmpty() || progress == nullptr || model->LblAktion != ProgressModel::ActionDelete
+                    || model->LblNr.isEmpty())
+                    return;
+                QCOMPARE(in<QLabel>(*progress, "LblAktion")->text(), u"Zielverzeichnis löschen"_qs);
+                countShown = in<QLabel>(*progress, "LblNr")->text();
+                QTest::mouseClick(in<QPushButton>(*progress, "BtnCancel"), Qt::LeftButton);
+            });
+        });
+        f.messages.setNextAnswer(MessageButton::Yes);
+        f.action("ActEditExecute")->trigger();
+
+        QVERIFY2(countShown.endsWith(u" gelöscht"_qs), qPrintable(countShown));
+        QCOMPARE(f.messages.headings(), QStringList{u"Sicherung abbrechen?"_qs});
+        QCOMPARE(in<QPlainTextEdit>(f.window, "EdtFilesError")->toPlainText(), u"Die Sicherung wurde abgebrochen."_qs);
+        QCOMPARE(f.run.returnCode(), 4);
+        QVERIFY(f.window.isEnabled());
+        // Stopped where it stood: old files stay, and nothing was copied.
+        QVERIFY(f.tree.exists(u"ziel/alt"_qs));
+        QVERIFY(!QFileInfo::exists(f.destination + f.source.mid(1)));
     }
 
     void reportPageAfterARunWithErrors()
@@ -211,11 +241,9 @@ private slots:
         f.action("ActPasteFoldersFromClipboard")->trigger();
         f.child<QLineEdit>("EdtZiel")->setText(f.tree.filePath(u"z"_qs) + u"/"_qs);
         QString shownName = u"(kein Fortschrittsfenster)"_qs;
-        QObject::connect(&f.run, &BackupRun::progressStarted, &f.window, [&](ProgressModel *model, bool) {
-            model->setEventPump([&] {
-                if (f.window.progressWindow() != nullptr)
-                    shownName = in<QLabel>(*f.window.progressWindow(), "LblProfilName")->text();
-            });
+        onEachShownUpdate(f.run, f.window, [&](ProgressModel &) {
+            if (f.window.progressWindow() != nullptr)
+                shownName = in<QLabel>(*f.window.progressWindow(), "LblProfilName")->text();
         });
         f.action("ActEditExecute")->trigger();
 

@@ -2,6 +2,7 @@
 #include "WindowFixture.h"
 
 #include "ProgressModel.h"
+#include "ProgressSteps.h"
 #include "ErrorCatchingApplication.h"
 #include "SmallScreen.h"
 #include "TFrmInfo.h"
@@ -53,11 +54,9 @@ private slots:
         QVERIFY2(available.contains(f.window.frameGeometry()), qPrintable(describe(f.window.frameGeometry())));
 
         QRect progress;
-        QObject::connect(&f.run, &BackupRun::progressStarted, &f.window, [&](ProgressModel *model, bool) {
-            model->setEventPump([&] {
-                if (f.window.progressWindow() != nullptr)
-                    progress = f.window.progressWindow()->frameGeometry();
-            });
+        onEachShownUpdate(f.run, f.window, [&](ProgressModel &) {
+            if (f.window.progressWindow() != nullptr)
+                progress = f.window.progressWindow()->frameGeometry();
         });
         f.action("ActEditExecute")->trigger();
         QVERIFY(!progress.isNull());

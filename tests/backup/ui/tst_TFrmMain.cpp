@@ -1,6 +1,7 @@
 // The main window driven through its actions and controls: profile commands, modified flag, enabling rules, close.
 #include "WindowFixture.h"
 
+#include "TempTree.h"
 #include "TmpfsMount.h"
 
 #include "ProfileFile.h"
@@ -14,6 +15,8 @@
 #include <QRadioButton>
 #include <QDateEdit>
 #include <QTreeWidget>
+
+#include <optional>
 
 #include <sys/mount.h>
 
@@ -374,6 +377,40 @@ private slots:
         f.action("ActFileSaveAs")->trigger();
         QVERIFY(loadFile(elsewhere).ChkResetArchive);
         QVERIFY(!f.window.isModified());
+        QVERIFY(f.window.close());
+        QCOMPARE(f.messages.headings().size(), 2);
+    }
+
+    // "Speichern" that fails leaves the profile modified: the command stays
+    // on and closing still asks, so the edits are not dropped unasked.
+    void failedSaveKeepsSaveOnAndTheCloseQuestion()
+    {
+        WindowFixture f;
+        const QString path = f.writeProfile(u"Woche.kvx"_qs, u"/ziel/"_qs, {u"/quelle/"_qs});
+        f.start({u"/P:"_qs + path});
+        f.child<QCheckBox>("ChkResetArchive")->click();
+        QVERIFY(f.action("ActFileSave")->isEnabled());
+        std::optional<ImmutableFlag> readOnly(std::in_place, path);
+        if (!readOnly->isSet())
+            QSKIP("the temporary folder's file system has no immutable flag");
+
+        f.messages.setNextAnswer(MessageButton::Ok);
+        f.action("ActFileSave")->trigger();
+        QCOMPARE(f.messages.headings(), QStringList{u"Fehler"_qs});
+        QVERIFY(f.messages.last().text.contains(path));
+        QVERIFY(f.window.isModified());
+        QVERIFY(f.action("ActFileSave")->isEnabled());
+
+        f.messages.setNextAnswer(MessageButton::Cancel);
+        QVERIFY(!f.window.close());
+        QCOMPARE(f.messages.headings(), (QStringList{u"Fehler"_qs, u"Änderungen speichern?"_qs}));
+        QVERIFY(f.window.isVisible());
+
+        // Writable again: "Speichern" now keeps the edits and closing asks nothing.
+        readOnly.reset();
+        f.action("ActFileSave")->trigger();
+        QVERIFY(loadFile(path).ChkResetArchive);
+        QVERIFY(!f.action("ActFileSave")->isEnabled());
         QVERIFY(f.window.close());
         QCOMPARE(f.messages.headings().size(), 2);
     }

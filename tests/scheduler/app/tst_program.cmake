@@ -8,4 +8,9 @@ project_add_qtest(tst_program
 target_include_directories(tst_program PRIVATE ${PROJECT_SOURCE_DIR}/tests/platform)
 target_compile_definitions(tst_program PRIVATE TBXSCHEDULER_PATH="$<TARGET_FILE:TbxScheduler>")
 add_dependencies(tst_program TbxScheduler)
+# A failing backup run as a task's program.
+if(TARGET Sarvento)
+    target_compile_definitions(tst_program PRIVATE SARVENTO_PATH="$<TARGET_FILE:Sarvento>")
+    add_dependencies(tst_program Sarvento)
+endif()
 set_property(TARGET tst_program PROPERTY CROSSCOMPILING_EMULATOR ${PROJECT_SOURCE_DIR}/scripts/with-test-dbus)

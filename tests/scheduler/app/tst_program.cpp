@@ -35,6 +35,7 @@ private slots:
     void killDuringSaveLeavesOldOrNewStore();
     void switchAfterAProgramBelongsToTheProgram();
     void failedLastSaveEndsWithAnErrorCode();
+    void failedProgramsShowInTheirTasks();
     void damagedStoreBoxHoldsNeitherCloseNorSigterm_data();
     void damagedStoreBoxHoldsNeitherCloseNorSigterm();
 
@@ -335,6 +336,57 @@ void TestProgram::failedLastSaveEndsWithAnErrorCode()
     QFile file(storeFile());
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), before);
+}
+
+// Made-up runs of programs that fail in different ways: each task's result,
+// its log line and the store say how the program ended; a program still
+// running when the scheduler ends keeps "OK".
+void TestProgram::failedProgramsShowInTheirTasks()
+{
+#ifndef SARVENTO_PATH
+    QSKIP("built without the backup program");
+#else
+    const auto script = [this](const QString &name, const QByteArray &end) {
+        const QString path = m_tree->writeFile(QStringLiteral("bin/") + name, TouchScript + end + '\n');
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        return path;
+    };
+    const QString fails = script(QStringLiteral("fails"), "exit 4");
+    const QString killed = script(QStringLiteral("killed"), "kill -KILL $$");
+    const QString sleeps = script(QStringLiteral("sleeps"), "exec sleep 30");
+    m_tree->makeFolder(QStringLiteral("quelle"));
+    const QString profile = m_tree->writeFile(
+        QStringLiteral("Woche.kvx"),
+        "[Options]\nBackupDir=/mnt/sarvento-nicht-eingesteckt/Sicherung/\n[Info]\nLblLastDate=keine\nLblCount=7\n"
+        "[Backup]\n0=" + m_tree->filePath(QStringLiteral("quelle/")).toUtf8() + "|*.*||Ja|\n");
+    writeStore([&](SchedulerState &state, const Clock &clock) {
+        const DateTime missed = clock.now().addDays(-2);
+        addTask(state, clock, QStringLiteral("Exitcode"), eiMinutely, fails, missed);
+        addTask(state, clock, QStringLiteral("Signal"), eiMinutely, killed, missed);
+        addTask(state, clock, QStringLiteral("Läuft"), eiMinutely, sleeps, missed);
+        addTask(state, clock, QStringLiteral("Sicherung"), eiMinutely, QStringLiteral(SARVENTO_PATH), missed);
+        state.tasks.at(3).SetParams(QStringLiteral("\"/P:%1\" /S /X /F").arg(profile));
+    });
+    QProcess *first = start({QStringLiteral("/a")});
+    for (const char *line : {";Exitcode;Beendet mit Exitcode 4\r", ";Signal;Beendet durch Signal 9\r",
+                             ";Sicherung;Beendet mit Exitcode 3\r"})
+        QTRY_VERIFY2_WITH_TIMEOUT(logText().contains(QString::fromUtf8(line)), qPrintable(logText()), 15000);
+    QVERIFY(marks().contains(QStringLiteral("Läuft\n")));
+    QCOMPARE(run({QStringLiteral("/close")}), 0);
+    QCOMPARE(::run(first), 0);
+
+    RegistryStoreIniFile ini(storeFile(), TaskListStore::MainKey);
+    QMap<QString, QString> results;
+    for (int i = 0; i < 4; ++i) {
+        const QString section = QStringLiteral("Task%1").arg(i);
+        results.insert(ini.ReadString(section, QStringLiteral("Name"), QString()),
+                       ini.ReadString(section, QStringLiteral("LastExecResult"), QString()));
+    }
+    QCOMPARE(results, (QMap<QString, QString>{{QStringLiteral("Exitcode"), QStringLiteral("Beendet mit Exitcode 4")},
+                                              {QStringLiteral("Signal"), QStringLiteral("Beendet durch Signal 9")},
+                                              {QStringLiteral("Läuft"), QStringLiteral("OK")},
+                                              {QStringLiteral("Sicherung"), QStringLiteral("Beendet mit Exitcode 3")}}));
+#endif
 }
 
 void TestProgram::damagedStoreBoxHoldsNeitherCloseNorSigterm_data()

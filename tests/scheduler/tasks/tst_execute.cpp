@@ -10,6 +10,9 @@
 #include <QFile>
 #include <QTest>
 
+#include <cerrno>
+#include <sys/wait.h>
+
 namespace {
 
 // Writes its working folder and each argument on a line of its own.
@@ -61,6 +64,9 @@ private slots:
     void everyPathPlansAfterTheCurrentMinute_data();
     void everyPathPlansAfterTheCurrentMinute();
     void delayedRunErrorReachesHandlerAndAfterRun();
+    void programEndIsRecorded_data();
+    void programEndIsRecorded();
+    void documentKeepsTheResultOfItsHandOver();
 
 private:
     std::unique_ptr<TTask> newTask();
@@ -410,6 +416,100 @@ void TestExecute::delayedRunErrorReachesHandlerAndAfterRun()
     QCOMPARE(errors.size(), 1);
     QVERIFY(errors.first().startsWith(QStringLiteral("Ungültiges Datum")));
     QCOMPARE(task->NextExec(), DateTime());
+}
+
+// Whether the process `pid` is a child of this process not reaped yet (a
+// zombie once it ended); looks without reaping it.
+static bool isUnreapedChild(pid_t pid)
+{
+    siginfo_t info{};
+    return ::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 || errno != ECHILD;
+}
+
+void TestExecute::programEndIsRecorded_data()
+{
+    QTest::addColumn<QByteArray>("script");
+    QTest::addColumn<QString>("result");
+    QTest::newRow("exit 0") << QByteArray("exit 0") << QStringLiteral("OK");
+    QTest::newRow("exit 4") << QByteArray("exit 4") << QStringLiteral("Beendet mit Exitcode 4");
+    QTest::newRow("killed") << QByteArray("kill -KILL $$") << QStringLiteral("Beendet durch Signal 9");
+    QTest::newRow("ends after its task") << QByteArray("sleep 0.3; exit 3") << QStringLiteral("Beendet mit Exitcode 3");
+}
+
+void TestExecute::programEndIsRecorded()
+{
+    QFETCH(QByteArray, script);
+    QFETCH(QString, result);
+    // Its own file: programs of earlier tests may still write out.txt.
+    const QString pidFile = m_tree.filePath(QStringLiteral("pid.txt"));
+    QFile::remove(pidFile);
+    const QString program = m_tree.writeFile(QStringLiteral("bin/ends"), "#!/bin/sh\necho $$ > \"$PID_FILE.tmp\"\n"
+                                             "mv \"$PID_FILE.tmp\" \"$PID_FILE\"\n" + script + '\n');
+    qputenv("PID_FILE", QFile::encodeName(pidFile));
+    QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    TaskExecutor executor(m_messages, m_logger);
+    struct Failure
+    {
+        TTask *task;
+        QString name;
+        QString result;
+    };
+    QList<Failure> failures;
+    executor.SetProgramFailedHandler([&](TTask *task, const QString &name, const QString &text) {
+        failures.append({task, name, text});
+    });
+    auto task = newTask();
+    task->SetCmd(program);
+    const bool taskGoesFirst = QByteArray(QTest::currentDataTag()) == "ends after its task";
+
+    executor.ExecuteImmediate(*task);
+    QCOMPARE(task->LastExecResult(), QStringLiteral("OK"));
+    QVERIFY(QTest::qWaitFor([&] { return QFile::exists(pidFile); }, 5000));
+    if (taskGoesFirst)
+        task.reset();
+    const bool fails = result != QLatin1String("OK");
+    QTest::qWaitFor([&] { return !failures.isEmpty(); }, fails ? 5000 : 500);
+    QCOMPARE(failures.size(), fails ? 1 : 0);
+    QByteArray log = "Datum/Zeit;Aufgabe;Ergebnis\r2024-05-17 20:00:05;Wochensicherung;OK\r";
+    if (fails) {
+        QCOMPARE(failures[0].task, task.get());
+        QCOMPARE(failures[0].name, QStringLiteral("Wochensicherung"));
+        QCOMPARE(failures[0].result, result);
+        log += "2024-05-17 20:00:05;Wochensicherung;" + result.toUtf8() + '\r';
+    }
+    if (task)
+        QCOMPARE(task->LastExecResult(), result);
+    QCOMPARE(logBytes(), log);
+    const pid_t pid = m_tree.readFile(QStringLiteral("pid.txt")).trimmed().toInt();
+    QVERIFY(pid > 0);
+    if (!fails)
+        QTest::qWaitFor([&] { return !isUnreapedChild(pid); }, 5000);
+    QVERIFY(!isUnreapedChild(pid));
+}
+
+void TestExecute::documentKeepsTheResultOfItsHandOver()
+{
+    // A document goes to xdg-open, which hands it to another program and
+    // ends: its exit code says nothing about the document.
+    const QString bin = m_tree.makeFolder(QStringLiteral("opener"));
+    const QString opened = m_tree.filePath(QStringLiteral("opened.txt"));
+    const QString opener = m_tree.writeFile(QStringLiteral("opener/xdg-open"),
+                                            "#!/bin/sh\ntouch '" + QFile::encodeName(opened) + "'\nexit 4\n");
+    QFile::setPermissions(opener, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(bin) + ':' + path);
+    TaskExecutor executor(m_messages, m_logger);
+    int failures = 0;
+    executor.SetProgramFailedHandler([&](TTask *, const QString &, const QString &) { ++failures; });
+    auto task = newTask();
+    task->SetCmd(m_tree.writeFile(QStringLiteral("Brief.txt"), "Hallo"));
+    executor.ExecuteImmediate(*task);
+    const bool handedOver = QTest::qWaitFor([&] { return QFile::exists(opened); }, 5000);
+    QTest::qWait(200);
+    qputenv("PATH", path);
+    QVERIFY(handedOver);
+    QCOMPARE(failures, 0);
+    QCOMPARE(task->LastExecResult(), QStringLiteral("OK"));
 }
 
 QTEST_GUILESS_MAIN(TestExecute)

@@ -20,6 +20,9 @@
 // FAULTINJECT_KILL_AFTER_RENAME=<folder>: a renameat() that gave a file its
 // own name (not a ".sarvento-" scratch name) below <folder> kills the
 // process right after it succeeded, before anything else happens.
+//
+// FAULTINJECT_UTIMENSAT_EIO=<file>: utimensat() on exactly <file> changes
+// nothing and fails with EIO, as a driver does that cannot write a time.
 #include <algorithm>
 #include <atomic>
 #include <algorithm>
@@ -188,6 +191,27 @@ extern "C" int renameat(int oldDirFd, const char *oldName, int newDirFd, const c
     if (result == 0)
         killAfterRenameInto(newDirFd, newName);
     return result;
+}
+
+extern "C" int utimensat(int dirFd, const char *name, const struct timespec times[2], int flags)
+{
+    using Utimensat = int (*)(int, const char *, const struct timespec[2], int);
+    static const auto realUtimensat = reinterpret_cast<Utimensat>(dlsym(RTLD_NEXT, "utimensat"));
+    const char *file = std::getenv("FAULTINJECT_UTIMENSAT_EIO");
+    if (file != nullptr && *file != '\0' && name != nullptr) {
+        char path[4096];
+        if (name[0] == '/')
+            std::snprintf(path, sizeof path, "%s", name);
+        else if (folderPath(dirFd, path, sizeof path))
+            std::snprintf(path + std::strlen(path), sizeof path - std::strlen(path), "/%s", name);
+        else
+            path[0] = '\0';
+        if (std::strcmp(path, file) == 0) {
+            errno = EIO;
+            return -1;
+        }
+    }
+    return realUtimensat(dirFd, name, times, flags);
 }
 
 extern "C" int close(int fd)

@@ -110,6 +110,10 @@ int main(int argc, char *argv[])
     SchedulerApp scheduler(services);
     DBusDesktopNotifier notifier(QStringLiteral("Tembrix Scheduler"), QStringLiteral("de.tembrix.TbxScheduler"));
     scheduler.executor().SetLaunchFailedHandler([&notifier](const TTask &task) { TaskLaunchNotice::send(notifier, task); });
+    QObject::connect(&scheduler, &SchedulerApp::programFailed, &scheduler,
+                     [&notifier](const QString &taskName, const QString &program, const QString &result) {
+                         TaskLaunchNotice::sendProgramFailed(notifier, taskName, program, result);
+                     });
     QtFileDialogService dialogs;
     const auto openExternal = [](const QString &target) {
         const ProcessLauncher::Result result = ShellOpen::openWithDesktop(target, QString());

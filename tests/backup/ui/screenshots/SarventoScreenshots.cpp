@@ -6,11 +6,17 @@
 #include "EntryListView.h"
 #include "FileExplorerList.h"
 #include "ProgressModel.h"
+#include "ProgressSteps.h"
 #include "TFrmCheck.h"
 #include "TFrmCreateTask.h"
 #include "TFrmEdit.h"
 #include "TFrmInfo.h"
 #include "TFrmProgress.h"
+#include "UnattendedStart.h"
+
+#include "Clock.h"
+
+#include "ErrorCatchingApplication.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
@@ -18,13 +24,25 @@
 #include <QTranslator>
 #include <QDir>
 #include <QTabWidget>
+#include <QScreen>
 #include <QTextStream>
+
+#include <functional>
+#include <memory>
 
 namespace {
 
+// The size asked for, but never more than the screen offers (a small screen, a large scale).
+void resizeOnScreen(QWidget &window, const QSize &size)
+{
+    window.resize(size.boundedTo(window.screen()->availableGeometry().size()));
+}
+
 bool save(QWidget &widget, const QString &folder, const QString &name)
 {
-    QCoreApplication::processEvents();
+    // Layouts settle over several passes of the event loop (a page just
+    // switched to, a longer text); the picture shows them settled.
+    QTest::qWait(100);
     const QString path = folder + QStringLiteral("/") + name + QStringLiteral(".png");
     const bool ok = widget.grab().save(path);
     QTextStream(ok ? stdout : stderr) << (ok ? "gespeichert: " : "FEHLER: ") << path << '\n';
@@ -54,7 +72,7 @@ bool saveEntryPictures(WindowFixture &f, const QString &folder)
         {anna + QStringLiteral("/"), QStringLiteral("passwoerter.kdbx"), QString(), QStringLiteral("Nein"), QStringLiteral("täglich")},
         {QStringLiteral("/etc/"), QStringLiteral("fstab"), QString(), QStringLiteral("Nein"), QStringLiteral("Systemeinstellung")}};
     f.window.setPage(TFrmMain::PageDirList);
-    f.window.resize(1180, 660);
+    resizeOnScreen(f.window, {1180, 660});
     DirListPage *page = f.window.entryPage();
     page->setEntries(entries);
     page->setSort(0, sdDescending);
@@ -93,11 +111,84 @@ bool saveEntryPictures(WindowFixture &f, const QString &folder)
     return ok;
 }
 
+// Runs `profile` as an unattended run ("/P:… /S /X") on a desktop does:
+// its progress window is a window of its own, without the main window, as
+// UnattendedDisplay makes it. `shown` is called on each change of the
+// window's texts, `update` at each file update the run shows.
+void runUnattended(WindowFixture &f, const Clock &clock, const QString &profile,
+                   const std::function<void(TFrmProgress &, ProgressModel &)> &shown,
+                   const std::function<void(TFrmProgress &, ProgressModel &)> &update)
+{
+    BackupRun run{{clock, f.messages, nullptr, f.system, nullptr, f.drive}};
+    std::unique_ptr<TFrmProgress> window;
+    QObject::connect(&run, &BackupRun::progressStarted, &run, [&](ProgressModel *model, bool visible) {
+        window = std::make_unique<TFrmProgress>(*model, f.settingsFile);
+        if (visible)
+            window->show();
+        QObject::connect(model, &ProgressModel::changed, window.get(), [&, model] { shown(*window, *model); });
+    });
+    QObject::connect(&run, &BackupRun::progressFinished, &run, [&] { window.reset(); });
+    onEachShownUpdate(run, run, [&](ProgressModel &model) {
+        f.clock.advanceSeconds(1);
+        model.TimerTimer();
+        update(*window, model);
+    });
+    UnattendedStart start(run, f.clock, f.messages, f.settingsFile, f.tree.path());
+    start.exec({QStringLiteral("/P:") + profile, QStringLiteral("/S"), QStringLiteral("/X")});
+}
+
+// The progress window of an unattended run at its 20th file.
+bool saveUnattendedPicture(WindowFixture &f, const QString &folder, const QString &source)
+{
+    const QString profile = f.writeProfile(QStringLiteral("Nachtlauf.kvx"),
+                                           f.tree.filePath(QStringLiteral("media/anna/Stick")) + QStringLiteral("/"),
+                                           {source});
+    bool ok = true;
+    int updates = 0;
+    runUnattended(f, f.clock, profile, [](TFrmProgress &, ProgressModel &) {}, [&](TFrmProgress &window, ProgressModel &) {
+        if (++updates == 20)
+            ok = save(window, folder, QStringLiteral("sarvento-fortschritt-unbeaufsichtigt")) && ok;
+    });
+    if (updates < 20)
+        QTextStream(stderr) << "FEHLER: der unbeaufsichtigte Lauf zeigte nur " << updates << " Dateien\n";
+    return ok && updates >= 20;
+}
+
+// The progress window while the run deletes a destination of 30,000 files
+// first: the picture is taken each time the count moves on, the last one
+// stays. The count moves on every 250 ms of the real clock.
+bool saveDeletionPicture(WindowFixture &f, const QString &folder, const QString &source)
+{
+    for (int i = 0; i < 30000; ++i)
+        f.tree.writeFile(QStringLiteral("media/anna/Alt/Ordner %1/Datei %2.txt").arg(i / 100).arg(i % 100), "x");
+    const QString profile = f.writeProfile(QStringLiteral("Aufräumen.kvx"),
+                                           f.tree.filePath(QStringLiteral("media/anna/Alt")) + QStringLiteral("/"),
+                                           {source}, "ChkDeleteDestination=1\n");
+    bool ok = true;
+    bool saved = false;
+    QString lastCount;
+    const SystemClock clock;
+    runUnattended(
+        f, clock, profile,
+        [&](TFrmProgress &window, ProgressModel &model) {
+            if (model.LblAktion != ProgressModel::ActionDelete || model.LblNr.isEmpty() || model.LblNr == lastCount)
+                return;
+            lastCount = model.LblNr;
+            saved = true;
+            ok = save(window, folder, QStringLiteral("sarvento-fortschritt-loeschen")) && ok;
+        },
+        [](TFrmProgress &, ProgressModel &) {});
+    if (!saved)
+        QTextStream(stderr) << "FEHLER: keine Anzeige beim Löschen des Zielverzeichnisses\n";
+    return ok && saved;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
-    QApplication app(argc, argv);
+    // The application object of the program: it keeps every window inside its screen.
+    ErrorCatchingApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Sarvento"));
     QCoreApplication::setApplicationVersion(QStringLiteral("1.0"));
     // Qt's own texts (column captions of the explorer, dialog buttons) in German, as the program loads them.
@@ -126,7 +217,7 @@ int main(int argc, char *argv[])
     // The explorer starts in the home folder: a made-up one, never the machine's own.
     qputenv("HOME", f.tree.makeFolder(QStringLiteral("home/anna")).toLocal8Bit());
     f.start({QStringLiteral("/P:") + profile});
-    f.window.resize(1000, 660);
+    resizeOnScreen(f.window, {1000, 660});
 
     bool ok = true;
     const QStringList pages{QStringLiteral("sarvento-main-verzeichnisse"), QStringLiteral("sarvento-main-profileinstellungen"),
@@ -137,17 +228,15 @@ int main(int argc, char *argv[])
     }
 
     int updates = 0;
-    QObject::connect(&f.run, &BackupRun::progressStarted, &f.window, [&](ProgressModel *model, bool) {
-        model->setEventPump([&, model] {
-            f.clock.advanceSeconds(1);
-            model->TimerTimer();
-            QCoreApplication::processEvents();
-            if (++updates == 12)
-                ok = save(*f.window.progressWindow(), folder, QStringLiteral("sarvento-fortschritt")) && ok;
-        });
+    onEachShownUpdate(f.run, f.window, [&](ProgressModel &model) {
+        f.clock.advanceSeconds(1);
+        model.TimerTimer();
+        if (++updates == 12)
+            ok = save(*f.window.progressWindow(), folder, QStringLiteral("sarvento-fortschritt")) && ok;
     });
     f.action("ActEditExecute")->trigger();
     ok = save(f.window, folder, QStringLiteral("sarvento-main-protokoll")) && ok;
+    ok = saveUnattendedPicture(f, folder, data + QStringLiteral("/")) && ok;
 
     TFrmInfo &info = *f.window.infoDialog();
     info.show();
@@ -159,6 +248,7 @@ int main(int argc, char *argv[])
     }
     info.hide();
     ok = saveEntryPictures(f, folder) && ok;
+    ok = saveDeletionPicture(f, folder, data + QStringLiteral("/")) && ok;
     f.messages.setUnscriptedAnswer(MessageButton::No);
     return ok ? 0 : 1;
 }

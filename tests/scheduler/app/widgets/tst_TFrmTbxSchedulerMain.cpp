@@ -79,6 +79,7 @@ private slots:
     void everyConfirmedChangeIsStoredAtOnce_data();
     void everyConfirmedChangeIsStoredAtOnce();
     void runOneAndRunAll();
+    void failedProgramMarksItsRow();
     void sortingByAColumnTwice();
     void tasksWithoutNextRunSortFirst();
     void pauseMarker();
@@ -408,6 +409,32 @@ void TestTFrmTbxSchedulerMain::runOneAndRunAll()
     QCOMPARE(two.CountExec(), 1);
     QCOMPARE(off.CountExec(), 0);
     QCOMPARE(saves, 3);
+}
+
+// The program ends with an error after its start was recorded as "OK": the
+// row shows the result and the error picture, the store has it, and the
+// window says which task failed.
+void TestTFrmTbxSchedulerMain::failedProgramMarksItsRow()
+{
+    SchedulerWindowFixture f;
+    const QString script = f.tree.writeFile(QStringLiteral("bin/fails.sh"), "#!/bin/sh\nexit 4\n");
+    QFile::setPermissions(script, QFile::permissions(script) | QFile::ExeOwner);
+    f.addTask(QStringLiteral("A"), eiDaily, 1, script);
+    f.start();
+    QSignalSpy failed(&f.app, &SchedulerApp::programFailed);
+    QTreeWidgetItem *row = f.window.list().tree()->topLevelItem(0);
+
+    f.window.list().selectRow(0, true);
+    f.action("ActExecute")->trigger();
+    QCOMPARE(row->text(5), QStringLiteral("OK"));
+    QVERIFY(row->icon(0).isNull());
+    QVERIFY(failed.wait(5000));
+    QCOMPARE(failed[0], (QVariantList{QStringLiteral("A"), script, QStringLiteral("Beendet mit Exitcode 4")}));
+    QCOMPARE(row->text(5), QStringLiteral("Beendet mit Exitcode 4"));
+    QVERIFY(!row->icon(0).isNull());
+    QCOMPARE(RegistryStoreIniFile(f.storeFile, TaskListStore::MainKey)
+                 .ReadString(QStringLiteral("Task0"), QStringLiteral("LastExecResult"), QString()),
+             QStringLiteral("Beendet mit Exitcode 4"));
 }
 
 void TestTFrmTbxSchedulerMain::sortingByAColumnTwice()

@@ -1,6 +1,8 @@
 // Saves pictures of the TbxScheduler windows: the main window with tasks of every kind, the editor per kind, the settings, the tray menu.
 #include "SchedulerWindowFixture.h"
 
+#include "ErrorCatchingApplication.h"
+
 #include "SchedulerTray.h"
 #include "TaskListView.h"
 #include "TDlgTask.h"
@@ -16,7 +18,9 @@ namespace {
 
 bool save(QWidget &widget, const QString &folder, const QString &name)
 {
-    QCoreApplication::processEvents();
+    // Layouts settle over several passes of the event loop (a page just
+    // switched to, a longer text); the picture shows them settled.
+    QTest::qWait(100);
     const QString path = folder + QStringLiteral("/") + name + QStringLiteral(".png");
     const bool ok = widget.grab().save(path);
     QTextStream(ok ? stdout : stderr) << (ok ? "gespeichert: " : "FEHLER: ") << path << '\n';
@@ -79,7 +83,8 @@ TTask &taskNamed(SchedulerWindowFixture &f, const QString &name)
 
 int main(int argc, char *argv[])
 {
-    QApplication application(argc, argv);
+    // The application object of the program: it keeps every window inside its screen.
+    ErrorCatchingApplication application(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("TbxScheduler"));
     const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("docs/screenshots");
     QDir().mkpath(folder);
@@ -96,6 +101,17 @@ int main(int argc, char *argv[])
     tray->popup(f.window.mapToGlobal(QPoint(40, 40)));
     ok = save(*tray, folder, QStringLiteral("tbxscheduler-traymenue")) && ok;
     tray->hide();
+
+    // The weekly backup's program ended with exit code 3 (destination drive missing).
+    TTask &backup = taskNamed(f, QStringLiteral("Wöchentliche Sicherung"));
+    backup.SetLastExecResult(QStringLiteral("Beendet mit Exitcode 3"));
+    emit f.app.taskChanged(&backup);
+    const QSize size = f.window.size();
+    f.window.resize(size.width() + 200, size.height()); // room for the whole result text
+    ok = save(f.window, folder, QStringLiteral("tbxscheduler-fehlgeschlagen")) && ok;
+    f.window.resize(size);
+    backup.SetLastExecResult(QStringLiteral("OK"));
+    emit f.app.taskChanged(&backup);
 
     f.app.loop().ActPauseExecute();
     ok = save(f.window, folder, QStringLiteral("tbxscheduler-main-pausiert")) && ok;
