@@ -6,6 +6,7 @@
 #include "DlgCopyFoldersToClipboard.h"
 #include "ErrorCatchingApplication.h"
 #include "ProgressModel.h"
+#include "ProgressSteps.h"
 #include "SmallScreen.h"
 #include "TFrmCheck.h"
 #include "TFrmCreateTask.h"
@@ -145,16 +146,15 @@ private:
         return faultsOf(*dialog, size);
     }
 
-    // The progress window lives only during a run: it is looked at from the run's event pump.
+    // The progress window lives only during a run: it is looked at, on the
+    // window's thread, at a file update the run shows.
     static QStringList progressFaults(WindowFixture &f, Size size)
     {
         QStringList faults{u"kein Fortschrittsfenster"_qs};
-        QObject::connect(&f.run, &BackupRun::progressStarted, &f.window, [&](ProgressModel *model, bool) {
-            model->setEventPump([&] {
-                TFrmProgress *progress = f.window.progressWindow();
-                if (progress != nullptr && progress->isVisible() && faults == QStringList{u"kein Fortschrittsfenster"_qs})
-                    faults = faultsOf(*progress, size);
-            });
+        onEachShownUpdate(f.run, f.window, [&](ProgressModel &) {
+            TFrmProgress *progress = f.window.progressWindow();
+            if (progress != nullptr && progress->isVisible() && faults == QStringList{u"kein Fortschrittsfenster"_qs})
+                faults = faultsOf(*progress, size);
         });
         f.action("ActEditExecute")->trigger();
         return faults;
