@@ -12,15 +12,15 @@ namespace {
 BackupProfile profileWithEntries(int count)
 {
     BackupProfile profile = BackupProfile::startValues(QDate(2024, 5, 17));
-    profile.BackupDir = QStringLiteral("/media/anna/Sicherung/");
+    profile.destination = QStringLiteral("/media/anna/Sicherung/");
     profile.entries.reserve(count);
     for (int i = 0; i < count; ++i) {
         profile.entries.append(BackupEntry{QStringLiteral("/home/anna/Projekte/Kunde %1/Daten/").arg(i),
                                            QStringLiteral("*.*"), QStringLiteral("*.tmp;*.bak"),
                                            QStringLiteral("Ja"), QStringLiteral("Eintrag %1").arg(i)});
     }
-    profile.EdtIgnore = {QStringLiteral("*.bak"), QStringLiteral("~*")};
-    profile.EdtIgnoreFolders = {QStringLiteral("cache"), QStringLiteral("node_modules")};
+    profile.ignoredFileMasks = {QStringLiteral("*.bak"), QStringLiteral("~*")};
+    profile.ignoredFolders = {QStringLiteral("cache"), QStringLiteral("node_modules")};
     return profile;
 }
 

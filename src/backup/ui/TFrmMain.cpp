@@ -524,7 +524,7 @@ BackupProfile TFrmMain::currentProfile() const
     BackupProfile profile = m_profile;
     ui->TabOptions->readProfile(profile);
     profile.entries = ui->TabDirList->entries();
-    profile.LastVisibleFolder = ui->TabDirList->shellFolder();
+    profile.lastVisibleFolder = ui->TabDirList->shellFolder();
     return profile;
 }
 
@@ -539,7 +539,7 @@ void TFrmMain::showStartFolder()
 {
     // The profile's last folder when it still exists, else the home folder.
     FileExplorerList *shell = ui->TabDirList->shellList();
-    if (m_profile.LastVisibleFolder.isEmpty() || !shell->setFolder(m_profile.LastVisibleFolder))
+    if (m_profile.lastVisibleFolder.isEmpty() || !shell->setFolder(m_profile.lastVisibleFolder))
         shell->setFolder(QDir::homePath());
 }
 
@@ -613,7 +613,7 @@ bool TFrmMain::LoadProfile(const QString &path)
     showProfile();
     setWindowTexts(result.caption, result.statusText);
     if (!result.explorerFolder.isEmpty()) {
-        m_profile.LastVisibleFolder = result.explorerFolder;
+        m_profile.lastVisibleFolder = result.explorerFolder;
         showStartFolder();
     }
     UpdateActions();
@@ -796,9 +796,9 @@ void TFrmMain::BtnBackupClick()
 void TFrmMain::afterRun(const BackupProfile &profile)
 {
     // A run changes only the statistics, which are not a change of the profile.
-    m_profile.LblLastDate = profile.LblLastDate;
-    m_profile.LblCount = profile.LblCount;
-    ui->TabOptions->showStatistics(profile.LblLastDate, profile.LblCount);
+    m_profile.lastRunText = profile.lastRunText;
+    m_profile.runCount = profile.runCount;
+    ui->TabOptions->showStatistics(profile.lastRunText, profile.runCount);
     ui->TabProtokoll->showReport(m_services.run.report());
 }
 

@@ -35,9 +35,9 @@ int main(int argc, char **argv)
     PrintingMessageService messages(out);
     const ProfileFile file(messages, QStringLiteral("Sarvento"));
     BackupProfile profile = BackupProfile::startValues(QDate(2024, 5, 17));
-    profile.BackupDir = QStringLiteral("/vorher/");
+    profile.destination = QStringLiteral("/vorher/");
     const ProfileLoadResult result = file.LoadProfile(app.arguments().at(1), profile);
     out << "loaded=" << (result.loaded ? 1 : 0) << '\n';
-    out << "BackupDir=" << profile.BackupDir << '\n';
+    out << "BackupDir=" << profile.destination << '\n';
     return 0;
 }

@@ -19,8 +19,8 @@ public:
 void write(const QString &mode, const QString &path)
 {
     BackupProfile profile = BackupProfile::startValues(QDate(2024, 5, 17));
-    profile.BackupDir = QStringLiteral("/neu/");
-    profile.LblCount = QStringLiteral("99");
+    profile.destination = QStringLiteral("/neu/");
+    profile.runCount = QStringLiteral("99");
     if (mode == QLatin1String("save")) {
         NoMessages messages;
         ProfileFile(messages, QStringLiteral("Sarvento")).SaveProfile(path, profile);

@@ -33,7 +33,7 @@ int linesFor(const QString &variant)
 void saveProfile(const QString &path, const QString &variant)
 {
     BackupProfile profile = BackupProfile::startValues(QDate(2024, 5, 17));
-    profile.BackupDir = u'/' + variant + u'/';
+    profile.destination = u'/' + variant + u'/';
     for (int i = 0; i < linesFor(variant); ++i)
         profile.entries.append(BackupEntry{QStringLiteral("/home/anna/%1/%2/").arg(variant).arg(i), u"*.*"_qs, {}, u"Ja"_qs, {}});
     NoMessages messages;
