@@ -1,9 +1,7 @@
 #include "ProfileFile.h"
 
-#include "MessageService.h"
 #include "ProfileKeys.h"
 #include "ProfileStatistics.h"
-#include "SystemError.h"
 #include "TtbxIniFile.h"
 #include "tbxGlobals.h"
 
@@ -120,28 +118,30 @@ QStringList entryLines(const QList<BackupEntry> &entries)
     return lines;
 }
 
+ProfileLoadResult failed(ProfileLoadError error)
+{
+    ProfileLoadResult result;
+    result.error = std::move(error);
+    return result;
+}
+
 } // namespace
 
-ProfileFile::ProfileFile(MessageService &messages, QString applicationName)
-    : m_messages(messages), m_applicationName(std::move(applicationName))
+ProfileFile::ProfileFile(QString applicationName) : m_applicationName(std::move(applicationName))
 {
 }
 
 ProfileLoadResult ProfileFile::LoadProfile(const QString &path, BackupProfile &profile) const
 {
-    if (!QFileInfo(path).isFile()) {
-        showMissingFile(path);
-        return {};
-    }
+    if (!QFileInfo(path).isFile())
+        return failed({ProfileLoadError::Kind::Missing, path, 0});
     // Loading a file that cannot be read to its end would show a profile of
     // defaults, or only its first entries, under this file's name: a run
     // would save only those, and the next save would replace the real
     // profile with them.
     const TtbxIniFile ini(path);
-    if (ini.readError() != 0) {
-        showUnreadableFile(path, ini.readError());
-        return {};
-    }
+    if (ini.readError() != 0)
+        return failed({ProfileLoadError::Kind::Unreadable, path, ini.readError()});
     ProfileLoadResult result = windowTexts(path);
 
     for (const ProfileKeys::Key &k : ProfileKeys::all())
@@ -195,24 +195,4 @@ ProfileLoadResult ProfileFile::windowTexts(const QString &path) const
     texts.caption = m_applicationName + QStringLiteral(" - ") + QFileInfo(path).fileName();
     texts.statusText = QStringLiteral("Profil: ") + path;
     return texts;
-}
-
-void ProfileFile::showUnreadableFile(const QString &path, int error) const
-{
-    MessageRequest request;
-    request.heading = QStringLiteral("Profildatei nicht lesbar");
-    request.text = QStringLiteral("Die Profildatei \"%1\" konnte nicht gelesen werden: %2").arg(path, SystemErrorText(error));
-    request.kind = MessageKind::Error;
-    request.buttons = MessageButton::Ok;
-    m_messages.show(request);
-}
-
-void ProfileFile::showMissingFile(const QString &path) const
-{
-    MessageRequest request;
-    request.heading = QStringLiteral("Profildatei nicht vorhanden");
-    request.text = QStringLiteral("Die Profildatei \"%1\" konnte nicht gefunden werden.").arg(path);
-    request.kind = MessageKind::Error;
-    request.buttons = MessageButton::Ok;
-    m_messages.show(request);
 }

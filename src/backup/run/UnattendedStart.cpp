@@ -8,6 +8,7 @@
 #include "Clock.h"
 #include "MessageService.h"
 #include "ProfileFile.h"
+#include "ProfileLoadMessage.h"
 #include "ProgramSettingsFile.h"
 
 #include <QFileInfo>
@@ -76,10 +77,9 @@ int UnattendedStart::exec(const QStringList &arguments, bool undecodableProfile)
                                          "kein zuletzt verwendetes Profil bekannt."));
 
         BackupProfile profile = BackupProfile::startValues(m_clock.now().date());
-        // A missing or unreadable file is reported by the load itself.
-        const ProfileLoadResult loaded =
-            ProfileFile(m_messages, QStringLiteral("Sarvento")).LoadProfile(profName, profile);
+        const ProfileLoadResult loaded = ProfileFile(QStringLiteral("Sarvento")).LoadProfile(profName, profile);
         if (!loaded.loaded) {
+            showProfileLoadError(m_messages, loaded);
             m_run.setReturnCode(rcProfileNotFound);
             return m_run.returnCode();
         }

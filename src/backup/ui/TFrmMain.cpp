@@ -25,6 +25,7 @@
 #include "FormPlacementWidgets.h"
 #include "MessageService.h"
 #include "ProfileFile.h"
+#include "ProfileLoadMessage.h"
 #include "ReportCommands.h"
 #include "SystemHelpers.h"
 #include "TtbxIniFile.h"
@@ -607,9 +608,11 @@ bool TFrmMain::BtnNewProfClick()
 
 bool TFrmMain::LoadProfile(const QString &path)
 {
-    const ProfileLoadResult result = ProfileFile(m_services.messages, FApplicationName).LoadProfile(path, m_profile);
-    if (!result.loaded)
+    const ProfileLoadResult result = ProfileFile(FApplicationName).LoadProfile(path, m_profile);
+    if (!result.loaded) {
+        showProfileLoadError(m_services.messages, result);
         return false;
+    }
     showProfile();
     setWindowTexts(result.caption, result.statusText);
     if (!result.explorerFolder.isEmpty()) {
@@ -671,7 +674,7 @@ bool TFrmMain::BtnSaveProfClick(bool saveAs)
     const BackupProfile profile = currentProfile();
     setWindowTexts(FApplicationName + QStringLiteral(" - ") + QFileInfo(FProfName).fileName(),
                    QStringLiteral("Profil: ") + FProfName);
-    ProfileFile(m_services.messages, FApplicationName).SaveProfile(FProfName, profile);
+    ProfileFile(FApplicationName).SaveProfile(FProfName, profile);
     SetModified(false);
     addRecent(FProfName);
     return true;

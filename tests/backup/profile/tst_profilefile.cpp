@@ -1,6 +1,7 @@
 // Tests of loading, saving and updating profile files on real files.
 #include "AppError.h"
 #include "ProfileFile.h"
+#include "ProfileLoadMessage.h"
 #include "ProfileStatistics.h"
 #include "SystemError.h"
 #include "RecordingMessageService.h"
@@ -220,7 +221,6 @@ private:
     QString write(const QString &name, const QByteArray &contents);
 
     std::unique_ptr<TempTree> m_tree;
-    std::unique_ptr<RecordingMessageService> m_messages;
     std::unique_ptr<ProfileFile> m_file;
     QString m_mountPoint;
 };
@@ -229,8 +229,7 @@ void TestProfileFile::init()
 {
     m_tree = std::make_unique<TempTree>();
     QVERIFY(m_tree->isValid());
-    m_messages = std::make_unique<RecordingMessageService>();
-    m_file = std::make_unique<ProfileFile>(*m_messages, u"Sarvento"_qs);
+    m_file = std::make_unique<ProfileFile>(u"Sarvento"_qs);
 }
 
 void TestProfileFile::cleanup()
@@ -240,7 +239,6 @@ void TestProfileFile::cleanup()
         m_mountPoint.clear();
     }
     m_file.reset();
-    m_messages.reset();
     m_tree.reset();
 }
 
@@ -295,7 +293,6 @@ void TestProfileFile::newFileHasFixedKeyOrder()
     QCOMPARE(result.caption, u"Sarvento - Woche.kvx"_qs);
     QCOMPARE(result.statusText, u"Profil: "_qs + path);
     QCOMPARE(result.profileName, path);
-    QVERIFY(m_messages->requests().isEmpty());
 }
 
 // A file with every key: loading it and saving the profile into a new file
@@ -351,7 +348,6 @@ void TestProfileFile::fileWithEveryKeyLoadsAndSavesToTheSameBytes()
     const QString copy = m_tree->filePath(u"kopie.kvx"_qs);
     m_file->SaveProfile(copy, profile);
     QCOMPARE(readBytes(copy), contents);
-    QVERIFY(m_messages->requests().isEmpty());
 }
 
 void TestProfileFile::saveThenLoadRestoresEveryField_data()
@@ -385,7 +381,7 @@ void TestProfileFile::saveThenLoadRestoresEveryField()
     const ProfileLoadResult result = m_file->LoadProfile(path, loaded);
     QVERIFY(result.loaded);
     QCOMPARE(describe(loaded), describe(original));
-    QVERIFY(m_messages->requests().isEmpty());
+    QCOMPARE(result.error.kind, ProfileLoadError::Kind::None);
 }
 
 void TestProfileFile::missingFileShowsErrorAndChangesNothing_data()
@@ -404,15 +400,18 @@ void TestProfileFile::missingFileShowsErrorAndChangesNothing()
 
     BackupProfile profile = busyProfile();
     const QStringList before = describe(profile);
-    m_messages->setNextAnswer(MessageButton::Ok);
     const ProfileLoadResult result = m_file->LoadProfile(path, profile);
 
     QVERIFY(!result.loaded);
     QVERIFY(result.profileName.isEmpty());
     QVERIFY(result.caption.isEmpty());
     QCOMPARE(describe(profile), before);
-    QCOMPARE(m_messages->requests().size(), 1);
-    const MessageRequest box = m_messages->last();
+    QCOMPARE(result.error.kind, ProfileLoadError::Kind::Missing);
+    RecordingMessageService messages;
+    messages.setNextAnswer(MessageButton::Ok);
+    showProfileLoadError(messages, result);
+    QCOMPARE(messages.requests().size(), 1);
+    const MessageRequest box = messages.last();
     QCOMPARE(box.heading, u"Profildatei nicht vorhanden"_qs);
     QCOMPARE(box.text, u"Die Profildatei \""_qs + path + u"\" konnte nicht gefunden werden."_qs);
     QCOMPARE(box.kind, MessageKind::Error);
@@ -1147,7 +1146,6 @@ void TestProfileFile::badInputLoadsAndLaterSaveKeepsData()
     BackupProfile reloaded = BackupProfile::startValues(Today);
     QVERIFY(m_file->LoadProfile(path, reloaded).loaded);
     QCOMPARE(describe(reloaded), loaded);
-    QVERIFY(m_messages->requests().isEmpty());
 }
 
 void TestProfileFile::hundredThousandEntries()

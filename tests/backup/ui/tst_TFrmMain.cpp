@@ -24,9 +24,8 @@ namespace {
 
 BackupProfile loadFile(const QString &path)
 {
-    RecordingMessageService messages;
     BackupProfile profile = BackupProfile::startValues(QDate(2024, 5, 17));
-    ProfileFile(messages, QStringLiteral("Sarvento")).LoadProfile(path, profile);
+    ProfileFile(QStringLiteral("Sarvento")).LoadProfile(path, profile);
     return profile;
 }
 
