@@ -160,24 +160,24 @@ void ProfileOptionsPage::readProfile(BackupProfile &p) const
     p.shutdownAfterRun = ui->ChkShutdown->isChecked();
     p.ignoredFileMasks = memoLines(ui->EdtIgnore->toPlainText());
     p.ignoredFolders = memoLines(ui->EdtIgnoreFolders->toPlainText());
-    p.lastRunText = ui->LblLastDate->text();
-    p.runCount = ui->LblCount->text();
 }
 
 void ProfileOptionsPage::updateDependentControls(const Clock &clock)
 {
-    // Date filters: a fixed range and "the last N days" exclude each other.
-    const bool lastXDays = ui->ChkLastXDays->isChecked();
-    ui->ChkFromDate->setEnabled(!lastXDays);
-    ui->ChkToDate->setEnabled(!lastXDays);
-    ui->ChkLastXDays->setEnabled(!ui->ChkFromDate->isChecked() && !ui->ChkToDate->isChecked());
-    ui->EdtLastXDays->setEnabled(ui->ChkLastXDays->isEnabled() && lastXDays);
-    ui->EdtFromDate->setEnabled(ui->ChkFromDate->isChecked());
-    ui->EdtToDate->setEnabled(ui->ChkToDate->isChecked());
+    // The rules between the options are the profile's; this page only shows them.
+    BackupProfile shown;
+    readProfile(shown);
+    const BackupProfile::DateFilterRule dates = shown.dateFilterRule();
+    ui->ChkFromDate->setEnabled(dates.rangeAllowed);
+    ui->ChkToDate->setEnabled(dates.rangeAllowed);
+    ui->ChkLastXDays->setEnabled(dates.lastDaysAllowed);
+    ui->EdtLastXDays->setEnabled(dates.lastDaysAllowed && shown.lastDaysOn);
+    ui->EdtFromDate->setEnabled(shown.fromDateOn);
+    ui->EdtToDate->setEnabled(shown.toDateOn);
 
-    // Destination suffix: only one of the two can be switched on here.
-    ui->ChkDate->setEnabled(!ui->ChkDateTime->isChecked());
-    ui->ChkDateTime->setEnabled(ui->ChkDateTime->isChecked() || !ui->ChkDate->isChecked());
+    const BackupProfile::SuffixRule suffix = shown.suffixRule();
+    ui->ChkDate->setEnabled(suffix.dateAllowed);
+    ui->ChkDateTime->setEnabled(suffix.dateTimeAllowed);
     const QString destination = ui->EdtZiel->text();
     const QString withDate = BuildDestinationPath(destination, true, false, clock);
     const QString withDateTime = BuildDestinationPath(destination, false, true, clock);

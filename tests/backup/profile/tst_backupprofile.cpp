@@ -26,6 +26,11 @@ private slots:
 
     void lastXDays_data();
     void lastXDays();
+
+    void dateFiltersExcludeEachOther_data();
+    void dateFiltersExcludeEachOther();
+    void onlyOneDestinationSuffix_data();
+    void onlyOneDestinationSuffix();
 };
 
 void TestBackupProfile::entryFromLine_data()
@@ -323,6 +328,65 @@ void TestBackupProfile::lastXDays()
     BackupProfile p;
     p.lastDaysText = text;
     QCOMPARE(p.lastXDays(), days);
+}
+
+// A fixed range (from/to) and "the last N days" exclude each other: a switch
+// of one kind that is on locks the switches of the other kind.
+void TestBackupProfile::dateFiltersExcludeEachOther_data()
+{
+    QTest::addColumn<bool>("fromOn");
+    QTest::addColumn<bool>("toOn");
+    QTest::addColumn<bool>("lastDaysOn");
+    QTest::addColumn<bool>("rangeAllowed");
+    QTest::addColumn<bool>("lastDaysAllowed");
+
+    QTest::newRow("none on") << false << false << false << true << true;
+    QTest::newRow("from on") << true << false << false << true << false;
+    QTest::newRow("to on") << false << true << false << true << false;
+    QTest::newRow("range on") << true << true << false << true << false;
+    QTest::newRow("last days on") << false << false << true << false << true;
+    QTest::newRow("all on (older file)") << true << true << true << false << false;
+}
+
+void TestBackupProfile::dateFiltersExcludeEachOther()
+{
+    QFETCH(bool, fromOn);
+    QFETCH(bool, toOn);
+    QFETCH(bool, lastDaysOn);
+    BackupProfile p;
+    p.fromDateOn = fromOn;
+    p.toDateOn = toOn;
+    p.lastDaysOn = lastDaysOn;
+    const BackupProfile::DateFilterRule rule = p.dateFilterRule();
+    QTEST(rule.rangeAllowed, "rangeAllowed");
+    QTEST(rule.lastDaysAllowed, "lastDaysAllowed");
+}
+
+// Date or date with time: a suffix that is on can be switched off, the other
+// one cannot be switched on.
+void TestBackupProfile::onlyOneDestinationSuffix_data()
+{
+    QTest::addColumn<bool>("dateOn");
+    QTest::addColumn<bool>("dateTimeOn");
+    QTest::addColumn<bool>("dateAllowed");
+    QTest::addColumn<bool>("dateTimeAllowed");
+
+    QTest::newRow("none on") << false << false << true << true;
+    QTest::newRow("date on") << true << false << true << false;
+    QTest::newRow("date and time on") << false << true << false << true;
+    QTest::newRow("both on (older file)") << true << true << false << true;
+}
+
+void TestBackupProfile::onlyOneDestinationSuffix()
+{
+    QFETCH(bool, dateOn);
+    QFETCH(bool, dateTimeOn);
+    BackupProfile p;
+    p.appendDate = dateOn;
+    p.appendDateTime = dateTimeOn;
+    const BackupProfile::SuffixRule rule = p.suffixRule();
+    QTEST(rule.dateAllowed, "dateAllowed");
+    QTEST(rule.dateTimeAllowed, "dateTimeAllowed");
 }
 
 QTEST_GUILESS_MAIN(TestBackupProfile)
