@@ -24,6 +24,7 @@
 #include "FileDialogService.h"
 #include "FormPlacementWidgets.h"
 #include "MessageService.h"
+#include "ErrorMessage.h"
 #include "ProfileFile.h"
 #include "ProfileLoadMessage.h"
 #include "ReportCommands.h"
@@ -469,12 +470,7 @@ void TFrmMain::endSessionCancelled()
 
 void TFrmMain::ApplicationEvents1Exception(const QString &message)
 {
-    MessageRequest request;
-    request.heading = QStringLiteral("Fehler");
-    request.text = message;
-    request.kind = MessageKind::Error;
-    request.buttons = MessageButton::Ok;
-    m_services.messages.show(request);
+    m_services.messages.show(errorMessage(message));
 }
 
 void TFrmMain::reportNoProgramFor(const QString &target)
