@@ -1,6 +1,5 @@
 // Speed of saving and loading large backup profiles (thousands of entries).
 #include "ProfileFile.h"
-#include "StderrMessageService.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -28,8 +27,7 @@ BackupProfile profileWithEntries(int count)
 void BM_SaveNewProfile(benchmark::State &state)
 {
     QTemporaryDir dir;
-    StderrMessageService messages;
-    const ProfileFile file(messages, QStringLiteral("Sarvento"));
+    const ProfileFile file(QStringLiteral("Sarvento"));
     const BackupProfile profile = profileWithEntries(int(state.range(0)));
     const QString path = dir.filePath(QStringLiteral("neu.kvx"));
     for (auto _ : state) {
@@ -46,8 +44,7 @@ BENCHMARK(BM_SaveNewProfile)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecon
 void BM_SaveExistingProfile(benchmark::State &state)
 {
     QTemporaryDir dir;
-    StderrMessageService messages;
-    const ProfileFile file(messages, QStringLiteral("Sarvento"));
+    const ProfileFile file(QStringLiteral("Sarvento"));
     const BackupProfile profile = profileWithEntries(int(state.range(0)));
     const QString path = dir.filePath(QStringLiteral("alt.kvx"));
     file.SaveProfile(path, profile);
@@ -60,8 +57,7 @@ BENCHMARK(BM_SaveExistingProfile)->Arg(10000)->Unit(benchmark::kMillisecond);
 void BM_LoadProfile(benchmark::State &state)
 {
     QTemporaryDir dir;
-    StderrMessageService messages;
-    const ProfileFile file(messages, QStringLiteral("Sarvento"));
+    const ProfileFile file(QStringLiteral("Sarvento"));
     const QString path = dir.filePath(QStringLiteral("gross.kvx"));
     file.SaveProfile(path, profileWithEntries(int(state.range(0))));
     for (auto _ : state) {
