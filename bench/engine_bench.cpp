@@ -20,8 +20,8 @@ int main(int argc, char *argv[])
         return 2;
     }
     BackupProfile profile;
-    profile.ChkCopyFullPathName = false;
-    profile.ChkProtForCopiedFiles = true;
+    profile.copyFullPath = false;
+    profile.reportCopiedFiles = true;
     profile.entries = {BackupEntry{QString::fromLocal8Bit(argv[1]), QStringLiteral("*.*"), QString(),
                                    QStringLiteral("Ja"), QString()}};
     SilentCopyProgress progress;

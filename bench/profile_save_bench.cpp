@@ -1,6 +1,5 @@
 // Speed of saving and loading large backup profiles (thousands of entries).
 #include "ProfileFile.h"
-#include "StderrMessageService.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -12,15 +11,15 @@ namespace {
 BackupProfile profileWithEntries(int count)
 {
     BackupProfile profile = BackupProfile::startValues(QDate(2024, 5, 17));
-    profile.BackupDir = QStringLiteral("/media/anna/Sicherung/");
+    profile.destination = QStringLiteral("/media/anna/Sicherung/");
     profile.entries.reserve(count);
     for (int i = 0; i < count; ++i) {
         profile.entries.append(BackupEntry{QStringLiteral("/home/anna/Projekte/Kunde %1/Daten/").arg(i),
                                            QStringLiteral("*.*"), QStringLiteral("*.tmp;*.bak"),
                                            QStringLiteral("Ja"), QStringLiteral("Eintrag %1").arg(i)});
     }
-    profile.EdtIgnore = {QStringLiteral("*.bak"), QStringLiteral("~*")};
-    profile.EdtIgnoreFolders = {QStringLiteral("cache"), QStringLiteral("node_modules")};
+    profile.ignoredFileMasks = {QStringLiteral("*.bak"), QStringLiteral("~*")};
+    profile.ignoredFolders = {QStringLiteral("cache"), QStringLiteral("node_modules")};
     return profile;
 }
 
@@ -28,8 +27,7 @@ BackupProfile profileWithEntries(int count)
 void BM_SaveNewProfile(benchmark::State &state)
 {
     QTemporaryDir dir;
-    StderrMessageService messages;
-    const ProfileFile file(messages, QStringLiteral("Sarvento"));
+    const ProfileFile file(QStringLiteral("Sarvento"));
     const BackupProfile profile = profileWithEntries(int(state.range(0)));
     const QString path = dir.filePath(QStringLiteral("neu.kvx"));
     for (auto _ : state) {
@@ -46,8 +44,7 @@ BENCHMARK(BM_SaveNewProfile)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecon
 void BM_SaveExistingProfile(benchmark::State &state)
 {
     QTemporaryDir dir;
-    StderrMessageService messages;
-    const ProfileFile file(messages, QStringLiteral("Sarvento"));
+    const ProfileFile file(QStringLiteral("Sarvento"));
     const BackupProfile profile = profileWithEntries(int(state.range(0)));
     const QString path = dir.filePath(QStringLiteral("alt.kvx"));
     file.SaveProfile(path, profile);
@@ -60,8 +57,7 @@ BENCHMARK(BM_SaveExistingProfile)->Arg(10000)->Unit(benchmark::kMillisecond);
 void BM_LoadProfile(benchmark::State &state)
 {
     QTemporaryDir dir;
-    StderrMessageService messages;
-    const ProfileFile file(messages, QStringLiteral("Sarvento"));
+    const ProfileFile file(QStringLiteral("Sarvento"));
     const QString path = dir.filePath(QStringLiteral("gross.kvx"));
     file.SaveProfile(path, profileWithEntries(int(state.range(0))));
     for (auto _ : state) {

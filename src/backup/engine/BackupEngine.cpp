@@ -52,7 +52,7 @@ void BackupEngine::RunEntries(const QString &globalExclusion, QStringList &error
         m_copy.CopyFiles(m_selector.selected(), errorList, copiedList, &m_selector.listedTimes());
     errorList = selectionErrors + errorList;
     // Also after a cancel: the folder structure is cheap and was asked for.
-    if (m_profile.ChkCreateEmptyDirs)
+    if (m_profile.createEmptyFolders)
         createEmptyFolders();
     matchFolders();
     m_copy.FinishFolders();

@@ -13,7 +13,7 @@ class CopyProgress;
 
 // Usage by the run driver, one object per run:
 //   BackupEngine engine(profile, clock, progress);
-//   engine.RunEntries(FileSelector::GlobalExclusionText(profile.EdtIgnore), errors, copied, destination);
+//   engine.RunEntries(FileSelector::GlobalExclusionText(profile.ignoredFileMasks), errors, copied, destination);
 //   engine.SyncDestination();   // before the run reports success
 //   engine.counters() ...
 // RunEntries throws AppError for an invalid exclusion mask (before anything is copied).

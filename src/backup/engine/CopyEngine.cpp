@@ -198,7 +198,7 @@ FileCopier::NamedCopy CopyEngine::namedCopyHandler(const SelectedFiles &selectio
                 reportError(source(), error, errorList);
             return;
         }
-        if (m_profile.ChkProtForCopiedFiles)
+        if (m_profile.reportCopiedFiles)
             copiedList.append(NativePath::display(source()));
         countCopied(file, copy.existed);
         if (const int archiveError = resetArchiveBit(sourceFolderFd, copy); archiveError != 0)
@@ -223,7 +223,7 @@ void CopyEngine::countCopied(const CopyCandidate &file, bool existed)
 // without a word: that is an error line. 0 or the errno.
 int CopyEngine::resetArchiveBit(int sourceFolderFd, const WaitingCopy &copy)
 {
-    if (!m_profile.ChkResetArchive)
+    if (!m_profile.resetArchive)
         return 0;
     return FileAttributes::clearArchiveBitAt(sourceFolderFd, copy.sourceName.constData(), copy.copiedStatus);
 }

@@ -33,10 +33,10 @@ FileSelector::FileSelector(const BackupProfile &profile, const Clock &clock, Cop
     , m_chain(O_RDONLY)
 {
     const QDate today = clock.now().date();
-    m_fromBound = DateTime::fromDate(profile.EdtFromDate);
-    m_toBound = DateTime::fromDate(profile.EdtToDate.addDays(1));
+    m_fromBound = DateTime::fromDate(profile.fromDate);
+    m_toBound = DateTime::fromDate(profile.toDate.addDays(1));
     m_lastDaysBound = DateTime::fromDate(today.addDays(1 - profile.lastXDays()));
-    for (const QString &line : profile.EdtIgnoreFolders)
+    for (const QString &line : profile.ignoredFolders)
         m_ignoredFolders.insert(line.toCaseFolded());
 }
 
@@ -209,7 +209,7 @@ void FileSelector::walkFolder(std::uint32_t folder, int destinationLevel)
         collectFolder(folder, dir);
         if (m_subfolders) {
             for (const NativeDirectory::Entry &item : dir.entries()) {
-                if (!m_profile.ChkIncludeHiddenFiles && FileAttributes::isHiddenName(item.name.c_str()))
+                if (!m_profile.includeHiddenFiles && FileAttributes::isHiddenName(item.name.c_str()))
                     continue;
                 if (dir.typeOf(item) == DT_DIR)
                     subfolders.push_back(item.name);
@@ -266,7 +266,7 @@ void FileSelector::collectFolder(std::uint32_t folder, const NativeDirectory &di
             if (!pattern.matches(names[i]))
                 continue;
             const NativeDirectory::Entry &item = dir.entries()[i];
-            if (!m_profile.ChkIncludeHiddenFiles && FileAttributes::isHiddenName(item.name.c_str()))
+            if (!m_profile.includeHiddenFiles && FileAttributes::isHiddenName(item.name.c_str()))
                 continue;
             struct stat status;
             if (!dir.statEntry(item, status)) {
@@ -291,16 +291,16 @@ void FileSelector::collectFolder(std::uint32_t folder, const NativeDirectory &di
 
 bool FileSelector::passesFilters(int folderFd, const char *name, const struct stat &status) const
 {
-    if (m_profile.ChkArchiveOnly && !FileAttributes::hasArchiveBitAt(folderFd, name, status))
+    if (m_profile.archiveOnly && !FileAttributes::hasArchiveBitAt(folderFd, name, status))
         return false;
-    if (!m_profile.ChkFromDate && !m_profile.ChkToDate && !m_profile.ChkLastXDays)
+    if (!m_profile.fromDateOn && !m_profile.toDateOn && !m_profile.lastDaysOn)
         return true;
     const DateTime time = fileTime(status);
-    if (m_profile.ChkFromDate && time < m_fromBound)
+    if (m_profile.fromDateOn && time < m_fromBound)
         return false;
-    if (m_profile.ChkToDate && time > m_toBound)
+    if (m_profile.toDateOn && time > m_toBound)
         return false;
-    if (m_profile.ChkLastXDays && time < m_lastDaysBound)
+    if (m_profile.lastDaysOn && time < m_lastDaysBound)
         return false;
     return true;
 }
@@ -342,7 +342,7 @@ void FileSelector::applyExclusions(size_t start)
 QString FileSelector::DestinationPath(const QString &source, int entryIndex) const
 {
     QStringView relative(source);
-    if (m_profile.ChkCopyFullPathName) {
+    if (m_profile.copyFullPath) {
         if (relative.startsWith(QLatin1Char('/')))
             relative = relative.mid(1);
     } else {

@@ -3,8 +3,8 @@
 BackupProfile BackupProfile::startValues(QDate today)
 {
     BackupProfile profile;
-    profile.EdtFromDate = today;
-    profile.EdtToDate = today;
+    profile.fromDate = today;
+    profile.toDate = today;
     return profile;
 }
 
@@ -14,38 +14,48 @@ void BackupProfile::resetToNew(QDate today)
     // general, and the explorer folder is where the user was browsing, so a
     // new profile keeps them.
     BackupProfile fresh = startValues(today);
-    fresh.ChkDate = ChkDate;
-    fresh.ChkDateTime = ChkDateTime;
-    fresh.LastVisibleFolder = LastVisibleFolder;
+    fresh.appendDate = appendDate;
+    fresh.appendDateTime = appendDateTime;
+    fresh.lastVisibleFolder = lastVisibleFolder;
 
     // New differs from the program start in these options.
-    fresh.ChkIncludeSysFiles = true;
-    fresh.ChkIncludeHiddenFiles = true;
-    fresh.ChkCreateEmptyDirs = true;
-    fresh.ChkProtForCopiedFiles = false;
+    fresh.includeSystemFiles = true;
+    fresh.includeHiddenFiles = true;
+    fresh.createEmptyFolders = true;
+    fresh.reportCopiedFiles = false;
 
     *this = std::move(fresh);
 }
 
-void BackupProfile::setRadProtDstPath(bool on)
+void BackupProfile::setReportInDestination(bool on)
 {
-    RadProtDstPath = on;
+    reportInDestination = on;
     if (on)
-        RadProtUserPath = false;
+        reportInUserFolder = false;
 }
 
-void BackupProfile::setRadProtUserPath(bool on)
+void BackupProfile::setReportInUserFolder(bool on)
 {
-    RadProtUserPath = on;
+    reportInUserFolder = on;
     if (on)
-        RadProtDstPath = false;
+        reportInDestination = false;
+}
+
+BackupProfile::DateFilterRule BackupProfile::dateFilterRule() const
+{
+    return {!lastDaysOn, !fromDateOn && !toDateOn};
+}
+
+BackupProfile::SuffixRule BackupProfile::suffixRule() const
+{
+    return {!appendDateTime, appendDateTime || !appendDate};
 }
 
 int BackupProfile::lastXDays() const
 {
     // Only a plain run of digits counts; blanks, signs or an overflow fall
     // back to one day rather than to a surprising filter.
-    const QString text = EdtLastXDays;
+    const QString text = lastDaysText;
     if (text.isEmpty())
         return 1;
     for (const QChar c : text) {

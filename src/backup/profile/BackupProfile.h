@@ -8,58 +8,84 @@
 #include <QString>
 #include <QStringList>
 
-// Report choices: "Nie", "Immer", "Nur bei Fehlern".
-enum ReportChoice { rcNever = 0, rcAlways = 1, rcOnErrors = 2 };
+// When the report is shown, saved or opened after a run; the values are the
+// file's numbers and the items "Nie", "Immer", "Nur bei Fehlern" in this order.
+enum class ReportChoice { Never = 0, Always = 1, OnErrors = 2 };
 
-// A plain data object; the field names are the keys of the profile file
-// (the control names of the window), so the window can bind to them.
+// The profile as the program works on it. ProfileFile maps the members to
+// the keys of the file; the window shows them in its controls and writes
+// each edit back here, so the profile never has to be read from the screen.
 struct BackupProfile
 {
     QList<BackupEntry> entries;
-    QStringList EdtIgnore;         // file-exclusion masks, one per line
-    QStringList EdtIgnoreFolders;  // folder names or full folder paths
+    QStringList ignoredFileMasks;   // file-exclusion masks, one per line
+    QStringList ignoredFolders;     // folder names or full folder paths
 
-    QString BackupDir;             // destination (control EdtZiel)
-    bool ChkDate = false;
-    bool ChkDateTime = false;
-    bool ChkDeleteDestination = false;
-    bool ChkCopyFullPathName = true;
-    bool ChkIncludeSysFiles = false;
-    bool ChkIncludeHiddenFiles = false;
-    bool ChkArchiveOnly = false;
-    bool ChkResetArchive = false;
-    bool ChkFromDate = false;
-    QDate EdtFromDate;             // today at start
-    bool ChkToDate = false;
-    QDate EdtToDate;               // today at start
-    bool ChkLastXDays = false;
-    QString EdtLastXDays;          // digits; empty or not a number means 1
-    bool ChkCreateEmptyDirs = false;
-    bool ChkProtForCopiedFiles = true;
-    int CbxShowProt = rcAlways;
-    int CbxSaveProt = rcNever;
-    int CbxOpenProt = rcNever;
-    bool RadProtDstPath = true;
-    bool RadProtUserPath = false;
-    QString CbxProtPath;
-    bool ChkShutdown = false;
+    QString destination;
+    bool appendDate = false;        // destination folder gets the date as suffix
+    bool appendDateTime = false;    // … or date and time
+    bool deleteInDestination = false;
+    bool copyFullPath = true;
+    bool includeSystemFiles = false;
+    bool includeHiddenFiles = false;
+    bool archiveOnly = false;
+    bool resetArchive = false;
+    bool fromDateOn = false;
+    QDate fromDate;                 // today at start
+    bool toDateOn = false;
+    QDate toDate;                   // today at start
+    bool lastDaysOn = false;
+    QString lastDaysText;           // digits as typed; empty or not a number means 1
+    bool createEmptyFolders = false;
+    bool reportCopiedFiles = true;
+    ReportChoice showReport = ReportChoice::Always;
+    ReportChoice saveReport = ReportChoice::Never;
+    ReportChoice openReport = ReportChoice::Never;
+    // Where a saved report goes. The two form one radio group, but a file may
+    // hold both off, and that is kept as it is.
+    bool reportInDestination = true;
+    bool reportInUserFolder = false;
+    QString reportFolder;
+    bool shutdownAfterRun = false;
 
-    QString LblLastDate = QStringLiteral("keine");
-    QString LblCount = QStringLiteral("0");
+    // Statistics, kept as the file holds them: the last run as formatted
+    // text ("keine" before the first), the count as its digits, so that a
+    // count the file holds as something else reaches the run unchanged and
+    // is reported there.
+    QString lastRunText = QStringLiteral("keine");
+    QString runCount = QStringLiteral("0");
 
-    QString LastVisibleFolder;
+    QString lastVisibleFolder;
 
     // The values at program start, with both date bounds set to `today`.
     static BackupProfile startValues(QDate today);
 
     // The command New: entries and lists emptied, options and statistics set
-    // to their New values; ChkDate, ChkDateTime and LastVisibleFolder kept.
+    // to their New values; the date suffixes and lastVisibleFolder kept.
     void resetToNew(QDate today);
 
     // The two report-folder radio buttons form one group.
-    void setRadProtDstPath(bool on);
-    void setRadProtUserPath(bool on);
+    void setReportInDestination(bool on);
+    void setReportInUserFolder(bool on);
 
-    // N of the last-days filter: EdtLastXDays as a number, 1 when empty or invalid.
+    // Which date filters may be switched on: a fixed range (from/to) and
+    // "the last N days" exclude each other.
+    struct DateFilterRule
+    {
+        bool rangeAllowed;      // fromDateOn and toDateOn may be switched
+        bool lastDaysAllowed;   // lastDaysOn may be switched
+    };
+    DateFilterRule dateFilterRule() const;
+
+    // The same for the destination suffixes: only one of date and date with
+    // time can be switched on; a set one can always be switched off.
+    struct SuffixRule
+    {
+        bool dateAllowed;
+        bool dateTimeAllowed;
+    };
+    SuffixRule suffixRule() const;
+
+    // N of the last-days filter: lastDaysText as a number, 1 when empty or invalid.
     int lastXDays() const;
 };

@@ -6,21 +6,20 @@
 
 #include <QString>
 
-class MessageService;
-
 // Every operation opens the file for its duration only. Saving updates the
 // file in place, so keys and sections this program does not know survive;
 // the three list sections are rewritten at the end of the file.
 class ProfileFile final
 {
 public:
-    ProfileFile(MessageService &messages, QString applicationName);
+    explicit ProfileFile(QString applicationName);
 
     // Fills `profile` from the file. Keys missing from the file leave the
     // field as it is (with a few fixed defaults), so calling this after
     // resetToNew() gives New values and at program start the Start values.
-    // A missing file, or one that cannot be read to its end, shows an error
-    // message and changes nothing.
+    // A missing file, or one that cannot be read to its end, changes nothing
+    // and gives the reason in the result's error, for the caller to show
+    // (showProfileLoadError).
     ProfileLoadResult LoadProfile(const QString &path, BackupProfile &profile) const;
 
     // Writes the whole profile in one batch. Throws IniFileError ("In <path>
@@ -40,9 +39,6 @@ public:
 
 private:
     ProfileLoadResult windowTexts(const QString &path) const;
-    void showMissingFile(const QString &path) const;
-    void showUnreadableFile(const QString &path, int error) const;
 
-    MessageService &m_messages;
     QString m_applicationName;
 };

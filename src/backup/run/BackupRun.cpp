@@ -65,9 +65,9 @@ QString anotherRunWrites(const QString &destination)
     return QStringLiteral("In das Zielverzeichnis \"%1\" schreibt gerade eine andere Sicherung.").arg(destination);
 }
 
-bool dueByChoice(int choice, bool hasErrors)
+bool dueByChoice(ReportChoice choice, bool hasErrors)
 {
-    return choice == rcAlways || (choice == rcOnErrors && hasErrors);
+    return choice == ReportChoice::Always || (choice == ReportChoice::OnErrors && hasErrors);
 }
 
 // Runs the closing steps that must happen however the run ends.
@@ -101,7 +101,7 @@ QString BackupRun::ListInvalidSources(const BackupProfile &profile)
 
 bool BackupRun::ensureDestination(BackupProfile &profile)
 {
-    if (!profile.BackupDir.isEmpty())
+    if (!profile.destination.isEmpty())
         return true;
     if (m_services.dialogs == nullptr) {
         // Nobody can choose a folder in an unattended run: that is a failed
@@ -113,17 +113,17 @@ bool BackupRun::ensureDestination(BackupProfile &profile)
         return false;
     }
     const QString folder = m_services.dialogs->getExistingFolder(QStringLiteral("Verzeichnis wählen"),
-                                                                 profile.BackupDir);
+                                                                 profile.destination);
     if (folder.isEmpty())
         return false;
-    profile.BackupDir = folder;
+    profile.destination = folder;
     emit destinationChosen(folder);
     return true;
 }
 
 bool BackupRun::destinationIsAbsolute(const BackupProfile &profile)
 {
-    if (IsAbsoluteDestination(profile.BackupDir))
+    if (IsAbsoluteDestination(profile.destination))
         return true;
     // The profile cannot run as it is written, like a profile without
     // entries; there is no drive to wait for.
@@ -131,7 +131,7 @@ bool BackupRun::destinationIsAbsolute(const BackupProfile &profile)
               QStringLiteral("Das Zielverzeichnis \"%1\" ist kein absoluter Pfad. Die Sicherung wurde nicht "
                              "gestartet. Geben Sie das Zielverzeichnis mit dem vollständigen Pfad an, der mit "
                              "\"/\" beginnt.")
-                  .arg(profile.BackupDir));
+                  .arg(profile.destination));
     m_returnCode = rcProfileNotFound;
     return false;
 }
@@ -147,15 +147,15 @@ void BackupRun::BtnBackupClick(BackupProfile &profile, const QString &profName)
     // which may lie on another drive (/media/anna/Stick2024-05-17/ is on the
     // system disk while /media/anna/Stick is the stick). Everything after
     // this point sees the destination with single slashes only.
-    const QString destination = BuildDestinationPath(NormalizedDestination(profile.BackupDir), profile.ChkDate,
-                                                     profile.ChkDateTime, m_services.clock);
+    const QString destination = BuildDestinationPath(NormalizedDestination(profile.destination), profile.appendDate,
+                                                     profile.appendDateTime, m_services.clock);
     const DriveTestResult drive = m_services.drive.test(destination);
     if (!drive.ok) {
         m_services.messages.show(drive.message());
         m_returnCode = rcDriveMissing;
         return;
     }
-    if (profile.ChkDeleteDestination && !destinationMayBeDeleted(destination, profile, profName))
+    if (profile.deleteInDestination && !destinationMayBeDeleted(destination, profile, profName))
         return;
     // The user's own lock file sees the user's runs by this path; the lock
     // on the folder itself also those of other users and by other paths.
@@ -205,10 +205,10 @@ void BackupRun::BtnBackupClick(BackupProfile &profile, const QString &profName)
     playEndSound();
     if (m_report.hasErrors())
         m_returnCode = rcErrors;
-    if (!m_autoClose && dueByChoice(profile.CbxShowProt, m_report.hasErrors()))
+    if (!m_autoClose && dueByChoice(profile.showReport, m_report.hasErrors()))
         emit reportPageRequested();
     // Whoever cancelled is at the machine and wants it running.
-    if (profile.ChkShutdown && !cancelled)
+    if (profile.shutdownAfterRun && !cancelled)
         shutDown();
 }
 
@@ -286,9 +286,9 @@ void BackupRun::copyOnRunThread(const BackupProfile &profile, DestinationFolderL
                                 ProgressModel &progress, QStringList &errorList, QStringList &copiedList,
                                 CopyCounters &counters)
 {
-    const QString globalExclusion = FileSelector::GlobalExclusionText(profile.EdtIgnore);
+    const QString globalExclusion = FileSelector::GlobalExclusionText(profile.ignoredFileMasks);
     QStringList destinationErrors;
-    if (profile.ChkDeleteDestination) {
+    if (profile.deleteInDestination) {
         progress.SetActionText(ProgressModel::ActionDelete);
         deleteDestination(progress, destinationErrors);
         if (!progress.CancelRequested())
@@ -296,7 +296,7 @@ void BackupRun::copyOnRunThread(const BackupProfile &profile, DestinationFolderL
     }
     BackupEngine engine(profile, m_services.clock, progress);
     if (!progress.CancelRequested() && makeDestinationFolder(progress, destinationErrors)) {
-        if (!profile.ChkDeleteDestination || folderLock.lockAgain())
+        if (!profile.deleteInDestination || folderLock.lockAgain())
             engine.RunEntries(globalExclusion, errorList, copiedList, m_destination);
         else // another run took the folder made anew after the deletion: it is not written into
             logError(progress, anotherRunWrites(m_destination), errorList);
@@ -338,7 +338,7 @@ bool BackupRun::makeDestinationFolder(ProgressModel &progress, QStringList &erro
 
 void BackupRun::writeStatistics(BackupProfile &profile, const QString &profName)
 {
-    profile.LblLastDate = LocaleFormat::user().formatDateTime(m_services.clock.now());
+    profile.lastRunText = LocaleFormat::user().formatDateTime(m_services.clock.now());
     try {
         ProfileFile::WriteStatistics(profName, profile);
     } catch (const StatisticsError &error) {
@@ -379,7 +379,7 @@ void BackupRun::fillReport(const BackupProfile &profile, const QString &profName
                                    + QStringLiteral(" KB/s")
                              : QStringLiteral("0 KB/s");
 
-    r.EdtFilesOK = profile.ChkProtForCopiedFiles ? oneLineEach(copiedList) : QStringList{CopiedFilesNotLogged};
+    r.EdtFilesOK = profile.reportCopiedFiles ? oneLineEach(copiedList) : QStringList{CopiedFilesNotLogged};
     // One box line per text line: the invalid-source item spreads over several.
     r.EdtFilesError.clear();
     for (const QString &item : std::as_const(errorList))
@@ -389,7 +389,7 @@ void BackupRun::fillReport(const BackupProfile &profile, const QString &profName
 void BackupRun::writeReportFile(const BackupProfile &profile)
 {
     const bool hasErrors = m_report.hasErrors();
-    if (!dueByChoice(profile.CbxSaveProt, hasErrors))
+    if (!dueByChoice(profile.saveReport, hasErrors))
         return;
     const QString folder = ReportFile::folder(profile, m_destination);
     const QString fileName = ReportFile::fileName(folder, m_services.clock.now());
@@ -399,7 +399,7 @@ void BackupRun::writeReportFile(const BackupProfile &profile)
         ReportFile::makeFolder(folder);
     ReportFile::write(fileName, m_report.BuildReportText());
     m_reportFileName = fileName;
-    if (dueByChoice(profile.CbxOpenProt, hasErrors) && QFileInfo(fileName).isFile())
+    if (dueByChoice(profile.openReport, hasErrors) && QFileInfo(fileName).isFile())
         m_services.system.OpenDocument(fileName);
 }
 

@@ -27,9 +27,9 @@ QString fileName(const QString &folder, DateTime now)
 
 QString folder(const BackupProfile &profile, const QString &runDestination)
 {
-    if (profile.RadProtDstPath || profile.CbxProtPath.isEmpty())
+    if (profile.reportInDestination || profile.reportFolder.isEmpty())
         return runDestination;
-    return profile.CbxProtPath;
+    return profile.reportFolder;
 }
 
 QByteArray encode(const QString &text)

@@ -7,7 +7,9 @@
 #include "BackupProfile.h"
 #include "Clock.h"
 #include "MessageService.h"
+#include "ErrorMessage.h"
 #include "ProfileFile.h"
+#include "ProfileLoadMessage.h"
 #include "ProgramSettingsFile.h"
 
 #include <QFileInfo>
@@ -76,10 +78,9 @@ int UnattendedStart::exec(const QStringList &arguments, bool undecodableProfile)
                                          "kein zuletzt verwendetes Profil bekannt."));
 
         BackupProfile profile = BackupProfile::startValues(m_clock.now().date());
-        // A missing or unreadable file is reported by the load itself.
-        const ProfileLoadResult loaded =
-            ProfileFile(m_messages, QStringLiteral("Sarvento")).LoadProfile(profName, profile);
+        const ProfileLoadResult loaded = ProfileFile(QStringLiteral("Sarvento")).LoadProfile(profName, profile);
         if (!loaded.loaded) {
+            showProfileLoadError(m_messages, loaded);
             m_run.setReturnCode(rcProfileNotFound);
             return m_run.returnCode();
         }
@@ -101,10 +102,10 @@ int UnattendedStart::exec(const QStringList &arguments, bool undecodableProfile)
         }
         m_run.setHideProgressDialog(false);
     } catch (const AppError &error) {
-        showError(error.message());
+        m_messages.show(errorMessage(error.message()));
         m_run.setReturnCode(rcErrors);
     } catch (const std::exception &error) {
-        showError(QString::fromLocal8Bit(error.what()));
+        m_messages.show(errorMessage(QString::fromLocal8Bit(error.what())));
         m_run.setReturnCode(rcErrors);
     }
     return m_run.returnCode();
@@ -127,12 +128,3 @@ void UnattendedStart::reportErrors()
                      MessageKind::Error, MessageButton::Ok});
 }
 
-void UnattendedStart::showError(const QString &message)
-{
-    MessageRequest request;
-    request.heading = QStringLiteral("Fehler");
-    request.text = message;
-    request.kind = MessageKind::Error;
-    request.buttons = MessageButton::Ok;
-    m_messages.show(request);
-}

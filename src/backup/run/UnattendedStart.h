@@ -37,8 +37,6 @@ public:
     const QString &profileName() const { return m_profileName; }
 
 private:
-    // The global error handler: the "Fehler" box with the error's message.
-    void showError(const QString &message);
     // Shows why nothing runs and returns exit code 1.
     int refuse(const QString &heading, const QString &text);
     // The run's error lines and invalid sources, for whoever reads stderr.

@@ -92,38 +92,38 @@ void ProfileOptionsPage::showProfile(const BackupProfile &p)
     for (QWidget *child : findChildren<QWidget *>())
         blockers.emplace_back(child);
 
-    ui->EdtZiel->setText(p.BackupDir);
-    ui->ChkDate->setChecked(p.ChkDate);
-    ui->ChkDateTime->setChecked(p.ChkDateTime);
-    ui->ChkDeleteDestination->setChecked(p.ChkDeleteDestination);
-    ui->ChkCopyFullPathName->setChecked(p.ChkCopyFullPathName);
-    ui->ChkIncludeSysFiles->setChecked(p.ChkIncludeSysFiles);
-    ui->ChkIncludeHiddenFiles->setChecked(p.ChkIncludeHiddenFiles);
-    ui->ChkArchiveOnly->setChecked(p.ChkArchiveOnly);
-    ui->ChkResetArchive->setChecked(p.ChkResetArchive);
-    ui->ChkFromDate->setChecked(p.ChkFromDate);
-    ui->EdtFromDate->setDate(p.EdtFromDate);
-    ui->ChkToDate->setChecked(p.ChkToDate);
-    ui->EdtToDate->setDate(p.EdtToDate);
-    ui->ChkLastXDays->setChecked(p.ChkLastXDays);
-    ui->EdtLastXDays->setText(p.EdtLastXDays);
-    ui->ChkCreateEmptyDirs->setChecked(p.ChkCreateEmptyDirs);
-    ui->ChkProtForCopiedFiles->setChecked(p.ChkProtForCopiedFiles);
-    ui->CbxShowProt->setCurrentIndex(p.CbxShowProt);
-    ui->CbxSaveProt->setCurrentIndex(p.CbxSaveProt);
-    ui->CbxOpenProt->setCurrentIndex(p.CbxOpenProt);
+    ui->EdtZiel->setText(p.destination);
+    ui->ChkDate->setChecked(p.appendDate);
+    ui->ChkDateTime->setChecked(p.appendDateTime);
+    ui->ChkDeleteDestination->setChecked(p.deleteInDestination);
+    ui->ChkCopyFullPathName->setChecked(p.copyFullPath);
+    ui->ChkIncludeSysFiles->setChecked(p.includeSystemFiles);
+    ui->ChkIncludeHiddenFiles->setChecked(p.includeHiddenFiles);
+    ui->ChkArchiveOnly->setChecked(p.archiveOnly);
+    ui->ChkResetArchive->setChecked(p.resetArchive);
+    ui->ChkFromDate->setChecked(p.fromDateOn);
+    ui->EdtFromDate->setDate(p.fromDate);
+    ui->ChkToDate->setChecked(p.toDateOn);
+    ui->EdtToDate->setDate(p.toDate);
+    ui->ChkLastXDays->setChecked(p.lastDaysOn);
+    ui->EdtLastXDays->setText(p.lastDaysText);
+    ui->ChkCreateEmptyDirs->setChecked(p.createEmptyFolders);
+    ui->ChkProtForCopiedFiles->setChecked(p.reportCopiedFiles);
+    ui->CbxShowProt->setCurrentIndex(int(p.showReport));
+    ui->CbxSaveProt->setCurrentIndex(int(p.saveReport));
+    ui->CbxOpenProt->setCurrentIndex(int(p.openReport));
     // A group of radio buttons cannot show "both off" once one was on.
     ui->RadProtDstPath->setAutoExclusive(false);
     ui->RadProtUserPath->setAutoExclusive(false);
-    ui->RadProtDstPath->setChecked(p.RadProtDstPath);
-    ui->RadProtUserPath->setChecked(p.RadProtUserPath);
+    ui->RadProtDstPath->setChecked(p.reportInDestination);
+    ui->RadProtUserPath->setChecked(p.reportInUserFolder);
     ui->RadProtDstPath->setAutoExclusive(true);
     ui->RadProtUserPath->setAutoExclusive(true);
-    ui->CbxProtPath->setEditText(p.CbxProtPath);
-    ui->ChkShutdown->setChecked(p.ChkShutdown);
-    ui->EdtIgnore->setPlainText(p.EdtIgnore.join(QLatin1Char('\n')));
-    ui->EdtIgnoreFolders->setPlainText(p.EdtIgnoreFolders.join(QLatin1Char('\n')));
-    showStatistics(p.LblLastDate, p.LblCount);
+    ui->CbxProtPath->setEditText(p.reportFolder);
+    ui->ChkShutdown->setChecked(p.shutdownAfterRun);
+    ui->EdtIgnore->setPlainText(p.ignoredFileMasks.join(QLatin1Char('\n')));
+    ui->EdtIgnoreFolders->setPlainText(p.ignoredFolders.join(QLatin1Char('\n')));
+    showStatistics(p.lastRunText, p.runCount);
 }
 
 void ProfileOptionsPage::showStatistics(const QString &lastDate, const QString &count)
@@ -134,50 +134,50 @@ void ProfileOptionsPage::showStatistics(const QString &lastDate, const QString &
 
 void ProfileOptionsPage::readProfile(BackupProfile &p) const
 {
-    p.BackupDir = ui->EdtZiel->text();
-    p.ChkDate = ui->ChkDate->isChecked();
-    p.ChkDateTime = ui->ChkDateTime->isChecked();
-    p.ChkDeleteDestination = ui->ChkDeleteDestination->isChecked();
-    p.ChkCopyFullPathName = ui->ChkCopyFullPathName->isChecked();
-    p.ChkIncludeSysFiles = ui->ChkIncludeSysFiles->isChecked();
-    p.ChkIncludeHiddenFiles = ui->ChkIncludeHiddenFiles->isChecked();
-    p.ChkArchiveOnly = ui->ChkArchiveOnly->isChecked();
-    p.ChkResetArchive = ui->ChkResetArchive->isChecked();
-    p.ChkFromDate = ui->ChkFromDate->isChecked();
-    p.EdtFromDate = ui->EdtFromDate->date();
-    p.ChkToDate = ui->ChkToDate->isChecked();
-    p.EdtToDate = ui->EdtToDate->date();
-    p.ChkLastXDays = ui->ChkLastXDays->isChecked();
-    p.EdtLastXDays = ui->EdtLastXDays->text();
-    p.ChkCreateEmptyDirs = ui->ChkCreateEmptyDirs->isChecked();
-    p.ChkProtForCopiedFiles = ui->ChkProtForCopiedFiles->isChecked();
-    p.CbxShowProt = ui->CbxShowProt->currentIndex();
-    p.CbxSaveProt = ui->CbxSaveProt->currentIndex();
-    p.CbxOpenProt = ui->CbxOpenProt->currentIndex();
-    p.RadProtDstPath = ui->RadProtDstPath->isChecked();
-    p.RadProtUserPath = ui->RadProtUserPath->isChecked();
-    p.CbxProtPath = ui->CbxProtPath->currentText();
-    p.ChkShutdown = ui->ChkShutdown->isChecked();
-    p.EdtIgnore = memoLines(ui->EdtIgnore->toPlainText());
-    p.EdtIgnoreFolders = memoLines(ui->EdtIgnoreFolders->toPlainText());
-    p.LblLastDate = ui->LblLastDate->text();
-    p.LblCount = ui->LblCount->text();
+    p.destination = ui->EdtZiel->text();
+    p.appendDate = ui->ChkDate->isChecked();
+    p.appendDateTime = ui->ChkDateTime->isChecked();
+    p.deleteInDestination = ui->ChkDeleteDestination->isChecked();
+    p.copyFullPath = ui->ChkCopyFullPathName->isChecked();
+    p.includeSystemFiles = ui->ChkIncludeSysFiles->isChecked();
+    p.includeHiddenFiles = ui->ChkIncludeHiddenFiles->isChecked();
+    p.archiveOnly = ui->ChkArchiveOnly->isChecked();
+    p.resetArchive = ui->ChkResetArchive->isChecked();
+    p.fromDateOn = ui->ChkFromDate->isChecked();
+    p.fromDate = ui->EdtFromDate->date();
+    p.toDateOn = ui->ChkToDate->isChecked();
+    p.toDate = ui->EdtToDate->date();
+    p.lastDaysOn = ui->ChkLastXDays->isChecked();
+    p.lastDaysText = ui->EdtLastXDays->text();
+    p.createEmptyFolders = ui->ChkCreateEmptyDirs->isChecked();
+    p.reportCopiedFiles = ui->ChkProtForCopiedFiles->isChecked();
+    p.showReport = ReportChoice(ui->CbxShowProt->currentIndex());
+    p.saveReport = ReportChoice(ui->CbxSaveProt->currentIndex());
+    p.openReport = ReportChoice(ui->CbxOpenProt->currentIndex());
+    p.reportInDestination = ui->RadProtDstPath->isChecked();
+    p.reportInUserFolder = ui->RadProtUserPath->isChecked();
+    p.reportFolder = ui->CbxProtPath->currentText();
+    p.shutdownAfterRun = ui->ChkShutdown->isChecked();
+    p.ignoredFileMasks = memoLines(ui->EdtIgnore->toPlainText());
+    p.ignoredFolders = memoLines(ui->EdtIgnoreFolders->toPlainText());
 }
 
 void ProfileOptionsPage::updateDependentControls(const Clock &clock)
 {
-    // Date filters: a fixed range and "the last N days" exclude each other.
-    const bool lastXDays = ui->ChkLastXDays->isChecked();
-    ui->ChkFromDate->setEnabled(!lastXDays);
-    ui->ChkToDate->setEnabled(!lastXDays);
-    ui->ChkLastXDays->setEnabled(!ui->ChkFromDate->isChecked() && !ui->ChkToDate->isChecked());
-    ui->EdtLastXDays->setEnabled(ui->ChkLastXDays->isEnabled() && lastXDays);
-    ui->EdtFromDate->setEnabled(ui->ChkFromDate->isChecked());
-    ui->EdtToDate->setEnabled(ui->ChkToDate->isChecked());
+    // The rules between the options are the profile's; this page only shows them.
+    BackupProfile shown;
+    readProfile(shown);
+    const BackupProfile::DateFilterRule dates = shown.dateFilterRule();
+    ui->ChkFromDate->setEnabled(dates.rangeAllowed);
+    ui->ChkToDate->setEnabled(dates.rangeAllowed);
+    ui->ChkLastXDays->setEnabled(dates.lastDaysAllowed);
+    ui->EdtLastXDays->setEnabled(dates.lastDaysAllowed && shown.lastDaysOn);
+    ui->EdtFromDate->setEnabled(shown.fromDateOn);
+    ui->EdtToDate->setEnabled(shown.toDateOn);
 
-    // Destination suffix: only one of the two can be switched on here.
-    ui->ChkDate->setEnabled(!ui->ChkDateTime->isChecked());
-    ui->ChkDateTime->setEnabled(ui->ChkDateTime->isChecked() || !ui->ChkDate->isChecked());
+    const BackupProfile::SuffixRule suffix = shown.suffixRule();
+    ui->ChkDate->setEnabled(suffix.dateAllowed);
+    ui->ChkDateTime->setEnabled(suffix.dateTimeAllowed);
     const QString destination = ui->EdtZiel->text();
     const QString withDate = BuildDestinationPath(destination, true, false, clock);
     const QString withDateTime = BuildDestinationPath(destination, false, true, clock);

@@ -28,8 +28,9 @@ public:
     // Puts the options, exclusion lists and statistics of `profile` into the
     // controls without emitting changed().
     void showProfile(const BackupProfile &profile);
-    // Options, exclusion lists and statistics from the controls; the entries
-    // and LastVisibleFolder of `profile` stay as they are.
+    // Options and exclusion lists from the controls; the entries, the
+    // statistics and lastVisibleFolder of `profile` stay as they are (the
+    // statistics labels only show the profile's values).
     void readProfile(BackupProfile &profile) const;
     void showStatistics(const QString &lastDate, const QString &count);
 

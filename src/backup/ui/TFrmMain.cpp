@@ -24,7 +24,9 @@
 #include "FileDialogService.h"
 #include "FormPlacementWidgets.h"
 #include "MessageService.h"
+#include "ErrorMessage.h"
 #include "ProfileFile.h"
+#include "ProfileLoadMessage.h"
 #include "ReportCommands.h"
 #include "SystemHelpers.h"
 #include "TtbxIniFile.h"
@@ -468,12 +470,7 @@ void TFrmMain::endSessionCancelled()
 
 void TFrmMain::ApplicationEvents1Exception(const QString &message)
 {
-    MessageRequest request;
-    request.heading = QStringLiteral("Fehler");
-    request.text = message;
-    request.kind = MessageKind::Error;
-    request.buttons = MessageButton::Ok;
-    m_services.messages.show(request);
+    m_services.messages.show(errorMessage(message));
 }
 
 void TFrmMain::reportNoProgramFor(const QString &target)
@@ -524,7 +521,7 @@ BackupProfile TFrmMain::currentProfile() const
     BackupProfile profile = m_profile;
     ui->TabOptions->readProfile(profile);
     profile.entries = ui->TabDirList->entries();
-    profile.LastVisibleFolder = ui->TabDirList->shellFolder();
+    profile.lastVisibleFolder = ui->TabDirList->shellFolder();
     return profile;
 }
 
@@ -539,7 +536,7 @@ void TFrmMain::showStartFolder()
 {
     // The profile's last folder when it still exists, else the home folder.
     FileExplorerList *shell = ui->TabDirList->shellList();
-    if (m_profile.LastVisibleFolder.isEmpty() || !shell->setFolder(m_profile.LastVisibleFolder))
+    if (m_profile.lastVisibleFolder.isEmpty() || !shell->setFolder(m_profile.lastVisibleFolder))
         shell->setFolder(QDir::homePath());
 }
 
@@ -607,13 +604,15 @@ bool TFrmMain::BtnNewProfClick()
 
 bool TFrmMain::LoadProfile(const QString &path)
 {
-    const ProfileLoadResult result = ProfileFile(m_services.messages, FApplicationName).LoadProfile(path, m_profile);
-    if (!result.loaded)
+    const ProfileLoadResult result = ProfileFile(FApplicationName).LoadProfile(path, m_profile);
+    if (!result.loaded) {
+        showProfileLoadError(m_services.messages, result);
         return false;
+    }
     showProfile();
     setWindowTexts(result.caption, result.statusText);
     if (!result.explorerFolder.isEmpty()) {
-        m_profile.LastVisibleFolder = result.explorerFolder;
+        m_profile.lastVisibleFolder = result.explorerFolder;
         showStartFolder();
     }
     UpdateActions();
@@ -671,7 +670,7 @@ bool TFrmMain::BtnSaveProfClick(bool saveAs)
     const BackupProfile profile = currentProfile();
     setWindowTexts(FApplicationName + QStringLiteral(" - ") + QFileInfo(FProfName).fileName(),
                    QStringLiteral("Profil: ") + FProfName);
-    ProfileFile(m_services.messages, FApplicationName).SaveProfile(FProfName, profile);
+    ProfileFile(FApplicationName).SaveProfile(FProfName, profile);
     SetModified(false);
     addRecent(FProfName);
     return true;
@@ -796,9 +795,9 @@ void TFrmMain::BtnBackupClick()
 void TFrmMain::afterRun(const BackupProfile &profile)
 {
     // A run changes only the statistics, which are not a change of the profile.
-    m_profile.LblLastDate = profile.LblLastDate;
-    m_profile.LblCount = profile.LblCount;
-    ui->TabOptions->showStatistics(profile.LblLastDate, profile.LblCount);
+    m_profile.lastRunText = profile.lastRunText;
+    m_profile.runCount = profile.runCount;
+    ui->TabOptions->showStatistics(profile.lastRunText, profile.runCount);
     ui->TabProtokoll->showReport(m_services.run.report());
 }
 

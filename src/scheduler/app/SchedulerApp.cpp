@@ -1,6 +1,7 @@
 #include "SchedulerApp.h"
 
 #include "AppError.h"
+#include "ErrorMessage.h"
 #include "MessageService.h"
 #include "tbxGlobals.h"
 
@@ -239,12 +240,7 @@ void SchedulerApp::ApplySettings()
 
 void SchedulerApp::showError(const QString &message)
 {
-    MessageRequest request;
-    request.heading = QStringLiteral("Fehler");
-    request.text = message;
-    request.kind = MessageKind::Error;
-    request.buttons = MessageButton::Ok;
-    m_messages.show(request);
+    m_messages.show(errorMessage(message));
 }
 
 void SchedulerApp::reportError(const AppError &error)

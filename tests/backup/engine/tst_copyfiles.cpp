@@ -28,7 +28,7 @@ const char ChildModeVariable[] = "SARVENTO_ENGINE_TEST_CHILD";
 BackupProfile profileFor(const QString &sourceFolder)
 {
     BackupProfile profile;
-    profile.ChkCopyFullPathName = false;
+    profile.copyFullPath = false;
     profile.entries = {BackupEntry{sourceFolder, "*.*", QString(), "Ja", QString()}};
     return profile;
 }
@@ -161,10 +161,10 @@ int childMain(const QByteArray &mode, const QString &source, const QString &dest
 {
     BackupProfile profile = profileFor(source);
     if (mode == "folders")
-        profile.ChkCreateEmptyDirs = true;
+        profile.createEmptyFolders = true;
     if (mode == "archive") {
-        profile.ChkArchiveOnly = true;
-        profile.ChkResetArchive = true;
+        profile.archiveOnly = true;
+        profile.resetArchive = true;
     }
     StallingProgress stalling;
     PausingProgress pausing;
@@ -534,7 +534,7 @@ void TestCopyFiles::copiedListOnlyWhenLogged()
     TempTree tree;
     tree.writeFile("src/a.txt", "a");
     BackupProfile profile = profileFor(tree.path() + "/src");
-    profile.ChkProtForCopiedFiles = false;
+    profile.reportCopiedFiles = false;
     const RunResult result = runEngine(profile, tree.path() + "/dst");
     QCOMPARE(result.copied, QStringList());
     QCOMPARE(result.counters.FFileCountNew, 1);
@@ -597,8 +597,8 @@ void TestCopyFiles::emptyFoldersAlsoAfterCancel()
     tree.writeFile("Daten/b.txt", "b");
     tree.makeFolder("Daten/Leer/Tiefer");
     BackupProfile profile = profileFor(tree.path() + "/Daten/");
-    profile.ChkCopyFullPathName = true;
-    profile.ChkCreateEmptyDirs = true;
+    profile.copyFullPath = true;
+    profile.createEmptyFolders = true;
     CancelAfterFirst progress;
     const QString dst = tree.path() + "/dst";
     const RunResult result = runEngine(profile, dst, progress);
@@ -619,8 +619,8 @@ void TestCopyFiles::archiveBitClearedOnlyForCopiedFiles()
     if (setxattr(native(copied).constData(), "user.probe", "1", 1, 0) != 0)
         QSKIP("this file system keeps no user extended attributes");
     BackupProfile profile = profileFor(tree.path() + "/src");
-    profile.ChkArchiveOnly = true;
-    profile.ChkResetArchive = true;
+    profile.archiveOnly = true;
+    profile.resetArchive = true;
     const RunResult first = runEngine(profile, tree.path() + "/dst");
     QCOMPARE(first.counters.FFileCountNew, 1);
     QCOMPARE(FileAttributes::fileAttributes(copied) & FileAttributes::faArchive, 0);
@@ -781,7 +781,7 @@ void TestCopyFiles::destinationFolderAppearsDuringTheRun()
     const QString dst = tree.path() + "/dst";
     SomethingAppearsProgress progress(dst + "/neu", asFolder);
     BackupProfile profile = profileFor(src);
-    profile.ChkProtForCopiedFiles = true;
+    profile.reportCopiedFiles = true;
     const RunResult result = runEngine(profile, dst, progress);
 
     if (asFolder) {
@@ -816,7 +816,7 @@ void TestCopyFiles::userFilesNamedLikeTemporariesStay()
         tree.writeFile("src/" + name, name.toUtf8());
     const QString dst = tree.path() + "/dst";
     BackupProfile profile = profileFor(tree.path() + "/src");
-    profile.ChkIncludeHiddenFiles = true;
+    profile.includeHiddenFiles = true;
     const RunResult first = runEngine(profile, dst);
     QCOMPARE(first.errors, QStringList());
     QCOMPARE(first.counters.FFileCountNew, 4);
@@ -1222,7 +1222,7 @@ void TestCopyFiles::namesThatAreNotUtf8AndDeepTrees()
     auto removeDeep = qScopeGuard([&] { QProcess::execute("rm", {"-rf", src, dst}); });
 
     BackupProfile profile = profileFor(src);
-    profile.ChkProtForCopiedFiles = true;
+    profile.reportCopiedFiles = true;
     const RunResult result = runEngine(profile, dst);
     QCOMPARE(result.errors, QStringList());
     QCOMPARE(result.counters.FFileCountNew, 2);
@@ -1287,7 +1287,7 @@ void TestCopyFiles::destinationInsideTheSource()
     tree.writeFile("src/a.txt", "a");
     tree.makeFolder("src/leer");
     BackupProfile profile = profileFor(src);
-    profile.ChkCreateEmptyDirs = true;
+    profile.createEmptyFolders = true;
     for (int run = 0; run < 2; ++run) {
         const RunResult result = runEngine(profile, src + "/sicherung");
         QCOMPARE(result.errors, QStringList());
@@ -1318,7 +1318,7 @@ void TestCopyFiles::newFoldersTakeTheSourceFolderBitsAndTimes()
     for (const QString folder : {"/geheim", "/geheim/innen", "/offen", "/offen/leer"})
         setModified(src + folder, 1600000000 + folder.size(), 250);
     BackupProfile profile = profileFor(src);
-    profile.ChkCreateEmptyDirs = true;
+    profile.createEmptyFolders = true;
     const RunResult result = runEngine(profile, tree.path() + "/dst");
     QCOMPARE(result.errors, QStringList());
     for (const QString folder : {"/geheim", "/geheim/innen", "/offen", "/offen/leer"}) {
@@ -1506,7 +1506,7 @@ void TestCopyFiles::chainOfFourThousandFoldersIsCopiedExactly()
     close(fd);
 
     BackupProfile profile = profileFor(src);
-    profile.ChkProtForCopiedFiles = true;
+    profile.reportCopiedFiles = true;
     const RunResult result = runEngine(profile, dst);
     QCOMPARE(result.errors, QStringList());
     QCOMPARE(result.counters.FFileCountNew, Levels + 1);
@@ -1583,7 +1583,7 @@ void TestCopyFiles::emptyFoldersOfASecondEntry()
     tree.makeFolder("bbbbbb/LeerB");
     BackupProfile profile = profileFor(tree.path() + "/a");
     profile.entries.append(BackupEntry{tree.path() + "/bbbbbb", "*.*", QString(), "Ja", QString()});
-    profile.ChkCreateEmptyDirs = true;
+    profile.createEmptyFolders = true;
     const RunResult result = runEngine(profile, tree.path() + "/dst");
     QCOMPARE(result.errors, QStringList());
     QCOMPARE(QDir(tree.path() + "/dst").entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
@@ -1616,7 +1616,7 @@ void TestCopyFiles::fileOfTwoEntriesIsCopiedOnce()
     setModified(tree.writeFile("src/unter/alt.txt", "quelle"), 1700000100);
     setModified(tree.writeFile(copies + "alt.txt", "kopie"), 1700000000);
     BackupProfile profile = profileFor(src);
-    profile.ChkCopyFullPathName = fullPath;
+    profile.copyFullPath = fullPath;
     profile.entries.append(profile.entries.front());
     profile.entries.back().Pfad = src + second;
     const RunResult result = runEngine(profile, tree.path() + "/dst");
@@ -1666,8 +1666,8 @@ void TestCopyFiles::archiveMarkInANewFolder()
         QSKIP("this file system keeps no user extended attributes");
     removexattr(native(file).constData(), "user.probe");
     BackupProfile profile = profileFor(tree.path() + "/src");
-    profile.ChkArchiveOnly = true;
-    profile.ChkResetArchive = true;
+    profile.archiveOnly = true;
+    profile.resetArchive = true;
     const RunResult result = runEngine(profile, tree.path() + "/dst"); // dst/neu is made for this file
     QCOMPARE(result.errors, QStringList());
     QCOMPARE(result.counters.FFileCountNew, 1);

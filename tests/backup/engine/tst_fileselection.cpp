@@ -194,7 +194,7 @@ void TestFileSelection::folderExclusion()
     profile.entries = {entry(tree.path() + "/src")};
     for (QString &line : ignored)
         line.replace("<root>", tree.path());
-    profile.EdtIgnoreFolders = ignored;
+    profile.ignoredFolders = ignored;
     FakeClock clock;
     SilentCopyProgress progress;
     FileSelector selector(profile, clock, progress);
@@ -213,7 +213,7 @@ void TestFileSelection::hiddenItems()
     tree.writeFile("src/normal.txt", "n");
     for (const bool includeHidden : {false, true}) {
         BackupProfile profile;
-        profile.ChkIncludeHiddenFiles = includeHidden;
+        profile.includeHiddenFiles = includeHidden;
         profile.entries = {entry(tree.path() + "/src")};
         FakeClock clock;
         SilentCopyProgress progress;
@@ -269,7 +269,7 @@ void TestFileSelection::destinationPaths()
     TempTree tree;
     tree.writeFile("Daten/Briefe/a.doc", "a");
     BackupProfile profile;
-    profile.ChkCopyFullPathName = fullPath;
+    profile.copyFullPath = fullPath;
     profile.entries = {entry(entryPath.replace("<root>", tree.path()))};
     FakeClock clock;
     SilentCopyProgress progress;
@@ -309,12 +309,12 @@ void TestFileSelection::dateFilters()
     setModified(tree.writeFile("src/f.txt", "f"), fileTime);
     BackupProfile profile;
     profile.entries = {entry(tree.path() + "/src")};
-    profile.EdtFromDate = QDate(2024, 5, 10);
-    profile.EdtToDate = QDate(2024, 5, 15);
-    profile.ChkFromDate = filter == "from";
-    profile.ChkToDate = filter == "to";
-    profile.ChkLastXDays = filter == "last";
-    profile.EdtLastXDays = lastDays;
+    profile.fromDate = QDate(2024, 5, 10);
+    profile.toDate = QDate(2024, 5, 15);
+    profile.fromDateOn = filter == "from";
+    profile.toDateOn = filter == "to";
+    profile.lastDaysOn = filter == "last";
+    profile.lastDaysText = lastDays;
     FakeClock clock(DateTime::encode(2024, 5, 17, 8, 5, 33));
     SilentCopyProgress progress;
     FileSelector selector(profile, clock, progress);
@@ -391,7 +391,7 @@ void TestFileSelection::archiveFilter()
     QCOMPARE(FileAttributes::fileAttributes(copied) & FileAttributes::faArchive, 0);
     tree.writeFile("src/geaendert.txt", "geändert"); // writing sets the bit again
     BackupProfile profile;
-    profile.ChkArchiveOnly = true;
+    profile.archiveOnly = true;
     profile.entries = {entry(tree.path() + "/src")};
     FakeClock clock;
     SilentCopyProgress progress;

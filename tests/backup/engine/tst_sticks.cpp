@@ -23,8 +23,8 @@ const char ChildModeVariable[] = "SARVENTO_STICK_TEST_CHILD";
 BackupProfile profileFor(const QString &sourceFolder)
 {
     BackupProfile profile;
-    profile.ChkCopyFullPathName = false;
-    profile.ChkIncludeHiddenFiles = true;
+    profile.copyFullPath = false;
+    profile.includeHiddenFiles = true;
     profile.entries = {BackupEntry{sourceFolder, "*.*", QString(), "Ja", QString()}};
     return profile;
 }

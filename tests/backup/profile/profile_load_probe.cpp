@@ -1,5 +1,6 @@
 // Loads one profile file and prints what happened; the tests run it as another user.
 #include "ProfileFile.h"
+#include "ProfileLoadMessage.h"
 #include "MessageService.h"
 
 #include <QCoreApplication>
@@ -33,11 +34,12 @@ int main(int argc, char **argv)
         return 2;
     QTextStream out(stdout);
     PrintingMessageService messages(out);
-    const ProfileFile file(messages, QStringLiteral("Sarvento"));
+    const ProfileFile file(QStringLiteral("Sarvento"));
     BackupProfile profile = BackupProfile::startValues(QDate(2024, 5, 17));
-    profile.BackupDir = QStringLiteral("/vorher/");
+    profile.destination = QStringLiteral("/vorher/");
     const ProfileLoadResult result = file.LoadProfile(app.arguments().at(1), profile);
+    showProfileLoadError(messages, result);
     out << "loaded=" << (result.loaded ? 1 : 0) << '\n';
-    out << "BackupDir=" << profile.BackupDir << '\n';
+    out << "BackupDir=" << profile.destination << '\n';
     return 0;
 }

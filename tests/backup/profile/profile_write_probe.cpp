@@ -1,6 +1,5 @@
 // Writes a profile, its statistics or the settings file and prints what happened; the tests run it as another user.
 #include "AppError.h"
-#include "MessageService.h"
 #include "ProfileFile.h"
 #include "ProgramSettingsFile.h"
 
@@ -9,21 +8,13 @@
 
 namespace {
 
-// No write here asks anything; a message would be a fault of the probe.
-class NoMessages final : public MessageService
-{
-public:
-    MessageButton show(const MessageRequest &) override { return MessageButton::Ok; }
-};
-
 void write(const QString &mode, const QString &path)
 {
     BackupProfile profile = BackupProfile::startValues(QDate(2024, 5, 17));
-    profile.BackupDir = QStringLiteral("/neu/");
-    profile.LblCount = QStringLiteral("99");
+    profile.destination = QStringLiteral("/neu/");
+    profile.runCount = QStringLiteral("99");
     if (mode == QLatin1String("save")) {
-        NoMessages messages;
-        ProfileFile(messages, QStringLiteral("Sarvento")).SaveProfile(path, profile);
+        ProfileFile(QStringLiteral("Sarvento")).SaveProfile(path, profile);
     } else if (mode == QLatin1String("statistics")) {
         ProfileFile::WriteStatistics(path, profile);
     } else if (mode.startsWith(QLatin1String("count"))) {

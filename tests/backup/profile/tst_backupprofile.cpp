@@ -26,6 +26,11 @@ private slots:
 
     void lastXDays_data();
     void lastXDays();
+
+    void dateFiltersExcludeEachOther_data();
+    void dateFiltersExcludeEachOther();
+    void onlyOneDestinationSuffix_data();
+    void onlyOneDestinationSuffix();
 };
 
 void TestBackupProfile::entryFromLine_data()
@@ -138,35 +143,35 @@ void TestBackupProfile::startValues()
     const BackupProfile p = BackupProfile::startValues(today);
 
     QVERIFY(p.entries.isEmpty());
-    QVERIFY(p.EdtIgnore.isEmpty());
-    QVERIFY(p.EdtIgnoreFolders.isEmpty());
-    QCOMPARE(p.BackupDir, QString());
-    QCOMPARE(p.ChkDate, false);
-    QCOMPARE(p.ChkDateTime, false);
-    QCOMPARE(p.ChkDeleteDestination, false);
-    QCOMPARE(p.ChkCopyFullPathName, true);
-    QCOMPARE(p.ChkIncludeSysFiles, false);
-    QCOMPARE(p.ChkIncludeHiddenFiles, false);
-    QCOMPARE(p.ChkArchiveOnly, false);
-    QCOMPARE(p.ChkResetArchive, false);
-    QCOMPARE(p.ChkFromDate, false);
-    QCOMPARE(p.EdtFromDate, today);
-    QCOMPARE(p.ChkToDate, false);
-    QCOMPARE(p.EdtToDate, today);
-    QCOMPARE(p.ChkLastXDays, false);
-    QCOMPARE(p.EdtLastXDays, QString());
-    QCOMPARE(p.ChkCreateEmptyDirs, false);
-    QCOMPARE(p.ChkProtForCopiedFiles, true);
-    QCOMPARE(p.CbxShowProt, int(rcAlways));
-    QCOMPARE(p.CbxSaveProt, int(rcNever));
-    QCOMPARE(p.CbxOpenProt, int(rcNever));
-    QCOMPARE(p.RadProtDstPath, true);
-    QCOMPARE(p.RadProtUserPath, false);
-    QCOMPARE(p.CbxProtPath, QString());
-    QCOMPARE(p.ChkShutdown, false);
-    QCOMPARE(p.LblLastDate, u"keine"_qs);
-    QCOMPARE(p.LblCount, u"0"_qs);
-    QCOMPARE(p.LastVisibleFolder, QString());
+    QVERIFY(p.ignoredFileMasks.isEmpty());
+    QVERIFY(p.ignoredFolders.isEmpty());
+    QCOMPARE(p.destination, QString());
+    QCOMPARE(p.appendDate, false);
+    QCOMPARE(p.appendDateTime, false);
+    QCOMPARE(p.deleteInDestination, false);
+    QCOMPARE(p.copyFullPath, true);
+    QCOMPARE(p.includeSystemFiles, false);
+    QCOMPARE(p.includeHiddenFiles, false);
+    QCOMPARE(p.archiveOnly, false);
+    QCOMPARE(p.resetArchive, false);
+    QCOMPARE(p.fromDateOn, false);
+    QCOMPARE(p.fromDate, today);
+    QCOMPARE(p.toDateOn, false);
+    QCOMPARE(p.toDate, today);
+    QCOMPARE(p.lastDaysOn, false);
+    QCOMPARE(p.lastDaysText, QString());
+    QCOMPARE(p.createEmptyFolders, false);
+    QCOMPARE(p.reportCopiedFiles, true);
+    QCOMPARE(p.showReport, ReportChoice::Always);
+    QCOMPARE(p.saveReport, ReportChoice::Never);
+    QCOMPARE(p.openReport, ReportChoice::Never);
+    QCOMPARE(p.reportInDestination, true);
+    QCOMPARE(p.reportInUserFolder, false);
+    QCOMPARE(p.reportFolder, QString());
+    QCOMPARE(p.shutdownAfterRun, false);
+    QCOMPARE(p.lastRunText, u"keine"_qs);
+    QCOMPARE(p.runCount, u"0"_qs);
+    QCOMPARE(p.lastVisibleFolder, QString());
 }
 
 // A profile with every field away from both its Start and its New value.
@@ -174,35 +179,35 @@ static BackupProfile busyProfile()
 {
     BackupProfile p;
     p.entries = {BackupEntry{u"/a/"_qs, u"*.*"_qs, {}, u"Ja"_qs, {}}};
-    p.EdtIgnore = {u"*.bak"_qs};
-    p.EdtIgnoreFolders = {u"cache"_qs};
-    p.BackupDir = u"/media/anna/Stick/"_qs;
-    p.ChkDate = true;
-    p.ChkDateTime = true;
-    p.ChkDeleteDestination = true;
-    p.ChkCopyFullPathName = false;
-    p.ChkIncludeSysFiles = false;
-    p.ChkIncludeHiddenFiles = false;
-    p.ChkArchiveOnly = true;
-    p.ChkResetArchive = true;
-    p.ChkFromDate = true;
-    p.EdtFromDate = QDate(2020, 1, 2);
-    p.ChkToDate = true;
-    p.EdtToDate = QDate(2021, 3, 4);
-    p.ChkLastXDays = true;
-    p.EdtLastXDays = u"14"_qs;
-    p.ChkCreateEmptyDirs = false;
-    p.ChkProtForCopiedFiles = true;
-    p.CbxShowProt = rcOnErrors;
-    p.CbxSaveProt = rcOnErrors;
-    p.CbxOpenProt = rcAlways;
-    p.RadProtDstPath = false;
-    p.RadProtUserPath = true;
-    p.CbxProtPath = u"/home/anna/Berichte"_qs;
-    p.ChkShutdown = true;
-    p.LblLastDate = u"17.05.2024 08:05:33"_qs;
-    p.LblCount = u"42"_qs;
-    p.LastVisibleFolder = u"/home/anna/Bilder"_qs;
+    p.ignoredFileMasks = {u"*.bak"_qs};
+    p.ignoredFolders = {u"cache"_qs};
+    p.destination = u"/media/anna/Stick/"_qs;
+    p.appendDate = true;
+    p.appendDateTime = true;
+    p.deleteInDestination = true;
+    p.copyFullPath = false;
+    p.includeSystemFiles = false;
+    p.includeHiddenFiles = false;
+    p.archiveOnly = true;
+    p.resetArchive = true;
+    p.fromDateOn = true;
+    p.fromDate = QDate(2020, 1, 2);
+    p.toDateOn = true;
+    p.toDate = QDate(2021, 3, 4);
+    p.lastDaysOn = true;
+    p.lastDaysText = u"14"_qs;
+    p.createEmptyFolders = false;
+    p.reportCopiedFiles = true;
+    p.showReport = ReportChoice::OnErrors;
+    p.saveReport = ReportChoice::OnErrors;
+    p.openReport = ReportChoice::Always;
+    p.reportInDestination = false;
+    p.reportInUserFolder = true;
+    p.reportFolder = u"/home/anna/Berichte"_qs;
+    p.shutdownAfterRun = true;
+    p.lastRunText = u"17.05.2024 08:05:33"_qs;
+    p.runCount = u"42"_qs;
+    p.lastVisibleFolder = u"/home/anna/Bilder"_qs;
     return p;
 }
 
@@ -213,50 +218,50 @@ void TestBackupProfile::newResetsOptionsButKeepsDateSuffixesAndFolder()
     p.resetToNew(today);
 
     // Kept from before New.
-    QCOMPARE(p.ChkDate, true);
-    QCOMPARE(p.ChkDateTime, true);
-    QCOMPARE(p.LastVisibleFolder, u"/home/anna/Bilder"_qs);
+    QCOMPARE(p.appendDate, true);
+    QCOMPARE(p.appendDateTime, true);
+    QCOMPARE(p.lastVisibleFolder, u"/home/anna/Bilder"_qs);
 
     QVERIFY(p.entries.isEmpty());
-    QVERIFY(p.EdtIgnore.isEmpty());
-    QVERIFY(p.EdtIgnoreFolders.isEmpty());
-    QCOMPARE(p.BackupDir, QString());
-    QCOMPARE(p.ChkDeleteDestination, false);
-    QCOMPARE(p.ChkCopyFullPathName, true);
-    QCOMPARE(p.ChkIncludeSysFiles, true);
-    QCOMPARE(p.ChkIncludeHiddenFiles, true);
-    QCOMPARE(p.ChkArchiveOnly, false);
-    QCOMPARE(p.ChkResetArchive, false);
-    QCOMPARE(p.ChkFromDate, false);
-    QCOMPARE(p.EdtFromDate, today);
-    QCOMPARE(p.ChkToDate, false);
-    QCOMPARE(p.EdtToDate, today);
-    QCOMPARE(p.ChkLastXDays, false);
-    QCOMPARE(p.EdtLastXDays, QString());
-    QCOMPARE(p.ChkCreateEmptyDirs, true);
-    QCOMPARE(p.ChkProtForCopiedFiles, false);
-    QCOMPARE(p.CbxShowProt, int(rcAlways));
-    QCOMPARE(p.CbxSaveProt, int(rcNever));
-    QCOMPARE(p.CbxOpenProt, int(rcNever));
-    QCOMPARE(p.RadProtDstPath, true);
-    QCOMPARE(p.RadProtUserPath, false);
-    QCOMPARE(p.CbxProtPath, QString());
-    QCOMPARE(p.ChkShutdown, false);
-    QCOMPARE(p.LblLastDate, u"keine"_qs);
-    QCOMPARE(p.LblCount, u"0"_qs);
+    QVERIFY(p.ignoredFileMasks.isEmpty());
+    QVERIFY(p.ignoredFolders.isEmpty());
+    QCOMPARE(p.destination, QString());
+    QCOMPARE(p.deleteInDestination, false);
+    QCOMPARE(p.copyFullPath, true);
+    QCOMPARE(p.includeSystemFiles, true);
+    QCOMPARE(p.includeHiddenFiles, true);
+    QCOMPARE(p.archiveOnly, false);
+    QCOMPARE(p.resetArchive, false);
+    QCOMPARE(p.fromDateOn, false);
+    QCOMPARE(p.fromDate, today);
+    QCOMPARE(p.toDateOn, false);
+    QCOMPARE(p.toDate, today);
+    QCOMPARE(p.lastDaysOn, false);
+    QCOMPARE(p.lastDaysText, QString());
+    QCOMPARE(p.createEmptyFolders, true);
+    QCOMPARE(p.reportCopiedFiles, false);
+    QCOMPARE(p.showReport, ReportChoice::Always);
+    QCOMPARE(p.saveReport, ReportChoice::Never);
+    QCOMPARE(p.openReport, ReportChoice::Never);
+    QCOMPARE(p.reportInDestination, true);
+    QCOMPARE(p.reportInUserFolder, false);
+    QCOMPARE(p.reportFolder, QString());
+    QCOMPARE(p.shutdownAfterRun, false);
+    QCOMPARE(p.lastRunText, u"keine"_qs);
+    QCOMPARE(p.runCount, u"0"_qs);
 }
 
 void TestBackupProfile::newFromStartValues()
 {
     // The date-suffix flags keep "off" as well, not only "on".
     BackupProfile p = BackupProfile::startValues(QDate(2024, 1, 1));
-    p.LastVisibleFolder.clear();
+    p.lastVisibleFolder.clear();
     p.resetToNew(QDate(2024, 1, 2));
-    QCOMPARE(p.ChkDate, false);
-    QCOMPARE(p.ChkDateTime, false);
-    QCOMPARE(p.LastVisibleFolder, QString());
-    QCOMPARE(p.EdtFromDate, QDate(2024, 1, 2));
-    QCOMPARE(p.ChkIncludeSysFiles, true);
+    QCOMPARE(p.appendDate, false);
+    QCOMPARE(p.appendDateTime, false);
+    QCOMPARE(p.lastVisibleFolder, QString());
+    QCOMPARE(p.fromDate, QDate(2024, 1, 2));
+    QCOMPARE(p.includeSystemFiles, true);
 }
 
 void TestBackupProfile::radioGroup_data()
@@ -286,14 +291,14 @@ void TestBackupProfile::radioGroup()
     QFETCH(bool, userAfter);
 
     BackupProfile p;
-    p.RadProtDstPath = dstBefore;
-    p.RadProtUserPath = userBefore;
+    p.reportInDestination = dstBefore;
+    p.reportInUserFolder = userBefore;
     if (button == u"dst"_qs)
-        p.setRadProtDstPath(on);
+        p.setReportInDestination(on);
     else
-        p.setRadProtUserPath(on);
-    QCOMPARE(p.RadProtDstPath, dstAfter);
-    QCOMPARE(p.RadProtUserPath, userAfter);
+        p.setReportInUserFolder(on);
+    QCOMPARE(p.reportInDestination, dstAfter);
+    QCOMPARE(p.reportInUserFolder, userAfter);
 }
 
 void TestBackupProfile::lastXDays_data()
@@ -321,8 +326,67 @@ void TestBackupProfile::lastXDays()
     QFETCH(int, days);
 
     BackupProfile p;
-    p.EdtLastXDays = text;
+    p.lastDaysText = text;
     QCOMPARE(p.lastXDays(), days);
+}
+
+// A fixed range (from/to) and "the last N days" exclude each other: a switch
+// of one kind that is on locks the switches of the other kind.
+void TestBackupProfile::dateFiltersExcludeEachOther_data()
+{
+    QTest::addColumn<bool>("fromOn");
+    QTest::addColumn<bool>("toOn");
+    QTest::addColumn<bool>("lastDaysOn");
+    QTest::addColumn<bool>("rangeAllowed");
+    QTest::addColumn<bool>("lastDaysAllowed");
+
+    QTest::newRow("none on") << false << false << false << true << true;
+    QTest::newRow("from on") << true << false << false << true << false;
+    QTest::newRow("to on") << false << true << false << true << false;
+    QTest::newRow("range on") << true << true << false << true << false;
+    QTest::newRow("last days on") << false << false << true << false << true;
+    QTest::newRow("all on (older file)") << true << true << true << false << false;
+}
+
+void TestBackupProfile::dateFiltersExcludeEachOther()
+{
+    QFETCH(bool, fromOn);
+    QFETCH(bool, toOn);
+    QFETCH(bool, lastDaysOn);
+    BackupProfile p;
+    p.fromDateOn = fromOn;
+    p.toDateOn = toOn;
+    p.lastDaysOn = lastDaysOn;
+    const BackupProfile::DateFilterRule rule = p.dateFilterRule();
+    QTEST(rule.rangeAllowed, "rangeAllowed");
+    QTEST(rule.lastDaysAllowed, "lastDaysAllowed");
+}
+
+// Date or date with time: a suffix that is on can be switched off, the other
+// one cannot be switched on.
+void TestBackupProfile::onlyOneDestinationSuffix_data()
+{
+    QTest::addColumn<bool>("dateOn");
+    QTest::addColumn<bool>("dateTimeOn");
+    QTest::addColumn<bool>("dateAllowed");
+    QTest::addColumn<bool>("dateTimeAllowed");
+
+    QTest::newRow("none on") << false << false << true << true;
+    QTest::newRow("date on") << true << false << true << false;
+    QTest::newRow("date and time on") << false << true << false << true;
+    QTest::newRow("both on (older file)") << true << true << false << true;
+}
+
+void TestBackupProfile::onlyOneDestinationSuffix()
+{
+    QFETCH(bool, dateOn);
+    QFETCH(bool, dateTimeOn);
+    BackupProfile p;
+    p.appendDate = dateOn;
+    p.appendDateTime = dateTimeOn;
+    const BackupProfile::SuffixRule rule = p.suffixRule();
+    QTEST(rule.dateAllowed, "dateAllowed");
+    QTEST(rule.dateTimeAllowed, "dateTimeAllowed");
 }
 
 QTEST_GUILESS_MAIN(TestBackupProfile)

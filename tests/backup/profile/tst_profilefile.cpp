@@ -1,6 +1,7 @@
 // Tests of loading, saving and updating profile files on real files.
 #include "AppError.h"
 #include "ProfileFile.h"
+#include "ProfileLoadMessage.h"
 #include "ProfileStatistics.h"
 #include "SystemError.h"
 #include "RecordingMessageService.h"
@@ -30,39 +31,39 @@ QString flag(bool on)
 QStringList describe(const BackupProfile &p)
 {
     QStringList d;
-    d << u"BackupDir="_qs + p.BackupDir
-      << u"ChkDate="_qs + flag(p.ChkDate)
-      << u"ChkDateTime="_qs + flag(p.ChkDateTime)
-      << u"ChkDeleteDestination="_qs + flag(p.ChkDeleteDestination)
-      << u"ChkCopyFullPathName="_qs + flag(p.ChkCopyFullPathName)
-      << u"ChkIncludeSysFiles="_qs + flag(p.ChkIncludeSysFiles)
-      << u"ChkIncludeHiddenFiles="_qs + flag(p.ChkIncludeHiddenFiles)
-      << u"CbxShowProt="_qs + QString::number(p.CbxShowProt)
-      << u"CbxSaveProt="_qs + QString::number(p.CbxSaveProt)
-      << u"CbxOpenProt="_qs + QString::number(p.CbxOpenProt)
-      << u"ChkProtForCopiedFiles="_qs + flag(p.ChkProtForCopiedFiles)
-      << u"RadProtDstPath="_qs + flag(p.RadProtDstPath)
-      << u"RadProtUserPath="_qs + flag(p.RadProtUserPath)
-      << u"CbxProtPath="_qs + p.CbxProtPath
-      << u"ChkArchiveOnly="_qs + flag(p.ChkArchiveOnly)
-      << u"ChkResetArchive="_qs + flag(p.ChkResetArchive)
-      << u"ChkFromDate="_qs + flag(p.ChkFromDate)
-      << u"ChkToDate="_qs + flag(p.ChkToDate)
-      << u"EdtFromDate="_qs + p.EdtFromDate.toString(Qt::ISODate)
-      << u"EdtToDate="_qs + p.EdtToDate.toString(Qt::ISODate)
-      << u"ChkLastXDays="_qs + flag(p.ChkLastXDays)
-      << u"EdtLastXDays="_qs + p.EdtLastXDays
-      << u"LastVisibleFolder="_qs + p.LastVisibleFolder
-      << u"ChkShutdown="_qs + flag(p.ChkShutdown)
-      << u"ChkCreateEmptyDirs="_qs + flag(p.ChkCreateEmptyDirs)
-      << u"LblLastDate="_qs + p.LblLastDate
-      << u"LblCount="_qs + p.LblCount;
+    d << u"BackupDir="_qs + p.destination
+      << u"ChkDate="_qs + flag(p.appendDate)
+      << u"ChkDateTime="_qs + flag(p.appendDateTime)
+      << u"ChkDeleteDestination="_qs + flag(p.deleteInDestination)
+      << u"ChkCopyFullPathName="_qs + flag(p.copyFullPath)
+      << u"ChkIncludeSysFiles="_qs + flag(p.includeSystemFiles)
+      << u"ChkIncludeHiddenFiles="_qs + flag(p.includeHiddenFiles)
+      << u"CbxShowProt="_qs + QString::number(int(p.showReport))
+      << u"CbxSaveProt="_qs + QString::number(int(p.saveReport))
+      << u"CbxOpenProt="_qs + QString::number(int(p.openReport))
+      << u"ChkProtForCopiedFiles="_qs + flag(p.reportCopiedFiles)
+      << u"RadProtDstPath="_qs + flag(p.reportInDestination)
+      << u"RadProtUserPath="_qs + flag(p.reportInUserFolder)
+      << u"CbxProtPath="_qs + p.reportFolder
+      << u"ChkArchiveOnly="_qs + flag(p.archiveOnly)
+      << u"ChkResetArchive="_qs + flag(p.resetArchive)
+      << u"ChkFromDate="_qs + flag(p.fromDateOn)
+      << u"ChkToDate="_qs + flag(p.toDateOn)
+      << u"EdtFromDate="_qs + p.fromDate.toString(Qt::ISODate)
+      << u"EdtToDate="_qs + p.toDate.toString(Qt::ISODate)
+      << u"ChkLastXDays="_qs + flag(p.lastDaysOn)
+      << u"EdtLastXDays="_qs + p.lastDaysText
+      << u"LastVisibleFolder="_qs + p.lastVisibleFolder
+      << u"ChkShutdown="_qs + flag(p.shutdownAfterRun)
+      << u"ChkCreateEmptyDirs="_qs + flag(p.createEmptyFolders)
+      << u"LblLastDate="_qs + p.lastRunText
+      << u"LblCount="_qs + p.runCount;
     for (qsizetype i = 0; i < p.entries.size(); ++i)
         d << u"Backup.%1="_qs.arg(i) + p.entries.at(i).toLine();
-    for (qsizetype i = 0; i < p.EdtIgnore.size(); ++i)
-        d << u"Ignore.%1="_qs.arg(i) + p.EdtIgnore.at(i);
-    for (qsizetype i = 0; i < p.EdtIgnoreFolders.size(); ++i)
-        d << u"IgnoreFolders.%1="_qs.arg(i) + p.EdtIgnoreFolders.at(i);
+    for (qsizetype i = 0; i < p.ignoredFileMasks.size(); ++i)
+        d << u"Ignore.%1="_qs.arg(i) + p.ignoredFileMasks.at(i);
+    for (qsizetype i = 0; i < p.ignoredFolders.size(); ++i)
+        d << u"IgnoreFolders.%1="_qs.arg(i) + p.ignoredFolders.at(i);
     return d;
 }
 
@@ -72,25 +73,25 @@ BackupProfile busyProfile()
     BackupProfile p = BackupProfile::startValues(Today);
     p.entries = {BackupEntry{u"/home/anna/Daten/"_qs, u"*.*"_qs, {}, u"Ja"_qs, {}},
                  BackupEntry{u"/srv/Büro/"_qs, u"*.doc;*.xls"_qs, u"~*"_qs, u"Nein"_qs, u"Kunden = wichtig"_qs}};
-    p.EdtIgnore = {u"*.bak"_qs, u"*.tmp"_qs};
-    p.EdtIgnoreFolders = {u"cache"_qs};
-    p.BackupDir = u"/media/anna/Stick/"_qs;
-    p.ChkDate = true;
-    p.ChkDeleteDestination = true;
-    p.ChkCopyFullPathName = false;
-    p.ChkIncludeSysFiles = true;
-    p.ChkArchiveOnly = true;
-    p.ChkFromDate = true;
-    p.EdtFromDate = QDate(2020, 1, 2);
-    p.EdtLastXDays = u"14"_qs;
-    p.ChkCreateEmptyDirs = true;
-    p.CbxShowProt = rcOnErrors;
-    p.CbxSaveProt = rcAlways;
-    p.setRadProtUserPath(true);
-    p.CbxProtPath = u"/home/anna/Berichte"_qs;
-    p.LblLastDate = u"17.05.2024 08:05:33"_qs;
-    p.LblCount = u"42"_qs;
-    p.LastVisibleFolder = u"/home/anna/Bilder"_qs;
+    p.ignoredFileMasks = {u"*.bak"_qs, u"*.tmp"_qs};
+    p.ignoredFolders = {u"cache"_qs};
+    p.destination = u"/media/anna/Stick/"_qs;
+    p.appendDate = true;
+    p.deleteInDestination = true;
+    p.copyFullPath = false;
+    p.includeSystemFiles = true;
+    p.archiveOnly = true;
+    p.fromDateOn = true;
+    p.fromDate = QDate(2020, 1, 2);
+    p.lastDaysText = u"14"_qs;
+    p.createEmptyFolders = true;
+    p.showReport = ReportChoice::OnErrors;
+    p.saveReport = ReportChoice::Always;
+    p.setReportInUserFolder(true);
+    p.reportFolder = u"/home/anna/Berichte"_qs;
+    p.lastRunText = u"17.05.2024 08:05:33"_qs;
+    p.runCount = u"42"_qs;
+    p.lastVisibleFolder = u"/home/anna/Bilder"_qs;
     return p;
 }
 
@@ -99,35 +100,35 @@ BackupProfile busyProfile()
 BackupProfile otherBusyProfile()
 {
     BackupProfile p = busyProfile();
-    p.BackupDir = u"/mnt/alt/"_qs;
-    p.ChkDate = false;
-    p.ChkDateTime = true;
-    p.ChkDeleteDestination = false;
-    p.ChkCopyFullPathName = true;
-    p.ChkIncludeSysFiles = false;
-    p.ChkIncludeHiddenFiles = true;
-    p.ChkArchiveOnly = false;
-    p.ChkResetArchive = true;
-    p.ChkFromDate = true;
-    p.ChkToDate = true;
-    p.EdtFromDate = QDate(2019, 9, 9);
-    p.EdtToDate = QDate(2019, 10, 10);
-    p.ChkLastXDays = true;
-    p.EdtLastXDays = u"3"_qs;
-    p.ChkCreateEmptyDirs = false;
-    p.ChkProtForCopiedFiles = false;
-    p.CbxShowProt = rcNever;
-    p.CbxSaveProt = rcOnErrors;
-    p.CbxOpenProt = rcOnErrors;
-    p.setRadProtDstPath(true);
-    p.CbxProtPath = u"/var/tmp"_qs;
-    p.ChkShutdown = true;
-    p.LblLastDate = u"01.01.2001 01:01:01"_qs;
-    p.LblCount = u"7"_qs;
-    p.LastVisibleFolder = u"/opt"_qs;
+    p.destination = u"/mnt/alt/"_qs;
+    p.appendDate = false;
+    p.appendDateTime = true;
+    p.deleteInDestination = false;
+    p.copyFullPath = true;
+    p.includeSystemFiles = false;
+    p.includeHiddenFiles = true;
+    p.archiveOnly = false;
+    p.resetArchive = true;
+    p.fromDateOn = true;
+    p.toDateOn = true;
+    p.fromDate = QDate(2019, 9, 9);
+    p.toDate = QDate(2019, 10, 10);
+    p.lastDaysOn = true;
+    p.lastDaysText = u"3"_qs;
+    p.createEmptyFolders = false;
+    p.reportCopiedFiles = false;
+    p.showReport = ReportChoice::Never;
+    p.saveReport = ReportChoice::OnErrors;
+    p.openReport = ReportChoice::OnErrors;
+    p.setReportInDestination(true);
+    p.reportFolder = u"/var/tmp"_qs;
+    p.shutdownAfterRun = true;
+    p.lastRunText = u"01.01.2001 01:01:01"_qs;
+    p.runCount = u"7"_qs;
+    p.lastVisibleFolder = u"/opt"_qs;
     p.entries.clear();
-    p.EdtIgnore.clear();
-    p.EdtIgnoreFolders.clear();
+    p.ignoredFileMasks.clear();
+    p.ignoredFolders.clear();
     return p;
 }
 
@@ -171,6 +172,8 @@ private slots:
     void cleanup();
 
     void newFileHasFixedKeyOrder();
+    void fileWithEveryKeyLoadsAndSavesToTheSameBytes_data();
+    void fileWithEveryKeyLoadsAndSavesToTheSameBytes();
     void saveThenLoadRestoresEveryField_data();
     void saveThenLoadRestoresEveryField();
     void missingFileShowsErrorAndChangesNothing_data();
@@ -218,7 +221,6 @@ private:
     QString write(const QString &name, const QByteArray &contents);
 
     std::unique_ptr<TempTree> m_tree;
-    std::unique_ptr<RecordingMessageService> m_messages;
     std::unique_ptr<ProfileFile> m_file;
     QString m_mountPoint;
 };
@@ -227,8 +229,7 @@ void TestProfileFile::init()
 {
     m_tree = std::make_unique<TempTree>();
     QVERIFY(m_tree->isValid());
-    m_messages = std::make_unique<RecordingMessageService>();
-    m_file = std::make_unique<ProfileFile>(*m_messages, u"Sarvento"_qs);
+    m_file = std::make_unique<ProfileFile>(u"Sarvento"_qs);
 }
 
 void TestProfileFile::cleanup()
@@ -238,7 +239,6 @@ void TestProfileFile::cleanup()
         m_mountPoint.clear();
     }
     m_file.reset();
-    m_messages.reset();
     m_tree.reset();
 }
 
@@ -293,7 +293,61 @@ void TestProfileFile::newFileHasFixedKeyOrder()
     QCOMPARE(result.caption, u"Sarvento - Woche.kvx"_qs);
     QCOMPARE(result.statusText, u"Profil: "_qs + path);
     QCOMPARE(result.profileName, path);
-    QVERIFY(m_messages->requests().isEmpty());
+}
+
+// A file with every key: loading it and saving the profile into a new file
+// gives the same bytes, so every key reaches its own member and comes back
+// from it. The texts, dates and choices differ from each other and from a
+// new profile's values.
+void TestProfileFile::fileWithEveryKeyLoadsAndSavesToTheSameBytes_data()
+{
+    QTest::addColumn<QByteArray>("contents");
+
+    QTest::newRow("busy") << QByteArray("[Options]\nBackupDir=/media/anna/Stick/\nChkDate=1\nChkDateTime=0\n"
+                                        "ChkDeleteDestination=1\nChkCopyFullPathName=0\nChkIncludeSysFiles=0\n"
+                                        "ChkIncludeHiddenFiles=0\nCbxShowProt=2\nCbxSaveProt=1\nCbxOpenProt=0\n"
+                                        "ChkProtForCopiedFiles=1\nRadProtDstPath=0\nRadProtUserPath=1\n"
+                                        "CbxProtPath=/home/anna/Berichte\nChkArchiveOnly=1\nChkResetArchive=1\n"
+                                        "ChkFromDate=1\nChkToDate=1\nEdtFromDate=02.01.2020\nEdtToDate=03.04.2021\n"
+                                        "ChkLastXDays=0\nEdtLastXDays=14\nLastVisibleFolder=/home/anna/Bilder\n"
+                                        "ChkShutdown=1\nChkCreateEmptyDirs=0\n"
+                                        "[Info]\nLblLastDate=17.05.2024 08:05:33\nLblCount=42\n"
+                                        "[Backup]\n0=/home/anna/Daten/|*.*||Ja|\n1=/srv/B\xc3\xbcro/|*.doc|~*|Nein|x\n"
+                                        "[Ignore]\n0=*.bak\n1=*.tmp\n"
+                                        "[IgnoreFolders]\n0=cache\n1=/home/anna/.cache\n");
+    const QByteArray allOff("[Options]\nBackupDir=/ziel/\nChkDate=0\nChkDateTime=0\n"
+                            "ChkDeleteDestination=0\nChkCopyFullPathName=0\nChkIncludeSysFiles=0\n"
+                            "ChkIncludeHiddenFiles=0\nCbxShowProt=0\nCbxSaveProt=2\nCbxOpenProt=1\n"
+                            "ChkProtForCopiedFiles=0\nRadProtDstPath=1\nRadProtUserPath=0\n"
+                            "CbxProtPath=\nChkArchiveOnly=0\nChkResetArchive=0\n"
+                            "ChkFromDate=0\nChkToDate=0\nEdtFromDate=29.02.2024\nEdtToDate=31.12.2023\n"
+                            "ChkLastXDays=0\nEdtLastXDays=x7\nLastVisibleFolder=/tmp/a b\n"
+                            "ChkShutdown=0\nChkCreateEmptyDirs=0\n"
+                            "[Info]\nLblLastDate=keine\nLblCount=kein Wert\n"
+                            "[Backup]\n0=/a/|*.*||Ja|\n");
+    QTest::newRow("all flags off") << allOff;
+    // One flag on at a time: a flag read into or written from another
+    // member shows as a second changed line.
+    for (const char *flag : {"ChkDate", "ChkDateTime", "ChkDeleteDestination", "ChkCopyFullPathName",
+                             "ChkIncludeSysFiles", "ChkIncludeHiddenFiles", "ChkProtForCopiedFiles", "ChkArchiveOnly",
+                             "ChkResetArchive", "ChkFromDate", "ChkToDate", "ChkLastXDays", "ChkShutdown",
+                             "ChkCreateEmptyDirs"}) {
+        const QByteArray off = "\n" + QByteArray(flag) + "=0\n";
+        QTest::newRow(flag) << QByteArray(allOff).replace(off, "\n" + QByteArray(flag) + "=1\n");
+    }
+}
+
+void TestProfileFile::fileWithEveryKeyLoadsAndSavesToTheSameBytes()
+{
+    QFETCH(QByteArray, contents);
+    const QString source = write(u"quelle.kvx"_qs, contents);
+    BackupProfile profile = BackupProfile::startValues(Today);
+    profile.resetToNew(Today);
+    QVERIFY(m_file->LoadProfile(source, profile).loaded);
+
+    const QString copy = m_tree->filePath(u"kopie.kvx"_qs);
+    m_file->SaveProfile(copy, profile);
+    QCOMPARE(readBytes(copy), contents);
 }
 
 void TestProfileFile::saveThenLoadRestoresEveryField_data()
@@ -315,19 +369,19 @@ void TestProfileFile::saveThenLoadRestoresEveryField()
 
     BackupProfile original = saved == u"busy"_qs ? busyProfile() : profileByName(saved);
     // An explorer folder is always known when saving from the window.
-    if (original.LastVisibleFolder.isEmpty())
-        original.LastVisibleFolder = u"/home"_qs;
+    if (original.lastVisibleFolder.isEmpty())
+        original.lastVisibleFolder = u"/home"_qs;
     const QString path = m_tree->filePath(u"p.kvx"_qs);
     m_file->SaveProfile(path, original);
 
     BackupProfile loaded = profileByName(loadedInto);
     loaded.entries.clear();
-    loaded.EdtIgnore.clear();
-    loaded.EdtIgnoreFolders.clear();
+    loaded.ignoredFileMasks.clear();
+    loaded.ignoredFolders.clear();
     const ProfileLoadResult result = m_file->LoadProfile(path, loaded);
     QVERIFY(result.loaded);
     QCOMPARE(describe(loaded), describe(original));
-    QVERIFY(m_messages->requests().isEmpty());
+    QCOMPARE(result.error.kind, ProfileLoadError::Kind::None);
 }
 
 void TestProfileFile::missingFileShowsErrorAndChangesNothing_data()
@@ -346,15 +400,18 @@ void TestProfileFile::missingFileShowsErrorAndChangesNothing()
 
     BackupProfile profile = busyProfile();
     const QStringList before = describe(profile);
-    m_messages->setNextAnswer(MessageButton::Ok);
     const ProfileLoadResult result = m_file->LoadProfile(path, profile);
 
     QVERIFY(!result.loaded);
     QVERIFY(result.profileName.isEmpty());
     QVERIFY(result.caption.isEmpty());
     QCOMPARE(describe(profile), before);
-    QCOMPARE(m_messages->requests().size(), 1);
-    const MessageRequest box = m_messages->last();
+    QCOMPARE(result.error.kind, ProfileLoadError::Kind::Missing);
+    RecordingMessageService messages;
+    messages.setNextAnswer(MessageButton::Ok);
+    showProfileLoadError(messages, result);
+    QCOMPARE(messages.requests().size(), 1);
+    const MessageRequest box = messages.last();
     QCOMPARE(box.heading, u"Profildatei nicht vorhanden"_qs);
     QCOMPARE(box.text, u"Die Profildatei \""_qs + path + u"\" konnte nicht gefunden werden."_qs);
     QCOMPARE(box.kind, MessageKind::Error);
@@ -477,7 +534,7 @@ void TestProfileFile::loadReportsWindowTexts()
     QCOMPARE(result.statusText, u"Profil: "_qs + path);
     QCOMPARE(result.profileName, path);
     QCOMPARE(result.explorerFolder, explorerFolder);
-    QCOMPARE(profile.LastVisibleFolder, lastVisibleFolder);
+    QCOMPARE(profile.lastVisibleFolder, lastVisibleFolder);
 }
 
 void TestProfileFile::missingKeysKeepCurrentValues_data()
@@ -505,12 +562,12 @@ void TestProfileFile::missingKeysKeepCurrentValues()
     BackupProfile profile = profileByName(base);
     BackupProfile expected = profile;
     // The keys whose absence does not mean "keep the current value".
-    expected.BackupDir.clear();
-    expected.ChkFromDate = false;
-    expected.ChkToDate = false;
-    expected.CbxShowProt = rcAlways;
-    expected.CbxSaveProt = rcNever;
-    expected.CbxOpenProt = rcNever;
+    expected.destination.clear();
+    expected.fromDateOn = false;
+    expected.toDateOn = false;
+    expected.showReport = ReportChoice::Always;
+    expected.saveReport = ReportChoice::Never;
+    expected.openReport = ReportChoice::Never;
 
     QVERIFY(m_file->LoadProfile(path, profile).loaded);
     QCOMPARE(describe(profile), describe(expected));
@@ -571,15 +628,15 @@ void TestProfileFile::saveChoiceAndLegacyKey_data()
     QTest::addColumn<QByteArray>("options");
     QTest::addColumn<int>("saveChoice");
 
-    QTest::newRow("legacy on") << QByteArray("ChkSaveBericht=1") << int(rcAlways);
-    QTest::newRow("legacy off") << QByteArray("ChkSaveBericht=0") << int(rcNever);
-    QTest::newRow("legacy non-zero") << QByteArray("ChkSaveBericht=3") << int(rcAlways);
-    QTest::newRow("neither key") << QByteArray() << int(rcNever);
-    QTest::newRow("choice wins over legacy") << QByteArray("ChkSaveBericht=1\nCbxSaveProt=2") << int(rcOnErrors);
-    QTest::newRow("choice 0 wins over legacy") << QByteArray("CbxSaveProt=0\nChkSaveBericht=1") << int(rcNever);
-    QTest::newRow("choice -1 asks legacy") << QByteArray("CbxSaveProt=-1\nChkSaveBericht=1") << int(rcAlways);
-    QTest::newRow("choice not a number asks legacy") << QByteArray("CbxSaveProt=immer\nChkSaveBericht=1") << int(rcAlways);
-    QTest::newRow("choice out of range asks legacy") << QByteArray("CbxSaveProt=5\nChkSaveBericht=0") << int(rcNever);
+    QTest::newRow("legacy on") << QByteArray("ChkSaveBericht=1") << int(ReportChoice::Always);
+    QTest::newRow("legacy off") << QByteArray("ChkSaveBericht=0") << int(ReportChoice::Never);
+    QTest::newRow("legacy non-zero") << QByteArray("ChkSaveBericht=3") << int(ReportChoice::Always);
+    QTest::newRow("neither key") << QByteArray() << int(ReportChoice::Never);
+    QTest::newRow("choice wins over legacy") << QByteArray("ChkSaveBericht=1\nCbxSaveProt=2") << int(ReportChoice::OnErrors);
+    QTest::newRow("choice 0 wins over legacy") << QByteArray("CbxSaveProt=0\nChkSaveBericht=1") << int(ReportChoice::Never);
+    QTest::newRow("choice -1 asks legacy") << QByteArray("CbxSaveProt=-1\nChkSaveBericht=1") << int(ReportChoice::Always);
+    QTest::newRow("choice not a number asks legacy") << QByteArray("CbxSaveProt=immer\nChkSaveBericht=1") << int(ReportChoice::Always);
+    QTest::newRow("choice out of range asks legacy") << QByteArray("CbxSaveProt=5\nChkSaveBericht=0") << int(ReportChoice::Never);
 }
 
 void TestProfileFile::saveChoiceAndLegacyKey()
@@ -589,10 +646,10 @@ void TestProfileFile::saveChoiceAndLegacyKey()
 
     const QString path = write(u"alt.kvx"_qs, "[Options]\n" + options + "\n");
     BackupProfile profile = otherBusyProfile(); // CbxSaveProt 2 before
-    if (saveChoice == rcOnErrors)
-        profile.CbxSaveProt = rcNever;
+    if (saveChoice == int(ReportChoice::OnErrors))
+        profile.saveReport = ReportChoice::Never;
     QVERIFY(m_file->LoadProfile(path, profile).loaded);
-    QCOMPARE(profile.CbxSaveProt, saveChoice);
+    QCOMPARE(int(profile.saveReport), saveChoice);
 }
 
 void TestProfileFile::radioGroupOnLoad_data()
@@ -621,11 +678,11 @@ void TestProfileFile::radioGroupOnLoad()
 
     const QString path = write(u"p.kvx"_qs, "[Options]\n" + options + "\n");
     BackupProfile profile = BackupProfile::startValues(Today);
-    profile.setRadProtDstPath(dstBefore);
-    profile.setRadProtUserPath(!dstBefore);
+    profile.setReportInDestination(dstBefore);
+    profile.setReportInUserFolder(!dstBefore);
     QVERIFY(m_file->LoadProfile(path, profile).loaded);
-    QCOMPARE(profile.RadProtDstPath, dstAfter);
-    QCOMPARE(profile.RadProtUserPath, userAfter);
+    QCOMPARE(profile.reportInDestination, dstAfter);
+    QCOMPARE(profile.reportInUserFolder, userAfter);
 }
 
 void TestProfileFile::lists_data()
@@ -676,8 +733,8 @@ void TestProfileFile::lists()
     for (const BackupEntry &entry : std::as_const(profile.entries))
         lines << entry.toLine();
     QCOMPARE(lines, entries);
-    QCOMPARE(profile.EdtIgnore, ignore);
-    QCOMPARE(profile.EdtIgnoreFolders, ignoreFolders);
+    QCOMPARE(profile.ignoredFileMasks, ignore);
+    QCOMPARE(profile.ignoredFolders, ignoreFolders);
 }
 
 void TestProfileFile::saveUpdatesExistingFileInPlace()
@@ -706,15 +763,15 @@ void TestProfileFile::saveUpdatesExistingFileInPlace()
 
     BackupProfile profile = newProfile();
     QVERIFY(m_file->LoadProfile(path, profile).loaded);
-    QCOMPARE(profile.CbxSaveProt, int(rcAlways));
+    QCOMPARE(profile.saveReport, ReportChoice::Always);
     QCOMPARE(profile.entries.size(), 3);
 
-    profile.BackupDir = u"/neu/"_qs;
-    profile.ChkShutdown = false;
+    profile.destination = u"/neu/"_qs;
+    profile.shutdownAfterRun = false;
     profile.entries = {BackupEntry{u"/x/"_qs, u"*.*"_qs, {}, u"Ja"_qs, {}}};
-    profile.EdtIgnore.clear();
-    profile.EdtIgnoreFolders = {u"cache"_qs};
-    profile.LastVisibleFolder = u"/home"_qs;
+    profile.ignoredFileMasks.clear();
+    profile.ignoredFolders = {u"cache"_qs};
+    profile.lastVisibleFolder = u"/home"_qs;
     m_file->SaveProfile(path, profile);
 
     QCOMPARE(readBytes(path),
@@ -771,8 +828,8 @@ void TestProfileFile::emptyListsRemoveTheirSections()
     m_file->SaveProfile(path, busyProfile());
     BackupProfile emptied = busyProfile();
     emptied.entries.clear();
-    emptied.EdtIgnore.clear();
-    emptied.EdtIgnoreFolders.clear();
+    emptied.ignoredFileMasks.clear();
+    emptied.ignoredFolders.clear();
     m_file->SaveProfile(path, emptied);
 
     const TtbxIniFile ini(path);
@@ -784,18 +841,18 @@ void TestProfileFile::lineBreaksInValuesCannotAddKeys()
 {
     BackupProfile profile = busyProfile();
     profile.entries = {BackupEntry{u"/a/"_qs, u"*.*"_qs, {}, u"Ja"_qs, u"Zeile 1\nZeile 2\r\n[Options]"_qs}};
-    profile.EdtIgnore = {u"*.bak\n2=*.evil"_qs};
-    profile.CbxProtPath = u"/tmp\nBackupDir=/falsch/"_qs;
+    profile.ignoredFileMasks = {u"*.bak\n2=*.evil"_qs};
+    profile.reportFolder = u"/tmp\nBackupDir=/falsch/"_qs;
     const QString path = m_tree->filePath(u"p.kvx"_qs);
     m_file->SaveProfile(path, profile);
 
     BackupProfile loaded = newProfile();
     QVERIFY(m_file->LoadProfile(path, loaded).loaded);
-    QCOMPARE(loaded.BackupDir, profile.BackupDir);
+    QCOMPARE(loaded.destination, profile.destination);
     QCOMPARE(loaded.entries.size(), 1);
     QCOMPARE(loaded.entries.at(0).Pfad, u"/a/"_qs);
-    QCOMPARE(loaded.EdtIgnore.size(), 1);
-    QVERIFY(loaded.EdtIgnore.at(0).startsWith(u"*.bak"_qs));
+    QCOMPARE(loaded.ignoredFileMasks.size(), 1);
+    QVERIFY(loaded.ignoredFileMasks.at(0).startsWith(u"*.bak"_qs));
     QCOMPARE(TtbxIniFile(path).ReadSections(), (QStringList{u"Options"_qs, u"Info"_qs, u"Backup"_qs, u"Ignore"_qs, u"IgnoreFolders"_qs}));
 }
 
@@ -826,8 +883,8 @@ void TestProfileFile::writeStatisticsChangesOnlyInfoKeys()
     // written. The count is the file's plus one; the profile's own count
     // only counts when the file has none.
     BackupProfile profile = otherBusyProfile();
-    profile.LblLastDate = u"17.05.2024 08:05:33"_qs;
-    profile.LblCount = u"43"_qs;
+    profile.lastRunText = u"17.05.2024 08:05:33"_qs;
+    profile.runCount = u"43"_qs;
     ProfileFile::WriteStatistics(path, profile);
     QCOMPARE(readBytes(path), after);
 }
@@ -839,7 +896,7 @@ void TestProfileFile::writeStatisticsWithoutProfileNameWritesNothing()
     QVERIFY(QDir::setCurrent(m_tree->path()));
     BackupProfile profile = busyProfile();
     ProfileFile::WriteStatistics(QString(), profile);
-    QCOMPARE(profile.LblCount, u"43"_qs);
+    QCOMPARE(profile.runCount, u"43"_qs);
     const QStringList left = QDir(m_tree->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
     QDir::setCurrent(previous);
     QCOMPARE(left, QStringList());
@@ -1089,7 +1146,6 @@ void TestProfileFile::badInputLoadsAndLaterSaveKeepsData()
     BackupProfile reloaded = BackupProfile::startValues(Today);
     QVERIFY(m_file->LoadProfile(path, reloaded).loaded);
     QCOMPARE(describe(reloaded), loaded);
-    QVERIFY(m_messages->requests().isEmpty());
 }
 
 void TestProfileFile::hundredThousandEntries()
@@ -1106,7 +1162,7 @@ void TestProfileFile::hundredThousandEntries()
     QCOMPARE(profile.entries.size(), Count);
     QCOMPARE(profile.entries.first().toLine(), u"/daten/0/|*.*||Ja|Nr. 0"_qs);
     QCOMPARE(profile.entries.last().toLine(), u"/daten/99999/|*.*||Ja|Nr. 99999"_qs);
-    QCOMPARE(profile.EdtIgnore, QStringList{u"*.bak"_qs});
+    QCOMPARE(profile.ignoredFileMasks, QStringList{u"*.bak"_qs});
 
     m_file->SaveProfile(path, profile);
     BackupProfile reloaded = newProfile();

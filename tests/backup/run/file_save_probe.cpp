@@ -2,7 +2,6 @@
 // The fault tests run it under strace to kill it or make a system call fail in the middle of the save.
 #include "AppError.h"
 #include "DateTime.h"
-#include "MessageService.h"
 #include "ProfileFile.h"
 #include "ProgramSettingsFile.h"
 #include "RegistryStoreError.h"
@@ -17,13 +16,6 @@
 
 namespace {
 
-// A profile save asks nothing; a message would be a fault of the probe.
-class NoMessages final : public MessageService
-{
-public:
-    MessageButton show(const MessageRequest &) override { return MessageButton::Ok; }
-};
-
 // Two clearly different contents per kind: "alt" (few lines) and "neu" (many).
 int linesFor(const QString &variant)
 {
@@ -33,11 +25,10 @@ int linesFor(const QString &variant)
 void saveProfile(const QString &path, const QString &variant)
 {
     BackupProfile profile = BackupProfile::startValues(QDate(2024, 5, 17));
-    profile.BackupDir = u'/' + variant + u'/';
+    profile.destination = u'/' + variant + u'/';
     for (int i = 0; i < linesFor(variant); ++i)
         profile.entries.append(BackupEntry{QStringLiteral("/home/anna/%1/%2/").arg(variant).arg(i), u"*.*"_qs, {}, u"Ja"_qs, {}});
-    NoMessages messages;
-    ProfileFile(messages, u"Sarvento"_qs).SaveProfile(path, profile);
+    ProfileFile(u"Sarvento"_qs).SaveProfile(path, profile);
 }
 
 void saveSettings(const QString &path, const QString &variant)

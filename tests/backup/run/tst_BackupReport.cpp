@@ -141,9 +141,9 @@ private slots:
         QFETCH(QString, userPath);
         QFETCH(QString, expected);
         BackupProfile profile;
-        profile.setRadProtDstPath(dstPath);
-        profile.setRadProtUserPath(!dstPath);
-        profile.CbxProtPath = userPath;
+        profile.setReportInDestination(dstPath);
+        profile.setReportInUserFolder(!dstPath);
+        profile.reportFolder = userPath;
         QCOMPARE(ReportFile::folder(profile, u"/srv/backup/2024-05-17/"_qs), expected);
     }
 

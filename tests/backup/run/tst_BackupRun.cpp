@@ -62,17 +62,17 @@ struct Fixture
 
     Fixture()
     {
-        profile.BackupDir = tree.filePath(u"ziel/"_qs);
-        profile.CbxShowProt = rcNever;
+        profile.destination = tree.filePath(u"ziel/"_qs);
+        profile.showReport = ReportChoice::Never;
         // As loaded from ProfileText.
-        profile.LblCount = u"41"_qs;
+        profile.runCount = u"41"_qs;
         profName = tree.writeFile(u"Woche.kvx"_qs, ProfileText);
     }
 
     // The run count, in the profile and in its file, where the run reads it.
     void setCount(const QString &count)
     {
-        profile.LblCount = count;
+        profile.runCount = count;
         QByteArray text = ProfileText;
         tree.writeFile(u"Woche.kvx"_qs, text.replace("LblCount=41", "LblCount=" + count.toUtf8()));
     }
@@ -85,7 +85,7 @@ struct Fixture
     }
     QString destinationOf(const QString &relative) const
     {
-        return profile.BackupDir + tree.filePath(relative).mid(1);
+        return profile.destination + tree.filePath(relative).mid(1);
     }
     // Writes a file at the destination of a source file.
     void writeCopy(const QString &relativeSource, const QByteArray &contents, const QDateTime &modified = {})
@@ -114,7 +114,7 @@ private slots:
         // b has an older copy, gleich an up-to-date one.
         f.writeCopy(u"quelle/unter/b.txt"_qs, "alt", OldTime);
         f.writeCopy(u"quelle/gleich.txt"_qs, QByteArray(40960, 'c'), OldTime);
-        f.profile.CbxShowProt = rcAlways;
+        f.profile.showReport = ReportChoice::Always;
         QSignalSpy page(&f.run, &BackupRun::reportPageRequested);
         QSignalSpy started(&f.run, &BackupRun::progressStarted);
         QSignalSpy finished(&f.run, &BackupRun::progressFinished);
@@ -157,8 +157,8 @@ private slots:
         expected.replace("LblLastDate=keine", "LblLastDate=17.05.2024 08:05:39");
         expected.replace("LblCount=41", "LblCount=42");
         QCOMPARE(f.tree.readFile(u"Woche.kvx"_qs), expected);
-        QCOMPARE(f.profile.LblCount, u"42"_qs);
-        QCOMPARE(f.profile.LblLastDate, u"17.05.2024 08:05:39"_qs);
+        QCOMPARE(f.profile.runCount, u"42"_qs);
+        QCOMPARE(f.profile.lastRunText, u"17.05.2024 08:05:39"_qs);
     }
 
     void speedAndDuration_data()
@@ -201,7 +201,7 @@ private slots:
         // A folder where a copy should go makes that copy fail, also for root.
         f.writeCopy(u"q/a.txt/x"_qs, "x");
         f.writeCopy(u"q/c.txt/x"_qs, "x");
-        f.profile.CbxShowProt = rcOnErrors;
+        f.profile.showReport = ReportChoice::OnErrors;
         QSignalSpy page(&f.run, &BackupRun::reportPageRequested);
 
         f.run.BtnBackupClick(f.profile, f.profName);
@@ -226,7 +226,7 @@ private slots:
         QCOMPARE(f.run.returnCode(), int(rcErrors));
         QCOMPARE(f.run.report().LblFileFail, u"0"_qs);
         QCOMPARE(f.run.report().EdtFilesError, (QStringList{u"Ungültige Quellverzeichnisse:"_qs, missing}));
-        QCOMPARE(f.profile.LblCount, u"42"_qs);
+        QCOMPARE(f.profile.runCount, u"42"_qs);
     }
 
     void missingDriveChangesNothing()
@@ -234,7 +234,7 @@ private slots:
         Fixture f;
         f.tree.writeFile(u"q/a.txt"_qs, "a");
         f.addEntry(u"q"_qs);
-        f.profile.BackupDir = u"/mnt/sarvento-nicht-eingesteckt/Sicherung/"_qs;
+        f.profile.destination = u"/mnt/sarvento-nicht-eingesteckt/Sicherung/"_qs;
         f.messages.setNextAnswer(MessageButton::Ok);
         QSignalSpy started(&f.run, &BackupRun::progressStarted);
         f.run.BtnBackupClick(f.profile, f.profName);
@@ -254,7 +254,7 @@ private slots:
         Fixture f;
         f.tree.writeFile(u"q/a.txt"_qs, "a");
         f.addEntry(u"q"_qs);
-        f.profile.BackupDir = u"Sicherung//"_qs;
+        f.profile.destination = u"Sicherung//"_qs;
         f.messages.setNextAnswer(MessageButton::Ok);
         QSignalSpy started(&f.run, &BackupRun::progressStarted);
         f.run.BtnBackupClick(f.profile, f.profName);
@@ -264,7 +264,7 @@ private slots:
         QVERIFY2(f.messages.last().text.startsWith(u"Das Zielverzeichnis \"Sicherung//\" ist kein absoluter Pfad."_qs),
                  qPrintable(f.messages.last().text));
         QCOMPARE(started.size(), 0);
-        QCOMPARE(f.profile.BackupDir, u"Sicherung//"_qs);
+        QCOMPARE(f.profile.destination, u"Sicherung//"_qs);
         QCOMPARE(f.tree.readFile(u"Woche.kvx"_qs), ProfileText);
     }
 
@@ -283,7 +283,7 @@ private slots:
         if (withEntry)
             f.addEntry(u"q"_qs);
         if (dialogCancelled) {
-            f.profile.BackupDir.clear();
+            f.profile.destination.clear();
             f.dialogs.setNextResult(QString());
         }
         QSignalSpy started(&f.run, &BackupRun::progressStarted);
@@ -299,7 +299,7 @@ private slots:
         Fixture f;
         f.tree.writeFile(u"q/a.txt"_qs, "a");
         f.addEntry(u"q"_qs);
-        f.profile.BackupDir.clear();
+        f.profile.destination.clear();
         BackupRun unattended{{f.clock, f.messages, nullptr, f.system, &f.sound, f.drive}};
         f.messages.setNextAnswer(MessageButton::Ok);
         QSignalSpy started(&unattended, &BackupRun::progressStarted);
@@ -317,7 +317,7 @@ private slots:
         Fixture f;
         f.tree.writeFile(u"q/a.txt"_qs, "a");
         f.addEntry(u"q"_qs);
-        f.profile.BackupDir.clear();
+        f.profile.destination.clear();
         f.dialogs.setNextResult(f.tree.filePath(u"gewählt/"_qs));
         QSignalSpy chosen(&f.run, &BackupRun::destinationChosen);
         f.run.BtnBackupClick(f.profile, f.profName);
@@ -327,8 +327,8 @@ private slots:
         QCOMPARE(f.dialogs.calls().at(0).title, u"Verzeichnis wählen"_qs);
         QCOMPARE(f.dialogs.calls().at(0).folder, QString());
         QCOMPARE(chosen.size(), 1);
-        QCOMPARE(f.profile.BackupDir, f.tree.filePath(u"gewählt/"_qs));
-        QVERIFY(QFile::exists(f.profile.BackupDir + f.tree.filePath(u"q/a.txt"_qs).mid(1)));
+        QCOMPARE(f.profile.destination, f.tree.filePath(u"gewählt/"_qs));
+        QVERIFY(QFile::exists(f.profile.destination + f.tree.filePath(u"q/a.txt"_qs).mid(1)));
     }
 
     // Errors that escape the run reach the caller, after the block reason is
@@ -355,20 +355,20 @@ private slots:
         Fixture f;
         f.tree.writeFile(u"q/a.txt"_qs, "a");
         f.addEntry(u"q"_qs);
-        f.profile.ChkShutdown = true;
+        f.profile.shutdownAfterRun = true;
         f.run.setSoundFile(f.tree.writeFile(u"ende.wav"_qs, "RIFF"));
         QString reportPath;
         if (fault == u"mask")
-            f.profile.EdtIgnore = {u"["_qs};
+            f.profile.ignoredFileMasks = {u"["_qs};
         if (fault == u"count")
             f.setCount(u"viele"_qs);
         const QByteArray profileBefore = f.tree.readFile(u"Woche.kvx"_qs);
         if (fault == u"report") {
-            f.profile.CbxSaveProt = rcAlways;
-            f.profile.CbxOpenProt = rcAlways;
-            f.profile.setRadProtUserPath(true);
-            f.profile.CbxProtPath = f.tree.filePath(u"gibt-es-nicht"_qs);
-            reportPath = ReportFile::fileName(f.profile.CbxProtPath, f.clock.now());
+            f.profile.saveReport = ReportChoice::Always;
+            f.profile.openReport = ReportChoice::Always;
+            f.profile.setReportInUserFolder(true);
+            f.profile.reportFolder = f.tree.filePath(u"gibt-es-nicht"_qs);
+            reportPath = ReportFile::fileName(f.profile.reportFolder, f.clock.now());
             message = message.arg(reportPath);
         }
         QSignalSpy finished(&f.run, &BackupRun::progressFinished);
@@ -414,7 +414,7 @@ private slots:
         f.setCount(count);
         f.run.BtnBackupClick(f.profile, f.profName);
         QCOMPARE(f.run.returnCode(), int(rcOk));
-        QCOMPARE(f.profile.LblCount, next);
+        QCOMPARE(f.profile.runCount, next);
         const QByteArray text = f.tree.readFile(u"Woche.kvx"_qs);
         QVERIFY2(text.contains("\r\nLblCount=" + next.toUtf8() + "\r\n"), text.constData());
     }
@@ -428,12 +428,12 @@ private slots:
         QTest::addColumn<bool>("autoClose");
         QTest::addColumn<bool>("hideProgress");
         QTest::addColumn<bool>("pageRequested");
-        QTest::newRow("never") << int(rcNever) << true << false << false << false;
-        QTest::newRow("always, clean run") << int(rcAlways) << false << false << false << true;
-        QTest::newRow("on errors, clean run") << int(rcOnErrors) << false << false << false << false;
-        QTest::newRow("on errors, with error") << int(rcOnErrors) << true << false << false << true;
-        QTest::newRow("always, program ends after the run") << int(rcAlways) << true << true << false << false;
-        QTest::newRow("always, progress hidden") << int(rcAlways) << false << false << true << true;
+        QTest::newRow("never") << int(ReportChoice::Never) << true << false << false << false;
+        QTest::newRow("always, clean run") << int(ReportChoice::Always) << false << false << false << true;
+        QTest::newRow("on errors, clean run") << int(ReportChoice::OnErrors) << false << false << false << false;
+        QTest::newRow("on errors, with error") << int(ReportChoice::OnErrors) << true << false << false << true;
+        QTest::newRow("always, program ends after the run") << int(ReportChoice::Always) << true << true << false << false;
+        QTest::newRow("always, progress hidden") << int(ReportChoice::Always) << false << false << true << true;
     }
     void reportPageAndProgressDisplay()
     {
@@ -447,7 +447,7 @@ private slots:
         f.addEntry(u"q"_qs);
         if (withError)
             f.addEntry(u"fehlt"_qs);
-        f.profile.CbxShowProt = showProt;
+        f.profile.showReport = ReportChoice(showProt);
         f.run.setAutoClose(autoClose);
         f.run.setHideProgressDialog(hideProgress);
         QSignalSpy page(&f.run, &BackupRun::reportPageRequested);
@@ -468,14 +468,14 @@ private slots:
     void cancelBetweenFiles()
     {
         Fixture f;
-        f.profile.ChkShutdown = true;
-        const QString lastDate = f.profile.LblLastDate;
+        f.profile.shutdownAfterRun = true;
+        const QString lastDate = f.profile.lastRunText;
         for (const char *name : {"a", "b", "c"})
             f.tree.writeFile(u"q/"_qs + QLatin1String(name), name);
         f.addEntry(u"q"_qs);
-        f.profile.ChkCreateEmptyDirs = true;
+        f.profile.createEmptyFolders = true;
         f.tree.makeFolder(u"q/leer"_qs);
-        f.profile.CbxSaveProt = rcAlways;
+        f.profile.saveReport = ReportChoice::Always;
         // The user clicks "Abbrechen" while the first file is shown and answers
         // Ja; the run's thread goes on once the question is answered.
         f.messages.setNextAnswer(MessageButton::Yes);
@@ -506,8 +506,8 @@ private slots:
         QVERIFY(QString::fromUtf16(reinterpret_cast<const char16_t *>(reportBytes.constData()), reportBytes.size() / 2)
                     .contains(u"Die Sicherung wurde abgebrochen.\r\n"_qs));
         // No statistics, in the profile or its file, and no power-off.
-        QCOMPARE(f.profile.LblCount, u"41"_qs);
-        QCOMPARE(f.profile.LblLastDate, lastDate);
+        QCOMPARE(f.profile.runCount, u"41"_qs);
+        QCOMPARE(f.profile.lastRunText, lastDate);
         QCOMPARE(f.tree.readFile(u"Woche.kvx"_qs), ProfileText);
         QCOMPARE(f.system.calls, (QStringList{u"block Es wird eine Sicherung durchgeführt."_qs, u"unblock"_qs}));
     }
@@ -519,11 +519,11 @@ private slots:
         QTest::addColumn<bool>("withError");
         QTest::addColumn<bool>("written");
         QTest::addColumn<bool>("opened");
-        QTest::newRow("never") << int(rcNever) << int(rcAlways) << true << false << false;
-        QTest::newRow("always, opened") << int(rcAlways) << int(rcAlways) << false << true << true;
-        QTest::newRow("always, not opened") << int(rcAlways) << int(rcNever) << false << true << false;
-        QTest::newRow("on errors, clean run") << int(rcOnErrors) << int(rcOnErrors) << false << false << false;
-        QTest::newRow("on errors, failed copy") << int(rcOnErrors) << int(rcOnErrors) << true << true << true;
+        QTest::newRow("never") << int(ReportChoice::Never) << int(ReportChoice::Always) << true << false << false;
+        QTest::newRow("always, opened") << int(ReportChoice::Always) << int(ReportChoice::Always) << false << true << true;
+        QTest::newRow("always, not opened") << int(ReportChoice::Always) << int(ReportChoice::Never) << false << true << false;
+        QTest::newRow("on errors, clean run") << int(ReportChoice::OnErrors) << int(ReportChoice::OnErrors) << false << false << false;
+        QTest::newRow("on errors, failed copy") << int(ReportChoice::OnErrors) << int(ReportChoice::OnErrors) << true << true << true;
     }
     void reportFileAndOpening()
     {
@@ -537,10 +537,10 @@ private slots:
         f.addEntry(u"q"_qs);
         if (withError)
             f.addEntry(u"fehlt"_qs);
-        f.profile.CbxSaveProt = save;
-        f.profile.CbxOpenProt = open;
-        f.profile.ChkDate = true;
-        f.profile.ChkProtForCopiedFiles = false;
+        f.profile.saveReport = ReportChoice(save);
+        f.profile.openReport = ReportChoice(open);
+        f.profile.appendDate = true;
+        f.profile.reportCopiedFiles = false;
         f.run.BtnBackupClick(f.profile, f.profName);
 
         // With the date option the report lies in the run's dated folder.
@@ -573,7 +573,7 @@ private slots:
         Fixture f;
         f.tree.writeFile(u"q/a.txt"_qs, "a");
         f.addEntry(u"q"_qs);
-        f.profile.ChkShutdown = shutdown;
+        f.profile.shutdownAfterRun = shutdown;
         QString soundPath;
         if (!sound.isEmpty()) {
             soundPath = f.tree.filePath(sound);
@@ -606,8 +606,8 @@ private slots:
         Fixture f;
         f.tree.writeFile(u"q/a.txt"_qs, "a");
         f.addEntry(u"q"_qs);
-        f.profile.ChkDate = true;
-        f.profile.ChkDeleteDestination = deleteFirst;
+        f.profile.appendDate = true;
+        f.profile.deleteInDestination = deleteFirst;
         f.tree.writeFile(u"ziel/2024-05-17/alt/rest.txt"_qs, "von heute früh");
         f.tree.writeFile(u"ziel/2024-05-16/gestern.txt"_qs, "von gestern");
         QStringList seen;
@@ -641,8 +641,8 @@ private slots:
         BackupRun run{{f.clock, f.messages, &f.dialogs, f.system, &f.sound, drive}};
         f.tree.writeFile(u"q/a.txt"_qs, "a");
         f.addEntry(u"q"_qs);
-        f.profile.BackupDir = stick;
-        f.profile.ChkDate = true;
+        f.profile.destination = stick;
+        f.profile.appendDate = true;
         f.messages.setUnscriptedAnswer(MessageButton::Ok);
 
         run.BtnBackupClick(f.profile, f.profName);
@@ -653,7 +653,7 @@ private slots:
         QCOMPARE(f.tree.readFile(u"Woche.kvx"_qs), ProfileText);
 
         // With the final "/" the dated folder is on the stick and the run goes ahead.
-        f.profile.BackupDir = stick + u"/"_qs;
+        f.profile.destination = stick + u"/"_qs;
         run.setReturnCode(rcOk);
         run.BtnBackupClick(f.profile, f.profName);
         QCOMPARE(run.returnCode(), int(rcOk));
@@ -666,7 +666,7 @@ private slots:
         Fixture f;
         f.tree.writeFile(u"q/a.txt"_qs, "a");
         f.addEntry(u"q"_qs);
-        f.profile.ChkShutdown = true;
+        f.profile.shutdownAfterRun = true;
         f.system.powerOffRefusal = u"logind: CanPowerOff = no"_qs;
         f.messages.setNextAnswer(MessageButton::Ok);
         f.run.BtnBackupClick(f.profile, f.profName);
@@ -685,8 +685,8 @@ private slots:
         f.tree.writeFile(u"q/a.txt"_qs, "a");
         f.addEntry(u"q"_qs);
         QVERIFY(QFile::link(f.tree.path(), f.tree.filePath(u"verweis"_qs)));
-        f.profile.BackupDir = f.tree.filePath(u"verweis/"_qs);
-        f.profile.ChkDeleteDestination = true;
+        f.profile.destination = f.tree.filePath(u"verweis/"_qs);
+        f.profile.deleteInDestination = true;
         f.messages.setNextAnswer(MessageButton::Ok);
         QSignalSpy started(&f.run, &BackupRun::progressStarted);
         f.run.BtnBackupClick(f.profile, f.profName);
@@ -705,7 +705,7 @@ private slots:
         Fixture f;
         f.tree.writeFile(u"q/a.txt"_qs, "a");
         f.addEntry(u"q"_qs);
-        f.profile.CbxSaveProt = rcAlways;
+        f.profile.saveReport = ReportChoice::Always;
         QVERIFY(QFile::rename(f.profName, f.tree.filePath(u"Woche-alt.kvx"_qs)));
         f.run.BtnBackupClick(f.profile, f.profName);
         QCOMPARE(f.run.returnCode(), int(rcErrors));
@@ -723,7 +723,7 @@ private slots:
         f.tree.writeFile(u"q/a.txt"_qs, "a");
         f.addEntry(u"q"_qs);
         f.run.BtnBackupClick(f.profile, QString());
-        QCOMPARE(f.profile.LblCount, u"42"_qs);
+        QCOMPARE(f.profile.runCount, u"42"_qs);
         QCOMPARE(f.tree.readFile(u"Woche.kvx"_qs), ProfileText);
         QCOMPARE(f.run.report().ProfName, QString());
     }

@@ -164,8 +164,7 @@ private slots:
             BackupProfile profile = f.window.currentProfile();
             profile.entries.append(BackupEntry{missing, u"*.*"_qs, QString(), u"Ja"_qs, QString()});
             const QString path = f.tree.filePath(u"Zwei.kvx"_qs);
-            RecordingMessageService quiet;
-            ProfileFile(quiet, u"Sarvento"_qs).SaveProfile(path, profile);
+            ProfileFile(u"Sarvento"_qs).SaveProfile(path, profile);
             f.dialogs.setNextResult(path);
             f.action("ActFileLoad")->trigger();
         }

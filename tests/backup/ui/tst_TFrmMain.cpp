@@ -24,9 +24,8 @@ namespace {
 
 BackupProfile loadFile(const QString &path)
 {
-    RecordingMessageService messages;
     BackupProfile profile = BackupProfile::startValues(QDate(2024, 5, 17));
-    ProfileFile(messages, QStringLiteral("Sarvento")).LoadProfile(path, profile);
+    ProfileFile(QStringLiteral("Sarvento")).LoadProfile(path, profile);
     return profile;
 }
 
@@ -154,14 +153,14 @@ private slots:
         QCOMPARE(f.window.windowTitle(), u"Sarvento - Woche.kvx"_qs);
         QCOMPARE(f.window.statusText(), u"Profil: "_qs + path);
         QCOMPARE(f.window.recentProfiles(), QStringList{path});
-        QCOMPARE(loadFile(path).BackupDir, u"/sicherung/"_qs);
+        QCOMPARE(loadFile(path).destination, u"/sicherung/"_qs);
 
         // A named, unchanged profile cannot be saved; a change saves without a dialog.
         QVERIFY(!f.action("ActFileSave")->isEnabled());
         f.child<QCheckBox>("ChkShutdown")->click();
         f.action("ActFileSave")->trigger();
         QCOMPARE(f.dialogs.calls().size(), 2);
-        QVERIFY(loadFile(path).ChkShutdown);
+        QVERIFY(loadFile(path).shutdownAfterRun);
     }
 
     void saveAsAlwaysShowsTheDialogAndReplacesTheChosenFile()
@@ -180,7 +179,7 @@ private slots:
         QCOMPARE(f.dialogs.calls().at(0).folder, first);
         QCOMPARE(f.window.profileName(), existing);
         const BackupProfile replaced = loadFile(existing);
-        QCOMPARE(replaced.BackupDir, u"/eins/"_qs);
+        QCOMPARE(replaced.destination, u"/eins/"_qs);
         QCOMPARE(replaced.entries.size(), 1);
         QCOMPARE(f.window.recentProfiles(), QStringList{existing});
     }
@@ -207,7 +206,7 @@ private slots:
         QAction *recentA = recentAction(f.window, a);
         QVERIFY(recentA != nullptr);
         recentA->trigger();
-        QVERIFY(loadFile(b).ChkArchiveOnly);
+        QVERIFY(loadFile(b).archiveOnly);
         QCOMPARE(f.window.profileName(), a);
         QCOMPARE(f.child<QLineEdit>("EdtZiel")->text(), u"/ziel-a/"_qs);
         QVERIFY(!f.child<QCheckBox>("ChkArchiveOnly")->isChecked());
@@ -308,7 +307,7 @@ private slots:
         f.child<QCheckBox>("ChkLastXDays")->click();
         QTest::keyClicks(f.child<QLineEdit>("EdtLastXDays"), u"1a-2"_qs);
         QCOMPARE(f.child<QLineEdit>("EdtLastXDays")->text(), u"12"_qs);
-        QCOMPARE(f.window.currentProfile().EdtLastXDays, u"12"_qs);
+        QCOMPARE(f.window.currentProfile().lastDaysText, u"12"_qs);
     }
 
     void destinationFolderCommand()
@@ -343,7 +342,7 @@ private slots:
         QCOMPARE(ini.ReadInteger(u"FrmMain"_qs, u"PC"_qs, -1), TFrmMain::PageOptions);
         QCOMPARE(ini.ReadString(u"MRU"_qs, u"0"_qs, QString()), QString()); // opened from the command line only
         QVERIFY(ini.ValueExists(u"FrmMain"_qs, u"Width"_qs));
-        QVERIFY(!loadFile(path).ChkResetArchive);
+        QVERIFY(!loadFile(path).resetArchive);
     }
 
     void failedSaveOnCloseKeepsTheWindowAndTheEdits()
@@ -369,13 +368,13 @@ private slots:
         QVERIFY(f.window.isVisible());
         QVERIFY(f.window.isModified());
         QVERIFY(f.action("ActFileSave")->isEnabled());
-        QVERIFY(!loadFile(path).ChkResetArchive);
+        QVERIFY(!loadFile(path).resetArchive);
 
         // "Speichern unter" still keeps the edits; then the window closes without asking.
         const QString elsewhere = f.tree.filePath(u"Gerettet.kvx"_qs);
         f.dialogs.setNextResult(elsewhere);
         f.action("ActFileSaveAs")->trigger();
-        QVERIFY(loadFile(elsewhere).ChkResetArchive);
+        QVERIFY(loadFile(elsewhere).resetArchive);
         QVERIFY(!f.window.isModified());
         QVERIFY(f.window.close());
         QCOMPARE(f.messages.headings().size(), 2);
@@ -409,7 +408,7 @@ private slots:
         // Writable again: "Speichern" now keeps the edits and closing asks nothing.
         readOnly.reset();
         f.action("ActFileSave")->trigger();
-        QVERIFY(loadFile(path).ChkResetArchive);
+        QVERIFY(loadFile(path).resetArchive);
         QVERIFY(!f.action("ActFileSave")->isEnabled());
         QVERIFY(f.window.close());
         QCOMPARE(f.messages.headings().size(), 2);
@@ -457,16 +456,16 @@ private slots:
         QVERIFY(!f.window.isModified());
         const BackupProfile shown = f.window.currentProfile();
         const BackupProfile stored = loadFile(path);
-        QCOMPARE(shown.EdtIgnore, (QStringList{u"*.bak"_qs, u"*.tmp"_qs}));
-        QCOMPARE(shown.EdtIgnoreFolders, QStringList{u"/tmp/"_qs});
-        QCOMPARE(shown.EdtToDate, QDate(2024, 2, 1));
-        QCOMPARE(shown.CbxProtPath, u"/berichte/"_qs);
-        QVERIFY(shown.RadProtUserPath && !shown.RadProtDstPath);
-        QVERIFY(shown.ChkDeleteDestination && shown.ChkIncludeHiddenFiles && shown.ChkCreateEmptyDirs);
-        QCOMPARE(shown.CbxSaveProt, 2);
-        QCOMPARE(shown.CbxOpenProt, 1);
-        QCOMPARE(shown.EdtLastXDays, u"7"_qs);
-        QVERIFY(shown.ChkToDate);
+        QCOMPARE(shown.ignoredFileMasks, (QStringList{u"*.bak"_qs, u"*.tmp"_qs}));
+        QCOMPARE(shown.ignoredFolders, QStringList{u"/tmp/"_qs});
+        QCOMPARE(shown.toDate, QDate(2024, 2, 1));
+        QCOMPARE(shown.reportFolder, u"/berichte/"_qs);
+        QVERIFY(shown.reportInUserFolder && !shown.reportInDestination);
+        QVERIFY(shown.deleteInDestination && shown.includeHiddenFiles && shown.createEmptyFolders);
+        QCOMPARE(shown.saveReport, ReportChoice::OnErrors);
+        QCOMPARE(shown.openReport, ReportChoice::Always);
+        QCOMPARE(shown.lastDaysText, u"7"_qs);
+        QVERIFY(shown.toDateOn);
         QCOMPARE(shown.entries, stored.entries);
     }
 };

@@ -1,0 +1,11 @@
+#include "ErrorMessage.h"
+
+MessageRequest errorMessage(const QString &text)
+{
+    MessageRequest request;
+    request.heading = QStringLiteral("Fehler");
+    request.text = text;
+    request.kind = MessageKind::Error;
+    request.buttons = MessageButton::Ok;
+    return request;
+}
