@@ -153,9 +153,8 @@ void PreviewScan::judgeFile(const SelectedFiles &selection, size_t index, const 
 {
     const CopyCandidate &file = selection.files[index];
     const std::uint32_t target = selection.folders.at(file.folder).target;
-    const QString source = NativePath::display(selection.sourcePath(file));
     if (!enterTarget(selection, target)) {
-        addFile(source, file.size, PreviewReason::New);
+        addFile(selection, file, PreviewReason::New);
         m_copiesInto[target] = true;
         return;
     }
@@ -165,7 +164,7 @@ void PreviewScan::judgeFile(const SelectedFiles &selection, size_t index, const 
     }
     struct stat copy;
     if (fstatat(m_targetFd, file.name.constData(), &copy, AT_SYMLINK_NOFOLLOW) != 0) {
-        addFile(source, file.size, PreviewReason::New);
+        addFile(selection, file, PreviewReason::New);
         m_copiesInto[target] = true;
         return;
     }
@@ -196,15 +195,17 @@ void PreviewScan::judgeFile(const SelectedFiles &selection, size_t index, const 
         : CopyRule::judge(*m_traits, copy, sourceTime, sourceSize);
     if (verdict == CopyRule::Verdict::Current)
         return;
-    addFile(source, file.size,
+    addFile(selection, file,
             verdict == CopyRule::Verdict::Outdated ? PreviewReason::SourceNewer : PreviewReason::HourOffset);
     if (verdict == CopyRule::Verdict::Outdated)
         m_copiesInto[target] = true;
 }
 
-void PreviewScan::addFile(const QString &path, qint64 size, PreviewReason reason)
+// The path is made only for a file that is listed: an unchanged tree costs no texts.
+void PreviewScan::addFile(const SelectedFiles &selection, const CopyCandidate &file, PreviewReason reason)
 {
-    m_preview.files.push_back({path, size, reason});
+    const qint64 size = file.size;
+    m_preview.files.push_back({NativePath::display(selection.sourcePath(file)), size, reason});
     switch (reason) {
     case PreviewReason::New:
         ++m_preview.countNew;

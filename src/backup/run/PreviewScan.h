@@ -11,6 +11,7 @@
 #include <vector>
 
 struct BackupProfile;
+struct CopyCandidate;
 struct FileSystemTraits;
 struct SelectedFiles;
 class Clock;
@@ -47,7 +48,7 @@ private:
     void judgeFiles(const FileSelector &selector);
     void judgeFile(const SelectedFiles &selection, size_t index, const struct timespec &listedTime);
     bool enterTarget(const SelectedFiles &selection, std::uint32_t target);
-    void addFile(const QString &path, qint64 size, PreviewReason reason);
+    void addFile(const SelectedFiles &selection, const CopyCandidate &file, PreviewReason reason);
     void noteNewFolders(const SelectedFiles &selection);
     void failWith(int returnCode, const QString &line);
 

@@ -39,6 +39,8 @@ TFrmPreview::TFrmPreview(const BackupPreview &preview, QWidget *parent)
     ui->TblFiles->horizontalHeader()->setSectionResizeMode(PreviewTableModel::ColumnSize,
                                                           QHeaderView::ResizeToContents);
     ui->TblFiles->horizontalHeader()->setStretchLastSection(true);
+    // One line of text per row, as in the program's other lists.
+    ui->TblFiles->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
 
     ui->CbxReason->addItem(AllReasons);
     for (PreviewReason reason : {PreviewReason::New, PreviewReason::SourceNewer, PreviewReason::HourOffset})
