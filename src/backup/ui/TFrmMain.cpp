@@ -813,6 +813,9 @@ void TFrmMain::ActPreviewExecute()
                   ProgramSettingsFile(m_services.settingsFileName).dataFolder(), FProfName});
     QApplication::restoreOverrideCursor();
     TFrmPreview window(preview, this);
+    HelpContext::set(&window, MainHelpContext); // the preview is described with the main window
+    if (m_helpInstalled)
+        HelpContext::bindKey(&window, [this](int helpContext) { showHelp(helpContext); });
     if (window.exec() == QDialog::Accepted)
         BtnBackupClick();
 }
