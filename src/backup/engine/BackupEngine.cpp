@@ -4,6 +4,7 @@
 #include "DestinationSnapshot.h"
 
 #include "NativePath.h"
+#include "RunRecords.h"
 #include "tbxGlobals.h"
 
 #include <QScopeGuard>
@@ -16,6 +17,8 @@ BackupEngine::BackupEngine(const BackupProfile &profile, const Clock &clock, Cop
     , m_selector(profile, clock, progress)
     , m_copy(profile, progress, m_counters)
 {
+    // Names a run before it in this process had to leave behind count as a dead run's from now on.
+    RunRecords::beginRun();
 }
 
 void BackupEngine::RunEntries(const QString &globalExclusion, QStringList &errorList, QStringList &copiedList,

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <ctime>
 #include <fcntl.h>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <sys/file.h>
@@ -51,7 +52,8 @@ void dropWhenDead(int folderFd, const char *name)
     close(fd);
 }
 
-// This process's record: made with the id, locked until the process ends.
+// A run's record: made with the id, locked until the run that kept it is
+// followed by another one, or else until the process ends.
 // Without a state folder the id still marks the run's names; a killed run
 // then leaves them behind, which loses nothing.
 class OwnRecord final
@@ -88,6 +90,7 @@ public:
 
     const QByteArray &id() const { return m_id; }
     void keep() { m_keep = true; }
+    bool kept() const { return m_keep; }
 
 private:
     // Only records older than the bound are opened, so a run pays one listing.
@@ -108,10 +111,15 @@ private:
     std::atomic<bool> m_keep = false;
 };
 
+std::mutex g_recordMutex;
+std::unique_ptr<OwnRecord> g_record; // the current run's; ended with the process
+
+// Called with g_recordMutex held.
 OwnRecord &ownRecord()
 {
-    static OwnRecord record;
-    return record;
+    if (!g_record)
+        g_record = std::make_unique<OwnRecord>();
+    return *g_record;
 }
 
 } // namespace
@@ -124,14 +132,23 @@ QByteArray RunRecords::folder()
     return state + "/Sarvento/runs";
 }
 
-const QByteArray &RunRecords::ownId()
+QByteArray RunRecords::ownId()
 {
+    const std::lock_guard<std::mutex> guard(g_recordMutex);
     return ownRecord().id();
 }
 
 void RunRecords::keepOwnRecord()
 {
+    const std::lock_guard<std::mutex> guard(g_recordMutex);
     ownRecord().keep();
+}
+
+void RunRecords::beginRun()
+{
+    const std::lock_guard<std::mutex> guard(g_recordMutex);
+    if (g_record && g_record->kept())
+        g_record.reset();
 }
 
 // A run found dead stays dead; a live or unknown one is asked again next time.

@@ -5,7 +5,7 @@
 #include <QByteArrayView>
 
 // Every temporary name a run makes carries the run's id (TemporaryName). The
-// run (the process) records itself as an empty file named after its id in
+// run records itself as an empty file named after its id in
 // $XDG_STATE_HOME/Sarvento/runs (else ~/.local/state/Sarvento/runs), holds
 // an flock on it for its whole life and removes it at its end. A record that
 // nobody locks belongs to a run that was killed: names with its id are
@@ -17,12 +17,17 @@ namespace RunRecords {
 
 inline constexpr int IdLength = 8;
 
-// This process's run id; its record is made and locked on the first call.
-const QByteArray &ownId();
+// The current run's id; its record is made and locked on the first call.
+QByteArray ownId();
 // This run leaves names behind that a later run must take for a killed
 // run's (a copy whose last time-stamp failed keeps its marker): its record
 // stays when the process ends, unlocked, so that it counts as dead.
 void keepOwnRecord();
+// A new run of the same process begins (the window runs many). A record the
+// run before kept is let go now, unlocked, so that this run already takes its
+// names for a dead run's; the next ownId() makes a record of its own. A
+// record nobody kept simply goes on.
+void beginRun();
 // Whether `id` names a recorded run of this user that no longer runs.
 bool isDead(QByteArrayView id);
 // The folder of the records.

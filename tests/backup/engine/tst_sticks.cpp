@@ -85,6 +85,7 @@ private slots:
     void anHourOffAfterADaylightSavingChangeIsNotNewer();
     void changesOnAStickReadInItsOwnOffset_data();
     void changesOnAStickReadInItsOwnOffset();
+    void failedTimeStampAfterRenameIsHealed_data();
     void failedTimeStampAfterRenameIsHealed();
     void killBetweenRenameAndTimeStampIsHealed_data();
     void killBetweenRenameAndTimeStampIsHealed();
@@ -273,8 +274,16 @@ void TestSticks::changesOnAStickReadInItsOwnOffset()
 // On fusefat the time-stamp after the rename fails for one copy (the
 // driver cannot write it): the copy keeps the time of the rename, newer than
 // its source. The next run copies it again, so the stick ends an exact mirror.
+void TestSticks::failedTimeStampAfterRenameIsHealed_data()
+{
+    QTest::addColumn<bool>("sameProcess");
+    QTest::newRow("next run in another process") << false;
+    QTest::newRow("next run in the same process (the window)") << true;
+}
+
 void TestSticks::failedTimeStampAfterRenameIsHealed()
 {
+    QFETCH(bool, sameProcess);
     const QByteArray library = qgetenv("FAULTINJECT_LIBRARY");
     if (library.isEmpty())
         QSKIP("the fault-injection library is not built");
@@ -291,7 +300,7 @@ void TestSticks::failedTimeStampAfterRenameIsHealed()
 
     QProcess child;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(ChildModeVariable, "copy");
+    environment.insert(ChildModeVariable, sameProcess ? "copy-twice" : "copy");
     environment.insert("LD_PRELOAD", QString::fromLocal8Bit(library));
     environment.insert("FAULTINJECT_UTIMENSAT_EIO", dst + "/a.txt");
     child.setProcessEnvironment(environment);
@@ -299,6 +308,15 @@ void TestSticks::failedTimeStampAfterRenameIsHealed()
     QVERIFY(child.waitForFinished(60000));
     QCOMPARE(child.exitStatus(), QProcess::NormalExit);
     QCOMPARE(tree.readFile("stick/Sicherung/a.txt"), QByteArray("neue Fassung"));
+    if (sameProcess) {
+        // The second run of the child, without the fault, healed the copy.
+        QCOMPARE(child.readAllStandardOutput().trimmed(), QByteArray("neu=0 aktualisiert=1"));
+        QCOMPARE(qint64(mtimeOf(dst + "/a.txt").tv_sec) / 2, qint64(1700000100) / 2);
+        QCOMPARE(copiedCount(runEngine(src, dst)), 0);
+        const QStringList left = QDir(dst).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        QCOMPARE(left, (QStringList{"a.txt", "b.txt"}));
+        return;
+    }
     QVERIFY(qint64(mtimeOf(dst + "/a.txt").tv_sec) / 2 != qint64(1700000100) / 2); // the fault hit
 
     const RunResult next = runEngine(src, dst);
@@ -369,7 +387,12 @@ int main(int argc, char *argv[])
     const QByteArray mode = qgetenv(ChildModeVariable);
     QCoreApplication app(argc, argv);
     if (!mode.isEmpty() && argc == 3) {
-        const RunResult result = runEngine(QString::fromLocal8Bit(argv[1]), QString::fromLocal8Bit(argv[2]));
+        RunResult result = runEngine(QString::fromLocal8Bit(argv[1]), QString::fromLocal8Bit(argv[2]));
+        if (mode == "copy-twice") {
+            // A second run in the same process, as the window makes it, without the fault.
+            qunsetenv("FAULTINJECT_UTIMENSAT_EIO");
+            result = runEngine(QString::fromLocal8Bit(argv[1]), QString::fromLocal8Bit(argv[2]));
+        }
         std::printf("neu=%d aktualisiert=%d\n", result.counters.FFileCountNew, result.counters.FFileCountUpdated);
         return 0;
     }

@@ -40,15 +40,21 @@ void resizeOnScreen(QWidget &window, const QSize &size)
     window.resize(size.boundedTo(window.screen()->availableGeometry().size()));
 }
 
+// The widget as it is drawn now, without letting events run first.
+bool saveAsShown(QWidget &widget, const QString &folder, const QString &name)
+{
+    const QString path = folder + QStringLiteral("/") + name + QStringLiteral(".png");
+    const bool ok = widget.grab().save(path);
+    QTextStream(ok ? stdout : stderr) << (ok ? "gespeichert: " : "FEHLER: ") << path << '\n';
+    return ok;
+}
+
 bool save(QWidget &widget, const QString &folder, const QString &name)
 {
     // Layouts settle over several passes of the event loop (a page just
     // switched to, a longer text); the picture shows them settled.
     QTest::qWait(100);
-    const QString path = folder + QStringLiteral("/") + name + QStringLiteral(".png");
-    const bool ok = widget.grab().save(path);
-    QTextStream(ok ? stdout : stderr) << (ok ? "gespeichert: " : "FEHLER: ") << path << '\n';
-    return ok;
+    return saveAsShown(widget, folder, name);
 }
 
 // The entry page with a dozen entries and the dialogs of the entry commands.
@@ -177,7 +183,8 @@ bool saveDeletionPicture(WindowFixture &f, const QString &folder, const QString 
                 return;
             lastCount = model.LblNr;
             saved = true;
-            ok = save(window, folder, QStringLiteral("sarvento-fortschritt-loeschen")) && ok;
+            // At once: events let through first could already show the next phase.
+            ok = saveAsShown(window, folder, QStringLiteral("sarvento-fortschritt-loeschen")) && ok;
         },
         [](TFrmProgress &, ProgressModel &) {});
     if (!saved)

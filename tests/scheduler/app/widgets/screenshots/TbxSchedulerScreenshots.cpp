@@ -11,8 +11,11 @@
 #include <QComboBox>
 #include <QDir>
 #include <QMenu>
+#include <QScreen>
 #include <QTabWidget>
 #include <QTextStream>
+
+#include <algorithm>
 
 namespace {
 
@@ -107,7 +110,9 @@ int main(int argc, char *argv[])
     backup.SetLastExecResult(QStringLiteral("Beendet mit Exitcode 3"));
     emit f.app.taskChanged(&backup);
     const QSize size = f.window.size();
-    f.window.resize(size.width() + 200, size.height()); // room for the whole result text
+    // Room for the whole result text, as far as the screen allows.
+    const int screenWidth = f.window.screen()->availableGeometry().width();
+    f.window.resize(std::min(size.width() + 200, std::max(size.width(), screenWidth)), size.height());
     ok = save(f.window, folder, QStringLiteral("tbxscheduler-fehlgeschlagen")) && ok;
     f.window.resize(size);
     backup.SetLastExecResult(QStringLiteral("OK"));
