@@ -1,6 +1,7 @@
 #include "CopyEngine.h"
 
 #include "CopyProgress.h"
+#include "CopyRule.h"
 #include "FileAttributes.h"
 #include "WindowsName.h"
 
@@ -10,27 +11,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <utility>
-
-namespace {
-
-constexpr qint64 Millisecond = 1000 * 1000;
-constexpr qint64 Hour = 3600LL * 1000 * Millisecond;
-
-qint64 nanoseconds(const struct timespec &time)
-{
-    return qint64(time.tv_sec) * 1000 * Millisecond + time.tv_nsec;
-}
-
-// Floor division, so times before 1970 fall into the right step too.
-qint64 step(qint64 value, qint64 granularity)
-{
-    qint64 quotient = value / granularity;
-    if (value % granularity < 0)
-        --quotient;
-    return quotient;
-}
-
-} // namespace
 
 CopyEngine::CopyEngine(const BackupProfile &profile, CopyProgress &progress, CopyCounters &counters)
     : m_profile(profile)
@@ -52,16 +32,7 @@ QString CopyEngine::ErrorLine(const QString &source, int errorNumber)
 
 bool CopyEngine::isOutdated(const struct stat &target, const struct timespec &sourceTime, qint64 sourceSize) const
 {
-    const FileSystemTraits &traits = m_copier.targetTraits();
-    const qint64 granularity = std::max(Millisecond, traits.timeGranularity);
-    const qint64 targetTime = nanoseconds(target.st_mtim);
-    const qint64 sourceStep = step(nanoseconds(sourceTime), granularity);
-    if (step(targetTime, granularity) >= sourceStep)
-        return false;
-    // The same copy read in another UTC offset (the size tells a real change apart).
-    const bool hourOff = traits.storesLocalTime && qint64(target.st_size) == sourceSize
-        && step(targetTime + Hour, granularity) == sourceStep;
-    return !hourOff;
+    return CopyRule::isOutdated(m_copier.targetTraits(), target, sourceTime, sourceSize);
 }
 
 bool CopyEngine::isKnownCurrent(const char *targetName, const struct timespec &sourceTime, qint64 sourceSize) const

@@ -20,12 +20,10 @@
 class CopyProgress;
 
 // A mirror by time stamp: a file is copied when its copy is missing or older
-// than the source; a newer copy is left alone and nothing is deleted. Times
-// are compared to the millisecond, or at the destination file system's
-// coarser step (FAT keeps 2 s), so that an unchanged file is never copied
-// again just because the destination cannot hold its exact time. Where the
-// destination keeps local times (FAT), a copy of the same size exactly one
-// hour older is current: it was written before a daylight-saving change.
+// than the source (CopyRule); a newer copy is left alone and nothing is
+// deleted. Times are compared at the destination file system's step, so
+// that an unchanged file is never copied again just because the destination
+// cannot hold its exact time.
 //
 // On a nearly full disk the new copies of a batch and the old copies they
 // are to replace stand side by side. A copy that fails for want of space

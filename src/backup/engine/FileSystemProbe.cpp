@@ -195,3 +195,20 @@ const FileSystemTraits &FileSystemProbe::traits(int folderFd, dev_t device)
     }
     return m_traits.emplace(device, traits).first->second;
 }
+
+FileSystemTraits FileSystemProbe::traitsWithoutWriting(int folderFd, dev_t device)
+{
+    struct statfs info;
+    const bool typeKnown = fstatfs(folderFd, &info) == 0;
+    if (typeKnown && isLocalType(long(info.f_type)))
+        return FileSystemTraits{};
+    FileSystemTraits traits;
+    if (typeKnown && info.f_type == MSDOS_SUPER_MAGIC) {
+        traits = fatTraits();
+    } else {
+        traits.local = false;
+        traits.timeGranularity = 2 * Second;
+    }
+    traits.storesLocalTime = storesLocalTime(mountType(device));
+    return traits;
+}

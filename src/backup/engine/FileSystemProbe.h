@@ -20,6 +20,12 @@ class FileSystemProbe final
 public:
     const FileSystemTraits &traits(int folderFd, dev_t device);
 
+    // What can be told without a scratch file (for the preview, which writes
+    // nothing): Linux's own file systems and FAT by their type; anything
+    // else counts as keeping times at 2 s steps, like a file system that
+    // could not be measured. A Linux file system is taken to keep exact times.
+    static FileSystemTraits traitsWithoutWriting(int folderFd, dev_t device);
+
     // Unnamed files (O_TMPFILE) are tried until a device refuses them once.
     bool mayHaveUnnamedFiles(dev_t device) const { return m_noUnnamedFiles.count(device) == 0; }
     void noteNoUnnamedFiles(dev_t device) { m_noUnnamedFiles.insert(device); }

@@ -29,6 +29,9 @@ struct Overloaded : Ts...
 {
     using Ts::operator()...;
 };
+// Spelt out for compilers without deduction for aggregates.
+template <class... Ts>
+Overloaded(Ts...) -> Overloaded<Ts...>;
 
 bool isReportChoice(int value)
 {

@@ -77,6 +77,8 @@ public:
     void setSoundFile(const QString &fileName) { m_soundFile = fileName; }
 
     bool backupInProgress() const { return m_backupInProgress; }
+    // The drive test of the runs, for a preview that foresees them.
+    const DestinationDrive &drive() const { return m_services.drive; }
     // The report page as the last run left it.
     const BackupReport &report() const { return m_report; }
     BackupReport &report() { return m_report; }

@@ -53,6 +53,8 @@ CommandLineOptions CommandLine::parse(const QStringList &arguments) const
             options.autoClose = true;
         if (isSwitch(upper, QLatin1String("F")))
             options.hideProgressDialog = true;
+        if (isSwitch(upper, QLatin1String("V")))
+            options.preview = true;
     }
     return options;
 }

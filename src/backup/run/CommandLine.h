@@ -1,4 +1,4 @@
-// The switches of an unattended start: profile ("/P:"), start ("/S"), close ("/X"), no progress display ("/F").
+// The switches of an unattended start: profile ("/P:"), start ("/S"), close ("/X"), no progress display ("/F"), preview ("/V").
 #pragma once
 
 #include <QString>
@@ -11,6 +11,7 @@ struct CommandLineOptions
     bool autoClose = false;        // FAutoClose
     bool hideProgressDialog = false; // FHideProgressDialog
     bool profileNameMissing = false; // the last "/P:" had nothing after it
+    bool preview = false;          // list what a run would do, and do nothing
 };
 
 class CommandLine final

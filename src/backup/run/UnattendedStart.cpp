@@ -1,13 +1,17 @@
 #include "UnattendedStart.h"
 
+#include "BackupPreview.h"
 #include "BackupRun.h"
 #include "CommandLine.h"
+#include "PreviewScan.h"
 
 #include "AppError.h"
 #include "BackupProfile.h"
 #include "Clock.h"
+#include "InfoSwitch.h"
 #include "MessageService.h"
 #include "ErrorMessage.h"
+#include "NativePath.h"
 #include "ProfileFile.h"
 #include "ProfileLoadMessage.h"
 #include "ProgramSettingsFile.h"
@@ -24,7 +28,12 @@ UnattendedStart::UnattendedStart(BackupRun &run, const Clock &clock, MessageServ
 bool UnattendedStart::isUnattended(const QStringList &arguments)
 {
     const CommandLineOptions options = CommandLine(QString(), QString()).parse(arguments);
-    return options.autoStart && options.autoClose;
+    return options.autoStart && options.autoClose && !options.preview;
+}
+
+bool UnattendedStart::isPreview(const QStringList &arguments)
+{
+    return CommandLine(QString(), QString()).parse(arguments).preview;
 }
 
 QString UnattendedStart::usageText()
@@ -33,12 +42,17 @@ QString UnattendedStart::usageText()
         "Sarvento – Datensicherung\n"
         "\n"
         "Aufruf:  Sarvento /P:<Profil> /S /X [/F]\n"
+        "         Sarvento /P:<Profil> /V\n"
         "\n"
         "  /P:<Profil>  Sicherungsprofil (.kvx); ein Name ohne Verzeichnis wird im\n"
         "               Datenverzeichnis und dann im Programmverzeichnis gesucht\n"
         "  /S           Sicherung sofort starten\n"
         "  /X           Programm nach der Sicherung beenden\n"
         "  /F           keinen Fortschritt anzeigen\n"
+        "  /V           Vorschau: ausgeben, was eine Sicherung jetzt kopieren, anlegen\n"
+        "               und löschen würde, ohne etwas zu verändern (eine Zeile je\n"
+        "               Datei: Grund, Größe in Bytes, Pfad; dann die Summen); der\n"
+        "               Rückgabewert ist der, den die Sicherung hätte\n"
         "\n"
         "Ohne /P: wird das zuletzt verwendete Profil gesichert.\n"
         "\n"
@@ -92,6 +106,8 @@ int UnattendedStart::exec(const QStringList &arguments, bool undecodableProfile)
                                          "nichts gesichert. Ist es eine Profildatei dieses Programms?")
                               .arg(profName));
 
+        if (commandLine.preview)
+            return preview(profile, profName, settingsFile.dataFolder());
         m_run.setAutoClose(commandLine.autoClose);
         m_run.setHideProgressDialog(commandLine.hideProgressDialog);
         m_run.setSoundFile(options.soundFinish);
@@ -109,6 +125,24 @@ int UnattendedStart::exec(const QStringList &arguments, bool undecodableProfile)
         m_run.setReturnCode(rcErrors);
     }
     return m_run.returnCode();
+}
+
+int UnattendedStart::preview(const BackupProfile &profile, const QString &profName, const QString &dataFolder)
+{
+    const BackupPreview preview = PreviewScan::make(profile, {m_clock, m_run.drive(), dataFolder, profName});
+    if (!WriteToStdout(preview.text()))
+        return rcErrors;
+    // As a run would say it: why it would not start, or the errors it would meet.
+    if (preview.returnCode == rcErrors)
+        m_messages.show({QStringLiteral("Vorschau mit Fehlern"),
+                         QStringLiteral("Sicherungsprofil: %1\r%2").arg(NativePath::display(profName),
+                                                                         preview.errors.join(u'\r')),
+                         MessageKind::Error, MessageButton::Ok});
+    else if (preview.returnCode != rcOk)
+        m_messages.show({QStringLiteral("Sicherung nicht möglich"), preview.errors.join(u'\r'), MessageKind::Error,
+                         MessageButton::Ok});
+    m_run.setReturnCode(preview.returnCode);
+    return preview.returnCode;
 }
 
 int UnattendedStart::refuse(const QString &heading, const QString &text)

@@ -5,6 +5,7 @@
 #include <QStringList>
 
 class BackupRun;
+struct BackupProfile;
 class Clock;
 class MessageService;
 
@@ -20,8 +21,11 @@ public:
 
     // Whether the arguments ask for an unattended run.
     static bool isUnattended(const QStringList &arguments);
+    // Whether they ask for the preview of a profile ("/V"); it wins over "/S".
+    static bool isPreview(const QStringList &arguments);
 
-    // Runs the profile and returns the exit code (FReturnCode): 0 success,
+    // Runs the profile (with "/V": prints its preview, PreviewScan, on
+    // stdout and runs nothing) and returns the exit code (FReturnCode): 0 success,
     // 1 no profile, or one that is missing, unreadable, without entries or
     // with a destination that is no absolute path,
     // 3 destination drive missing, 4 errors in the run or an error that
@@ -41,6 +45,8 @@ private:
     int refuse(const QString &heading, const QString &text);
     // The run's error lines and invalid sources, for whoever reads stderr.
     void reportErrors();
+    // Prints the preview of the profile; its exit code is the one the run would have.
+    int preview(const BackupProfile &profile, const QString &profName, const QString &dataFolder);
 
     BackupRun &m_run;
     const Clock &m_clock;

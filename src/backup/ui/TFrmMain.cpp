@@ -12,6 +12,7 @@
 #include "ReportPage.h"
 #include "RibbonBar.h"
 #include "TFrmInfo.h"
+#include "TFrmPreview.h"
 #include "TFrmProgress.h"
 #include "TtbxUpdateCheck.h"
 
@@ -25,13 +26,16 @@
 #include "FormPlacementWidgets.h"
 #include "MessageService.h"
 #include "ErrorMessage.h"
+#include "PreviewScan.h"
 #include "ProfileFile.h"
 #include "ProfileLoadMessage.h"
+#include "ProgramSettingsFile.h"
 #include "ReportCommands.h"
 #include "SystemHelpers.h"
 #include "TtbxIniFile.h"
 #include "tbxGlobals.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
 #include <QFileInfo>
@@ -118,6 +122,7 @@ void TFrmMain::setupActions()
     ui->ActFileSave->setIcon(icon(QStyle::SP_DialogSaveButton));
     ui->ActFileSaveAs->setIcon(icon(QStyle::SP_DriveFDIcon));
     ui->ActEditExecute->setIcon(icon(QStyle::SP_MediaPlay));
+    ui->ActPreview->setIcon(icon(QStyle::SP_FileDialogInfoView));
     ui->ActExtrasOptions->setIcon(icon(QStyle::SP_FileDialogDetailedView));
     ui->ActExtrasScheduler->setIcon(icon(QStyle::SP_BrowserReload));
     ui->ActCreateDesktopLink->setIcon(icon(QStyle::SP_DesktopIcon));
@@ -172,6 +177,7 @@ void TFrmMain::setupActions()
     connectCommand(ui->ActFileSave, [this] { BtnSaveProfClick(false); });
     connectCommand(ui->ActFileSaveAs, [this] { BtnSaveProfClick(true); });
     connectCommand(ui->ActEditExecute, [this] { BtnBackupClick(); });
+    connectCommand(ui->ActPreview, [this] { ActPreviewExecute(); });
     connectCommand(ui->ActExtrasOptions, [this] { BtnInfoClick(); });
     connectCommand(ui->ActInfoUeber, [this] { BtnInfoClick(); });
     connectCommand(ui->ActHelpHelp, [this] { showHelp(HelpContext::current(this)); });
@@ -202,7 +208,9 @@ void TFrmMain::setupRibbon()
     profile->addLarge(ui->ActFileSave);
     profile->addSmall(ui->ActFileSaveAs)->setObjectName(QStringLiteral("MnuFileSaveAs"));
     profile->addSmall(ui->ActFileNew);
-    m_ribbon->addGroup(QStringLiteral("Sicherung"))->addLarge(ui->ActEditExecute);
+    RibbonGroup *backup = m_ribbon->addGroup(QStringLiteral("Sicherung"));
+    backup->addLarge(ui->ActEditExecute);
+    backup->addLarge(ui->ActPreview);
     RibbonGroup *settings = m_ribbon->addGroup(QStringLiteral("Einstellungen"));
     settings->addLarge(ui->ActExtrasOptions);
     settings->addSmall(ui->ActExtrasScheduler);
@@ -498,7 +506,7 @@ void TFrmMain::UpdateActions()
     for (QAction *action : {ui->ActDelete, ui->ActEditItem, ui->ActDuplicate, ui->ActFindItem})
         enableAction(action, selected);
     const bool hasEntries = !entries->entries().isEmpty();
-    for (QAction *action : {ui->ActCheck, ui->ActCopyFileList, ui->ActEditExecute})
+    for (QAction *action : {ui->ActCheck, ui->ActCopyFileList, ui->ActEditExecute, ui->ActPreview})
         enableAction(action, hasEntries);
     const bool shellSelected = entries->shellHasSelection();
     for (QAction *action : {ui->ActAddFolder, ui->ActAddFile, ui->ActAddFileType})
@@ -790,6 +798,25 @@ void TFrmMain::BtnBackupClick()
         throw;
     }
     afterRun(profile);
+}
+
+// The preview of the profile as the window shows it; "Sicherung starten" runs it.
+void TFrmMain::ActPreviewExecute()
+{
+    if (m_services.run.backupInProgress())
+        return;
+    const BackupProfile profile = currentProfile();
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const BackupPreview preview = PreviewScan::make(
+        profile, {m_services.clock, m_services.run.drive(),
+                  ProgramSettingsFile(m_services.settingsFileName).dataFolder(), FProfName});
+    QApplication::restoreOverrideCursor();
+    TFrmPreview window(preview, this);
+    HelpContext::set(&window, MainHelpContext); // the preview is described with the main window
+    if (m_helpInstalled)
+        HelpContext::bindKey(&window, [this](int helpContext) { showHelp(helpContext); });
+    if (window.exec() == QDialog::Accepted)
+        BtnBackupClick();
 }
 
 void TFrmMain::afterRun(const BackupProfile &profile)

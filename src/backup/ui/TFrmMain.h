@@ -87,6 +87,7 @@ public:
     bool BtnSaveProfClick(bool saveAs);
     void MnuMRUClick(const QString &path);
     void BtnBackupClick();
+    void ActPreviewExecute();
     void BtnInfoClick();
 
     // Whether the session may end now: not while a backup runs.

@@ -75,7 +75,7 @@ int main(int argc, char *argv[])
         QCoreApplication::installTranslator(&qtTexts);
 
     const QStringList arguments = QCoreApplication::arguments().mid(1);
-    if (!UnattendedStart::isUnattended(arguments)) {
+    if (!UnattendedStart::isUnattended(arguments) && !UnattendedStart::isPreview(arguments)) {
         QTextStream(arguments.isEmpty() ? stdout : stderr) << UnattendedStart::usageText();
         return arguments.isEmpty() ? 0 : 2;
     }

@@ -1,5 +1,6 @@
-// Evaluation of the unattended-run switches and the lookup of the named profile.
+// Evaluation of the unattended-run and preview switches and the lookup of the named profile.
 #include "CommandLine.h"
+#include "UnattendedStart.h"
 #include "TempTree.h"
 
 #include <QTest>
@@ -14,12 +15,21 @@ private slots:
         QTest::addColumn<bool>("autoStart");
         QTest::addColumn<bool>("autoClose");
         QTest::addColumn<bool>("hide");
-        QTest::newRow("none") << QStringList() << false << false << false;
-        QTest::newRow("all three") << QStringList{u"/S"_qs, u"/X"_qs, u"/F"_qs} << true << true << true;
-        QTest::newRow("lower case and backslash") << QStringList{u"/s"_qs, u"\\x"_qs} << true << true << false;
-        QTest::newRow("only the beginning counts") << QStringList{u"/Start"_qs, u"/Fenster"_qs} << true << false << true;
-        QTest::newRow("other arguments ignored") << QStringList{u"S"_qs, u"-S"_qs, u"//S"_qs} << false << false << false;
-        QTest::newRow("profile is no switch") << QStringList{u"/P:/tmp/Start.kvx"_qs} << false << false << false;
+        QTest::addColumn<bool>("preview");
+        QTest::newRow("none") << QStringList() << false << false << false << false;
+        QTest::newRow("all three") << QStringList{u"/S"_qs, u"/X"_qs, u"/F"_qs} << true << true << true << false;
+        QTest::newRow("lower case and backslash") << QStringList{u"/s"_qs, u"\\x"_qs} << true << true << false << false;
+        QTest::newRow("only the beginning counts") << QStringList{u"/Start"_qs, u"/Fenster"_qs} << true << false << true
+                                                   << false;
+        QTest::newRow("other arguments ignored") << QStringList{u"S"_qs, u"-S"_qs, u"//S"_qs, u"V"_qs} << false << false
+                                                 << false << false;
+        QTest::newRow("profile is no switch") << QStringList{u"/P:/tmp/Start.kvx"_qs} << false << false << false
+                                              << false;
+        QTest::newRow("preview") << QStringList{u"/P:/tmp/Woche.kvx"_qs, u"/V"_qs} << false << false << false << true;
+        QTest::newRow("preview, long and lower case") << QStringList{u"\\vorschau"_qs} << false << false << false
+                                                      << true;
+        QTest::newRow("preview beside a run") << QStringList{u"/S"_qs, u"/X"_qs, u"/V"_qs} << true << true << false
+                                              << true;
     }
     void switches()
     {
@@ -27,10 +37,15 @@ private slots:
         QFETCH(bool, autoStart);
         QFETCH(bool, autoClose);
         QFETCH(bool, hide);
+        QFETCH(bool, preview);
         const CommandLineOptions options = CommandLine(u"/nirgends/daten"_qs, u"/nirgends/prog"_qs).parse(arguments);
         QCOMPARE(options.autoStart, autoStart);
         QCOMPARE(options.autoClose, autoClose);
         QCOMPARE(options.hideProgressDialog, hide);
+        QCOMPARE(options.preview, preview);
+        // The preview wins: with "/V" nothing runs.
+        QCOMPARE(UnattendedStart::isUnattended(arguments), autoStart && autoClose && !preview);
+        QCOMPARE(UnattendedStart::isPreview(arguments), preview);
     }
 
     void profileWithFolder_data()

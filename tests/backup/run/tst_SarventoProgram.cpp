@@ -1,11 +1,13 @@
 // The Sarvento program started for real, without a display: exit codes, files, stderr, settings left alone.
 #include "BindMount.h"
 #include "StickImage.h"
+#include "SyscallFaults.h"
 #include "TempTree.h"
 #include "TmpfsMount.h"
 #include "tst_logindmock.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QProcess>
 #include <QTest>
@@ -755,6 +757,110 @@ private slots:
         const QString profile = f.writeProfile(u"p.kvx"_qs, "ChkShutdown=1\n");
         QCOMPARE(f.run({u"/P:"_qs + profile, u"/S"_qs, u"/X"_qs, u"/F"_qs}).exitCode, 0);
         QCOMPARE(logindMock().callsOf(u"PowerOff"_qs).size(), 1);
+    }
+
+    // "/V" prints one line per file and the totals, and ends with the code
+    // the run would end with; a missing drive or source is said on stderr.
+    void previewPrintsTheFilesAndTheRunsExitCode_data()
+    {
+        QTest::addColumn<QString>("situation");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("stderrContains");
+        QTest::newRow("files to copy") << u"clean"_qs << 0 << QString();
+        QTest::newRow("missing source folder") << u"missingSource"_qs << 4 << u"Das Quellverzeichnis \""_qs;
+        QTest::newRow("destination drive missing") << u"noDrive"_qs << 3
+                                                   << u"Das Ziellaufwerk /mnt/sarvento-fehlt ist nicht vorhanden."_qs;
+        QTest::newRow("profile not found") << u"noProfile"_qs << 1 << u"Fehler: Profildatei nicht vorhanden"_qs;
+    }
+    void previewPrintsTheFilesAndTheRunsExitCode()
+    {
+        QFETCH(QString, situation);
+        QFETCH(int, exitCode);
+        QFETCH(QString, stderrContains);
+        Fixture f;
+        const QString neu = f.tree.writeFile(u"quelle/neu.txt"_qs, "12345");
+        const QString neuer = f.tree.writeFile(u"quelle/unter/neuer.txt"_qs, "neue Fassung");
+        const QString alt = f.tree.writeFile(f.copyOf(u"quelle/unter/neuer.txt"_qs).mid(f.tree.path().size() + 1), "alt");
+        ageFile(alt);
+        QString profile = f.writeProfile(u"p.kvx"_qs);
+        if (situation == u"missingSource")
+            profile = f.writeProfile(u"p.kvx"_qs, {}, "1=" + f.tree.filePath(u"fehlt/"_qs).toUtf8() + "|*.*||Ja|\n");
+        if (situation == u"noDrive")
+            f.setDestination(u"p.kvx"_qs, u"/mnt/sarvento-fehlt/ziel/"_qs);
+        if (situation == u"noProfile")
+            profile = f.tree.filePath(u"gibtsnicht.kvx"_qs);
+
+        const Result result = f.run({u"/P:"_qs + profile, u"/V"_qs});
+
+        QCOMPARE(result.exitCode, exitCode);
+        if (!stderrContains.isEmpty())
+            QVERIFY2(result.err.contains(stderrContains), qPrintable(result.err));
+        if (exitCode == 1 || exitCode == 3)
+            return;
+        const QStringList lines = result.out.split(u'\n');
+        QVERIFY2(lines.contains(u"neu\t5\t"_qs + neu), qPrintable(result.out));
+        QVERIFY2(lines.contains(u"Quelle neuer\t12\t"_qs + neuer), qPrintable(result.out));
+        QVERIFY2(lines.contains(u"Gesamt:\t2 Dateien\t0 KB"_qs), qPrintable(result.out));
+        QVERIFY(!f.tree.exists(f.copyOf(u"quelle/neu.txt"_qs).mid(f.tree.path().size() + 1)));
+    }
+
+    // A preview writes nothing: under strace no call opens a file for
+    // writing, makes, renames, removes or stamps anything, and the profile's
+    // bytes and every file of the tree stay as they were. (A write() could
+    // only reach a regular file through such an open: the others are pipes.)
+    void previewWritesNothing()
+    {
+        if (!SyscallFaults::available())
+            QSKIP("strace is missing (scripts/install-deps installs it)");
+        Fixture f;
+        f.tree.writeFile(u"quelle/a.txt"_qs, "a");
+        f.tree.writeFile(u"quelle/unter/b.txt"_qs, "b");
+        // ziel/tmp, ziel/tmp/<tree>, its quelle/ and alt.txt: four entries to delete.
+        f.tree.writeFile(f.copyOf(u"quelle/alt.txt"_qs).mid(f.tree.path().size() + 1), "weg");
+        // Everything that would make a run write: report, statistics, archive
+        // marks, empty folders, deleting the destination, a dated folder.
+        const QString profile = f.writeProfile(
+            u"p.kvx"_qs, "CbxSaveProt=1\nChkResetArchive=1\nChkCreateEmptyDirs=1\nChkDeleteDestination=1\n");
+        const QByteArray profileBytes = f.tree.readFile(u"p.kvx"_qs);
+        const auto listing = [&f] {
+            QStringList all;
+            QDirIterator it(f.tree.path(), QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                            QDirIterator::Subdirectories);
+            while (it.hasNext()) {
+                const QFileInfo info = it.nextFileInfo();
+                all.append(info.filePath() + u' ' + QString::number(info.size()) + u' '
+                           + QString::number(info.lastModified().toMSecsSinceEpoch())
+                           + QString::number(info.metadataChangeTime().toMSecsSinceEpoch()));
+            }
+            all.sort();
+            return all;
+        };
+        const QStringList before = listing();
+
+        const SyscallFaults traced(QStringLiteral(SARVENTO_BINARY), {u"/P:"_qs + profile, u"/V"_qs}, f.environment());
+        const QStringList calls = SyscallFaults::writeCalls()
+            + QStringList{u"open"_qs, u"creat"_qs, u"mkdir"_qs, u"unlink"_qs, u"rmdir"_qs, u"symlinkat"_qs,
+                          u"fchmodat"_qs, u"setxattr"_qs, u"lsetxattr"_qs, u"truncate"_qs, u"utimes"_qs};
+        TracedOutcome outcome;
+        const QList<TracedCall> recorded = traced.record(calls, QString(), &outcome);
+
+        QVERIFY(outcome.started);
+        QCOMPARE(outcome.exitCode, 0);
+        QVERIFY2(QString::fromUtf8(outcome.out).contains(u"Vor der Sicherung gelöscht:\t4 Einträge"_qs),
+                 outcome.out.constData());
+        QStringList writing;
+        for (const TracedCall &call : recorded) {
+            if (call.syscall == u"write")
+                continue;
+            const bool opens = call.syscall == u"openat" || call.syscall == u"open";
+            if (opens && !call.line.contains(u"O_WRONLY"_qs) && !call.line.contains(u"O_RDWR"_qs)
+                && !call.line.contains(u"O_CREAT"_qs))
+                continue;
+            writing.append(call.line);
+        }
+        QCOMPARE(writing, QStringList());
+        QCOMPARE(f.tree.readFile(u"p.kvx"_qs), profileBytes);
+        QCOMPARE(listing(), before);
     }
 
     void withoutUnattendedSwitchesShowsUsage()

@@ -1,4 +1,5 @@
 // Help in the Sarvento windows: F1, the Hilfe commands and buttons open the installed page of the part in use.
+#include "ModalDialog.h"
 #include "WindowFixture.h"
 
 #include "DesktopOpener.h"
@@ -10,6 +11,7 @@
 #include "InstalledHelp.h"
 #include "SystemHelpers.h"
 #include "TFrmInfo.h"
+#include "TFrmPreview.h"
 
 #include <QAbstractItemView>
 #include <QListWidget>
@@ -147,6 +149,18 @@ private slots:
             w.window.findChild<QAction *>(u"ActHelpHelp"_qs)->trigger();
         }
         QCOMPARE(w.opened, QStringList{w.page(context)});
+    }
+
+    // The preview is described on the page of the main window.
+    void previewOpensThePageOfTheMainWindow()
+    {
+        InstalledWindow w;
+        onModal<TFrmPreview>([](TFrmPreview &preview) {
+            HelpKeys::pressF1(preview.findChild<QWidget *>(u"TblFiles"_qs));
+            preview.reject();
+        });
+        w.window.ActPreviewExecute();
+        QCOMPARE(w.opened, QStringList{w.page(TFrmMain::MainHelpContext)});
     }
 
     void settingsDialogOpensItsPages_data()

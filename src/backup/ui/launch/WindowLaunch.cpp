@@ -83,7 +83,8 @@ namespace WindowLaunch {
 
 bool wanted(int argc, char **argv)
 {
-    return hasDisplay() && !UnattendedStart::isUnattended(argumentsOf(argc, argv));
+    const QStringList arguments = argumentsOf(argc, argv);
+    return hasDisplay() && !UnattendedStart::isUnattended(arguments) && !UnattendedStart::isPreview(arguments);
 }
 
 int exec(int argc, char **argv)
@@ -102,7 +103,7 @@ int exec(int argc, char **argv)
 bool runDisplayWanted(int argc, char **argv)
 {
     const CommandLineOptions options = CommandLine(QString(), QString()).parse(argumentsOf(argc, argv));
-    return options.autoStart && options.autoClose && !options.hideProgressDialog && displayAnswers();
+    return options.autoStart && options.autoClose && !options.hideProgressDialog && !options.preview && displayAnswers();
 }
 
 std::unique_ptr<RunDisplay> createRunDisplay(int &argc, char **argv)

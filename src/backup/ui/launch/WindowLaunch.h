@@ -11,7 +11,8 @@ namespace WindowLaunch {
 // missing or broken.
 inline constexpr int ExitWindowsModuleMissing = 6;
 
-// True when the arguments do not ask for an unattended run ("/S" with "/X")
+// True when the arguments ask neither for an unattended run ("/S" with "/X")
+// nor for a preview ("/V")
 // and a display is there to show a window on.
 bool wanted(int argc, char **argv);
 

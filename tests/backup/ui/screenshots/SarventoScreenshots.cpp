@@ -1,4 +1,5 @@
 // Saves pictures of the Sarvento windows with a real profile: each page, the progress window, the report, the settings.
+#include "ModalDialog.h"
 #include "WindowFixture.h"
 
 #include "DirListPage.h"
@@ -11,6 +12,7 @@
 #include "TFrmCreateTask.h"
 #include "TFrmEdit.h"
 #include "TFrmInfo.h"
+#include "TFrmPreview.h"
 #include "TFrmProgress.h"
 #include "UnattendedStart.h"
 
@@ -233,6 +235,14 @@ int main(int argc, char *argv[])
         f.window.setPage(page);
         ok = save(f.window, folder, pages.at(page)) && ok;
     }
+
+    // The preview before the first run: every file new, one source folder missing.
+    onModal<TFrmPreview>([&](TFrmPreview &preview) {
+        resizeOnScreen(preview, {900, 560});
+        ok = save(preview, folder, QStringLiteral("sarvento-vorschau")) && ok;
+        preview.reject();
+    });
+    f.action("ActPreview")->trigger();
 
     int updates = 0;
     onEachShownUpdate(f.run, f.window, [&](ProgressModel &model) {

@@ -1,0 +1,35 @@
+// The preview window: what "Starten" would do now, as a table with a filter by reason, and the start of the real run.
+#pragma once
+
+#include "BackupPreview.h"
+
+#include <QDialog>
+
+#include <memory>
+
+class PreviewTableModel;
+class QSortFilterProxyModel;
+
+namespace Ui {
+class TFrmPreview;
+}
+
+// Accepted ("Sicherung starten"): the caller starts the run. The preview is
+// shown as it was made; nothing in the window looks at the disks again.
+class TFrmPreview final : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit TFrmPreview(const BackupPreview &preview, QWidget *parent = nullptr);
+    ~TFrmPreview() override;
+
+    // Shows only the files of the reason in the combo box ("Alle Gründe": every file).
+    void CbxReasonChange();
+
+private:
+    void showSummary(const BackupPreview &preview);
+
+    std::unique_ptr<Ui::TFrmPreview> ui;
+    PreviewTableModel *m_model;
+    QSortFilterProxyModel *m_sorted;
+};
