@@ -1,4 +1,4 @@
-// The next-run rules of a task's schedule, computed on local wall-clock day counts.
+// The next-run rules of a schedule, computed on local wall-clock day counts.
 #pragma once
 
 #include "Clock.h"
@@ -7,11 +7,12 @@
 
 #include <QDate>
 
-// Reads one schedule and "now" from the clock at every comparison. Wall-clock days are never converted to instants here, so a
-// run time inside the spring daylight-saving gap is an ordinary value: the
-// clock jumps past it and the run falls due with the first minute after the
-// gap (DueMinute::reached). In the repeated autumn hour the readings were already
-// passed once, so a daily run happens in the first pass only, and a
+// Reads one schedule and "now" from the clock at every comparison.
+// Wall-clock days are never converted to instants here, so a run time
+// inside the spring daylight-saving gap is an ordinary value: the clock
+// jumps past it and the run falls due with the first minute after the gap
+// (DueMinute::reached). In the repeated autumn hour the readings were
+// already passed once, so a daily run happens in the first pass only, and a
 // minutely task that ran up to 02:45 goes on at 03:00 of the second pass.
 class NextExecCalculator final
 {
