@@ -3,6 +3,10 @@
 # seconds as a test, starting from its corpus in tests/fuzz/corpus/<name>,
 # whose files (inputs that once crashed among them) are all run first.
 # scripts/fuzz-long runs them for longer.
+#
+# The fuzz build is not part of `all`: the target fuzz_targets builds it, and
+# scripts/test builds that target only when a source the fuzz build reads
+# changed since its last build, so a test run does not wait for it otherwise.
 set(FUZZ_TARGETS ini profile commandline store legacytasks instanceframe clipboardpaste pad)
 set(FUZZ_SECONDS 4 CACHE STRING "Seconds each fuzz target runs in the test command")
 
@@ -42,6 +46,7 @@ ExternalProject_Add(fuzz_targets
                -DPROJECT_ROOT=${PROJECT_SOURCE_DIR} ${fuzz_launcher}
     INSTALL_COMMAND ""
     BUILD_ALWAYS ON
+    EXCLUDE_FROM_ALL ON
     USES_TERMINAL_BUILD ON)
 
 foreach(name IN LISTS FUZZ_TARGETS)

@@ -39,12 +39,9 @@ public:
     }
     bool waitUntilRegistered() const
     {
-        for (int tries = 0; tries < 100; ++tries) {
-            if (QDBusConnection::sessionBus().interface()->isServiceRegistered(u"org.freedesktop.Notifications"_qs))
-                return true;
-            QTest::qWait(100);
-        }
-        return false;
+        return QTest::qWaitFor(
+            [] { return QDBusConnection::sessionBus().interface()->isServiceRegistered(u"org.freedesktop.Notifications"_qs).value(); },
+            10000);
     }
     QList<Notification> notifications() const
     {

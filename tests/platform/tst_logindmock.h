@@ -93,12 +93,7 @@ public:
     bool waitUntilRegistered() const
     {
         auto *bus = QDBusConnection::sessionBus().interface();
-        for (int tries = 0; tries < 100; ++tries) {
-            if (bus && bus->isServiceRegistered(m_service))
-                return true;
-            QTest::qWait(100);
-        }
-        return false;
+        return bus && QTest::qWaitFor([&] { return bus->isServiceRegistered(m_service).value(); }, 10000);
     }
 
     DBusMockObject object;

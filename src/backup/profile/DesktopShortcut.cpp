@@ -1,6 +1,7 @@
 #include "DesktopShortcut.h"
 
 #include "AtomicFile.h"
+#include "DesktopEntryWriter.h"
 #include "tbxGlobals.h"
 
 #include <QDir>
@@ -12,20 +13,7 @@ namespace DesktopShortcut {
 
 namespace {
 
-// Characters that make the Desktop Entry rules require a quoted argument.
-const QString ReservedCharacters = QStringLiteral(" \t\n\"'\\><~|&;$*?#()`");
 constexpr int GioTimeoutMs = 5000;
-
-bool needsQuotes(const QString &argument)
-{
-    if (argument.isEmpty())
-        return true;
-    for (const QChar c : argument) {
-        if (ReservedCharacters.contains(c))
-            return true;
-    }
-    return false;
-}
 
 // gio marks a launcher as trusted in the desktop's metadata store; where that
 // store is missing (no gvfs) the launcher still works from a file manager.
@@ -45,63 +33,19 @@ void markTrusted(const QString &path)
 
 } // namespace
 
-QString quoteExecArgument(const QString &argument)
-{
-    QString text;
-    const bool quote = needsQuotes(argument);
-    for (const QChar c : argument) {
-        if (c == QLatin1Char('%'))
-            text += QStringLiteral("%%");
-        else if (quote && (c == QLatin1Char('"') || c == QLatin1Char('`') || c == QLatin1Char('$')
-                           || c == QLatin1Char('\\')))
-            text += QLatin1Char('\\') + c;
-        else
-            text += c;
-    }
-    return quote ? QLatin1Char('"') + text + QLatin1Char('"') : text;
-}
-
-QString escapeValue(const QString &value)
-{
-    QString text;
-    for (qsizetype i = 0; i < value.size(); ++i) {
-        const QChar c = value.at(i);
-        if (c == QLatin1Char('\\'))
-            text += QStringLiteral("\\\\");
-        else if (c == QLatin1Char('\n'))
-            text += QStringLiteral("\\n");
-        else if (c == QLatin1Char('\t'))
-            text += QStringLiteral("\\t");
-        else if (c == QLatin1Char('\r'))
-            text += QStringLiteral("\\r");
-        else if (c == QLatin1Char(' ') && i == 0)
-            text += QStringLiteral("\\s");
-        else
-            text += c;
-    }
-    return text;
-}
-
-QString execValue(const QString &program, const QStringList &arguments)
-{
-    QString line = quoteExecArgument(program);
-    for (const QString &argument : arguments)
-        line += QLatin1Char(' ') + quoteExecArgument(argument);
-    return escapeValue(line);
-}
-
 QString fileText(const QString &name, const QString &description, const QString &program,
                  const QStringList &arguments, const QString &workingFolder)
 {
-    QString text = QStringLiteral("[Desktop Entry]\nType=Application\nName=") + escapeValue(name)
-                   + QLatin1Char('\n');
+    DesktopEntryWriter entry;
+    entry.addValue(QStringLiteral("Type"), QStringLiteral("Application"));
+    entry.addValue(QStringLiteral("Name"), name);
     if (!description.isEmpty())
-        text += QStringLiteral("Comment=") + escapeValue(description) + QLatin1Char('\n');
-    text += QStringLiteral("Exec=") + execValue(program, arguments) + QLatin1Char('\n');
+        entry.addValue(QStringLiteral("Comment"), description);
+    entry.addExec(program, arguments);
     if (!workingFolder.isEmpty())
-        text += QStringLiteral("Path=") + escapeValue(workingFolder) + QLatin1Char('\n');
-    text += QStringLiteral("Terminal=false\n");
-    return text;
+        entry.addValue(QStringLiteral("Path"), workingFolder);
+    entry.addValue(QStringLiteral("Terminal"), QStringLiteral("false"));
+    return entry.text();
 }
 
 QString fileName(const QString &nameSource, const QString &target)

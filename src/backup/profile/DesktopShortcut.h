@@ -1,4 +1,4 @@
-// Shortcuts as freedesktop launchers (.desktop files): the Exec quoting, the file text and CreateShortcut.
+// Shortcuts as freedesktop launchers (.desktop files): the file text and CreateShortcut.
 #pragma once
 
 #include <QString>
@@ -9,19 +9,6 @@
 enum TShortcutLocation { slDesktop = 0, slQuickLaunch = 1, slSendTo = 2, slStartMenu = 3, slFolder = 4 };
 
 namespace DesktopShortcut {
-
-// One argument of an Exec line by the Desktop Entry rules: an argument with a
-// reserved character goes in double quotes with " ` $ \ escaped by a
-// backslash; "%" becomes "%%" (no field code is ever meant). The result is
-// still to be string-escaped as a whole value (see escapeValue).
-QString quoteExecArgument(const QString &argument);
-
-// A value of type string: backslash, newline, tab and carriage return as
-// \\ \n \t \r, and a leading blank as \s.
-QString escapeValue(const QString &value);
-
-// The value of the Exec key: program and arguments, quoted and escaped.
-QString execValue(const QString &program, const QStringList &arguments);
 
 // The whole launcher: [Desktop Entry], Type=Application, Name, Comment (when
 // given), Exec, Path (the working folder), Terminal=false.

@@ -5,7 +5,7 @@
 
 // $XDG_CONFIG_HOME/autostart/tembrix-scheduler.desktop, Name "Tembrix
 // Scheduler", Exec the program's path (quoted by the Desktop Entry rules)
-// and " /a". Written atomically; removing a missing entry succeeds.
+// and " /a" (see DesktopEntryWriter). Written atomically; removing a missing entry succeeds.
 namespace AutostartEntry {
 
 QString filePath();
@@ -13,8 +13,5 @@ QString filePath();
 bool isSet();
 bool write(const QString &programPath, QString *errorText = nullptr);
 bool remove(QString *errorText = nullptr);
-
-// The Exec value for one program path and its arguments.
-QString execLine(const QString &programPath, const QStringList &arguments);
 
 } // namespace AutostartEntry

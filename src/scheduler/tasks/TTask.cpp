@@ -1,6 +1,6 @@
 #include "TTask.h"
 
-#include "LocalTimeGap.h"
+#include "DueMinute.h"
 #include "LocaleFormat.h"
 #include "NextExecCalculator.h"
 #include "ScheduleTexts.h"
@@ -32,6 +32,11 @@ void TTask::SetStartTime(DateTime value)
     FStartDate = Ms::toDateTime(day * Ms::PerDay + minutes * Ms::PerMinute);
 }
 
+Schedule TTask::Recurrence() const
+{
+    return Schedule{FExecItv, FItvCount, FDaysOfWeek, FWeekCount, FDayOfWeek, FStartDate, FName};
+}
+
 void TTask::CopySettingsFrom(const TTask &other)
 {
     FName = other.FName;
@@ -59,15 +64,12 @@ void TTask::Reset()
 
 void TTask::CalcNextExec()
 {
-    FNextExec = NextExecCalculator(*this, *m_clock).CalcNextExec();
+    FNextExec = NextExecCalculator(Recurrence(), *m_clock).CalcNextExec(FNextExec);
 }
 
 bool TTask::IsDueAt(DateTime now) const
 {
-    if (!FActive || !(FNextExec.value() > 0))
-        return false;
-    const qint64 minuteStart = Ms::fromDateTime(now) / Ms::PerMinute * Ms::PerMinute;
-    return Ms::fromDateTime(LocalTimeGap::firstExistingMinute(FNextExec)) <= minuteStart;
+    return FActive && DueMinute::reached(FNextExec, now);
 }
 
 QString TTask::Plan() const

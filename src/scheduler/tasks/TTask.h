@@ -3,6 +3,7 @@
 
 #include "Clock.h"
 #include "DateTime.h"
+#include "Schedule.h"
 #include "TExecItv.h"
 
 #include <QString>
@@ -81,6 +82,9 @@ public:
     void SetConfirmExecutionText(const QString &value) { FConfirmExecutionText = value; }
     const QString &Remark() const { return FRemark; }
     void SetRemark(const QString &value) { FRemark = value; }
+
+    // The schedule settings as a value for the next-run computation.
+    Schedule Recurrence() const;
 
     // Copies every setting (not the run status) of `other`.
     void CopySettingsFrom(const TTask &other);

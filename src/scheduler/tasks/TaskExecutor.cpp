@@ -93,7 +93,7 @@ void TaskExecutor::PlanNextExec(TTask &task)
         // Planned exactly for "now" read at hh:mm:00.000: the same minute
         // would find the task due again.
         const OneMsLaterClock later(task.clock());
-        task.RestoreNextExec(NextExecCalculator(task, later).CalcNextExec());
+        task.RestoreNextExec(NextExecCalculator(task.Recurrence(), later).CalcNextExec(task.NextExec()));
     }
 }
 

@@ -1,6 +1,8 @@
 // Tests of the desktop launcher: Exec quoting read back by the Desktop Entry rules, desktop-file-validate, a real launch through gio.
 #include "DesktopShortcut.h"
 
+#include "DesktopEntryWriter.h"
+
 #include "TempTree.h"
 
 #include <QFile>
@@ -124,7 +126,7 @@ private slots:
     void quoteExecArgument()
     {
         QFETCH(QString, argument);
-        QTEST(DesktopShortcut::quoteExecArgument(argument), "quoted");
+        QTEST(DesktopEntryWriter::quoteExecArgument(argument), "quoted");
     }
 
     void hostileProfilePathsArriveExactly_data()

@@ -16,6 +16,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <vector>
+
 namespace {
 
 QStringList keys(const QList<BackupEntry> &entries)
@@ -51,7 +53,7 @@ private:
     {
         if (remaining->isEmpty())
             return;
-        onModal<TFrmCheck>([this, seen, remaining](TFrmCheck &dialog) {
+        m_checks.push_back(onModal<TFrmCheck>([this, seen, remaining](TFrmCheck &dialog) {
             const CheckAnswer answer = remaining->takeFirst();
             *seen << dialog.findChild<QLabel *>(u"LblPrompt"_qs)->text() + u" "_qs + dialog.fieldText();
             QCOMPARE(dialog.windowTitle(), u"Verzeichnisse überprüfen"_qs);
@@ -60,7 +62,7 @@ private:
                 dialog.findChild<QLineEdit *>(u"EdtPfad"_qs)->setText(answer.correction);
             for (int click = 0; click < answer.clicks; ++click)
                 dialog.findChild<QPushButton *>(answer.button)->click();
-        });
+        }));
     }
 
     void load(WindowFixture &f, const QStringList &folders)
@@ -71,8 +73,12 @@ private:
     }
 
     std::shared_ptr<QStringList> m_seen;
+    // One per answer given to answerChecks: each check window must open.
+    std::vector<ModalExpectation<TFrmCheck>> m_checks;
 
 private slots:
+    void cleanup() { m_checks.clear(); }
+
     void initTestCase() { QCoreApplication::setApplicationName(QStringLiteral("Sarvento")); }
 
     void checkWithoutFindings()
@@ -136,8 +142,9 @@ private slots:
 
         // Closing the check window is Abbrechen.
         f.window.entryPage()->setEntries({BackupEntry{fehlt, u"*"_qs, {}, u"Ja"_qs, {}}});
-        onModal<TFrmCheck>([](TFrmCheck &dialog) { dialog.close(); });
+        const auto checkDialog = onModal<TFrmCheck>([](TFrmCheck &dialog) { dialog.close(); });
         f.action("ActCheck")->trigger();
+        QVERIFY(checkDialog.waitShown());
         QCOMPARE(f.window.entryPage()->entries().size(), 1);
     }
 
@@ -155,7 +162,7 @@ private slots:
         QCOMPARE(f.messages.last().heading, u"Einträge kopiert"_qs);
 
         list->topLevelItem(1)->setSelected(true);
-        onModal<DlgCopyFoldersToClipboard>([](DlgCopyFoldersToClipboard &dialog) {
+        const auto copyDialog = onModal<DlgCopyFoldersToClipboard>([](DlgCopyFoldersToClipboard &dialog) {
             QCOMPARE(dialog.windowTitle(), u"Einträge kopieren"_qs);
             QCOMPARE(dialog.findChild<QLabel *>(u"LblHeading"_qs)->text(), u"Welche Einträge kopieren?"_qs);
             dialog.findChild<QCommandLinkButton *>(u"BtnSelectedEntries"_qs)->click();
@@ -167,18 +174,20 @@ private slots:
 
         // Abbrechen and Esc copy nothing.
         const int writes = f.clipboard.writeCount();
-        onModal<DlgCopyFoldersToClipboard>(
+        const auto copyDialog2 = onModal<DlgCopyFoldersToClipboard>(
             [](DlgCopyFoldersToClipboard &dialog) { dialog.findChild<QCommandLinkButton *>(u"BtnAbort"_qs)->click(); });
         f.action("ActCopyFileList")->trigger();
-        onModal<DlgCopyFoldersToClipboard>([](DlgCopyFoldersToClipboard &dialog) { QTest::keyClick(&dialog, Qt::Key_Escape); });
+        QVERIFY(copyDialog2.waitShown());
+        const auto copyDialog3 = onModal<DlgCopyFoldersToClipboard>([](DlgCopyFoldersToClipboard &dialog) { QTest::keyClick(&dialog, Qt::Key_Escape); });
         f.action("ActCopyFileList")->trigger();
+        QVERIFY(copyDialog3.waitShown());
         QCOMPARE(f.clipboard.writeCount(), writes);
         QCOMPARE(f.messages.requests().size(), 2);
 
         // "Alle Einträge" of a list of one entry reports one entry.
         f.window.entryPage()->setEntries({BackupEntry{u"/x/"_qs, u"*"_qs, {}, u"Ja"_qs, {}}});
         list->topLevelItem(0)->setSelected(true);
-        onModal<DlgCopyFoldersToClipboard>([](DlgCopyFoldersToClipboard &dialog) {
+        const auto copyDialog4 = onModal<DlgCopyFoldersToClipboard>([](DlgCopyFoldersToClipboard &dialog) {
             dialog.findChild<QCommandLinkButton *>(u"BtnAllEntries"_qs)->click();
         });
         f.messages.setNextAnswer(MessageButton::Ok);
@@ -244,7 +253,7 @@ private slots:
         f.dialogs.setNextResult(profile);
         f.action("ActFileLoad")->trigger();
 
-        onModal<TFrmCreateTask>([](TFrmCreateTask &dialog) {
+        const auto taskDialog = onModal<TFrmCreateTask>([](TFrmCreateTask &dialog) {
             QCOMPARE(dialog.windowTitle(), u"Zeitsteuerung einrichten"_qs);
             QVERIFY(dialog.findChild<QCheckBox *>(u"CbxSync"_qs)->isChecked());
             QVERIFY(dialog.findChild<QCheckBox *>(u"CbxClose"_qs)->isChecked());
@@ -261,12 +270,13 @@ private slots:
 
         // Abbrechen starts nothing; the dialog opens in its initial state again.
         QFile::remove(received);
-        onModal<TFrmCreateTask>([](TFrmCreateTask &dialog) {
+        const auto taskDialog2 = onModal<TFrmCreateTask>([](TFrmCreateTask &dialog) {
             QVERIFY(dialog.findChild<QCheckBox *>(u"CbxClose"_qs)->isChecked());
             QVERIFY(!dialog.findChild<QCheckBox *>(u"ChkHideProgressDialog"_qs)->isChecked());
             dialog.findChild<QPushButton *>(u"BtnCancel"_qs)->click();
         });
         f.action("ActExtrasScheduler")->trigger();
+        QVERIFY(taskDialog2.waitShown());
         QTest::qWait(200);
         QVERIFY(!QFile::exists(received));
     }
@@ -286,7 +296,7 @@ private slots:
         const QString profile = f.tree.writeFile(u"Daten/Woche.kvx"_qs, "[Options]\n[Backup]\n0=/a/|*.*||Ja|\n");
         f.dialogs.setNextResult(profile);
         f.action("ActFileLoad")->trigger();
-        onModal<TFrmCreateTask>([](TFrmCreateTask &dialog) {
+        const auto taskDialog = onModal<TFrmCreateTask>([](TFrmCreateTask &dialog) {
             QCOMPARE(dialog.windowTitle(), u"Desktopverknüpfung erstellen"_qs);
             dialog.findChild<QCheckBox *>(u"CbxSync"_qs)->setChecked(false);
             dialog.findChild<QCheckBox *>(u"CbxClose"_qs)->setChecked(false);
@@ -305,9 +315,10 @@ private slots:
 
         // Abbrechen writes nothing and shows nothing.
         QFile::remove(launcher);
-        onModal<TFrmCreateTask>([](TFrmCreateTask &dialog) { dialog.reject(); });
+        const auto taskDialog2 = onModal<TFrmCreateTask>([](TFrmCreateTask &dialog) { dialog.reject(); });
         const int boxes = int(f.messages.requests().size());
         f.action("ActCreateDesktopLink")->trigger();
+        QVERIFY(taskDialog2.waitShown());
         QVERIFY(!QFile::exists(launcher));
         QCOMPARE(f.messages.requests().size(), boxes);
     }

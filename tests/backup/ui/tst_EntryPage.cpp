@@ -233,7 +233,7 @@ private slots:
     {
         Page p;
         const QString file = p.anna + u"/Briefe/brief 1.txt"_qs;
-        onModal<TFrmEdit>([&](TFrmEdit &dialog) {
+        const auto editDialog = onModal<TFrmEdit>([&](TFrmEdit &dialog) {
             QCOMPARE(dialog.windowTitle(), u"Eintrag bearbeiten/hinzufügen"_qs);
             QCOMPARE(dialog.findChild<QLineEdit *>(u"EdtAuswahl"_qs)->text(), u"*.*"_qs);
             QVERIFY(dialog.findChild<QCheckBox *>(u"ChkIncludeSubdirs"_qs)->isChecked());
@@ -265,8 +265,9 @@ private slots:
         QCOMPARE(p.selectedPaths(), QStringList{file});
 
         // Inserting and cancelling leaves the entries as they were, nothing selected.
-        onModal<TFrmEdit>([](TFrmEdit &dialog) { dialog.reject(); });
+        const auto editDialog2 = onModal<TFrmEdit>([](TFrmEdit &dialog) { dialog.reject(); });
         p.f.action("ActInsert")->trigger();
+        QVERIFY(editDialog2.waitShown());
         QCOMPARE(p.page->entries().size(), 1);
         QVERIFY(p.page->selectedRows().isEmpty());
         QVERIFY(!p.f.action("ActEditItem")->isEnabled());
@@ -282,13 +283,14 @@ private slots:
         const QList<BackupEntry> before = p.page->entries();
 
         // A cancelled duplicate is removed again.
-        onModal<TFrmEdit>([](TFrmEdit &dialog) { dialog.reject(); });
+        const auto editDialog = onModal<TFrmEdit>([](TFrmEdit &dialog) { dialog.reject(); });
         p.f.action("ActDuplicate")->trigger();
+        QVERIFY(editDialog.waitShown());
         QCOMPARE(p.page->entries(), before);
 
         // A duplicate given another path is sorted in (start order: Z to A).
         p.list->topLevelItem(1)->setSelected(true);
-        onModal<TFrmEdit>([](TFrmEdit &dialog) {
+        const auto editDialog2 = onModal<TFrmEdit>([](TFrmEdit &dialog) {
             QCOMPARE(dialog.findChild<QLineEdit *>(u"EdtPfad"_qs)->text(), u"/b/"_qs);
             dialog.findChild<QLineEdit *>(u"EdtPfad"_qs)->setText(u"/d"_qs);
             dialog.accept();
@@ -299,13 +301,14 @@ private slots:
 
         // Editing, cancelled: nothing changes; confirmed with a new path: re-sorted, still selected.
         p.f.window.findChild<QAction *>(u"ActFileSave"_qs)->setEnabled(false);
-        onModal<TFrmEdit>([](TFrmEdit &dialog) {
+        const auto editDialog3 = onModal<TFrmEdit>([](TFrmEdit &dialog) {
             dialog.findChild<QLineEdit *>(u"EdtPfad"_qs)->setText(u"/0/"_qs);
             dialog.reject();
         });
         p.f.action("ActEditItem")->trigger();
+        QVERIFY(editDialog3.waitShown());
         QCOMPARE(p.page->entries().first().Pfad, u"/d/"_qs);
-        onModal<TFrmEdit>([](TFrmEdit &dialog) {
+        const auto editDialog4 = onModal<TFrmEdit>([](TFrmEdit &dialog) {
             dialog.findChild<QLineEdit *>(u"EdtPfad"_qs)->setText(u"/0"_qs);
             dialog.findChild<QPushButton *>(u"BtnOK"_qs)->click();
         });

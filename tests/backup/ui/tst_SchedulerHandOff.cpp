@@ -64,7 +64,7 @@ private:
         }
         void handOff()
         {
-            onModal<TFrmCreateTask>(
+            const auto taskDialog = onModal<TFrmCreateTask>(
                 [](TFrmCreateTask &dialog) { dialog.findChild<QPushButton *>(u"BtnOK"_qs)->click(); });
             f.action("ActExtrasScheduler")->trigger();
         }

@@ -24,6 +24,10 @@ void TestAutostart::writtenAndRemoved_data()
     QTest::newRow("blank, dollar and percent")
         << QStringLiteral("/opt/Mein $Ordner/100%/TbxScheduler")
         << QStringLiteral("\"/opt/Mein \\\\$Ordner/100%%/TbxScheduler\" /a");
+    // A line break or tab inside the path stays inside the Exec line.
+    QTest::newRow("line break") << QStringLiteral("/opt/Zeile\nzwei/TbxScheduler")
+                                << QStringLiteral("\"/opt/Zeile\\nzwei/TbxScheduler\" /a");
+    QTest::newRow("tab") << QStringLiteral("/opt/a\tb/TbxScheduler") << QStringLiteral("\"/opt/a\\tb/TbxScheduler\" /a");
 }
 
 void TestAutostart::writtenAndRemoved()

@@ -6,6 +6,7 @@
 #include "FakeClock.h"
 #include "FakeFileDialogService.h"
 #include "InstalledHelp.h"
+#include "ModalDialog.h"
 #include "RecordingMessageService.h"
 #include "TempTree.h"
 
@@ -21,6 +22,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <source_location>
 
 struct SchedulerWindowFixture
 {
@@ -108,16 +110,11 @@ public:
     QAction *action(const char *name) const { return child<QAction>(name); }
 
     // Runs `act` on the next modal dialog once it is open; the caller then
-    // starts what opens it. The dialog must be closed by `act`.
-    static void whenModal(std::function<void(QWidget *dialog)> act)
+    // starts what opens it. The dialog must be closed by `act`; the test
+    // fails when it never opens (see onModal).
+    static ModalExpectation<QWidget> whenModal(std::function<void(QWidget *dialog)> act,
+                                               std::source_location where = std::source_location::current())
     {
-        QTimer::singleShot(0, qApp, [act] {
-            QWidget *dialog = QApplication::activeModalWidget();
-            if (dialog == nullptr) {
-                QTimer::singleShot(10, qApp, [act] { whenModal(act); });
-                return;
-            }
-            act(dialog);
-        });
+        return ModalExpectation<QWidget>([act = std::move(act)](QWidget &dialog) { act(&dialog); }, where);
     }
 };

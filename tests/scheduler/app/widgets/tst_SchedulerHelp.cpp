@@ -31,7 +31,7 @@ struct InstalledScheduler : SchedulerWindowFixture
 void helpInDialog(QAction *open, bool key)
 {
     bool acted = false;
-    SchedulerWindowFixture::whenModal([&](QWidget *dialog) {
+    const auto modal = SchedulerWindowFixture::whenModal([&](QWidget *dialog) {
         auto *button = dialog->findChild<QPushButton *>(QStringLiteral("BtnHelp"));
         QVERIFY(button->isEnabled());
         if (key)

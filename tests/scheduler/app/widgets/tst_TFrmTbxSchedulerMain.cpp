@@ -126,7 +126,7 @@ void TestTFrmTbxSchedulerMain::addThroughTheEditor()
     SchedulerWindowFixture f;
     f.start();
     bool edited = false;
-    f.whenModal([&](QWidget *dialog) {
+    const auto modal = f.whenModal([&](QWidget *dialog) {
         QVERIFY(qobject_cast<TDlgTask *>(dialog) != nullptr);
         in<QLineEdit>(dialog, "EdtName")->setText(QStringLiteral("Aufgabe"));
         in<QLineEdit>(dialog, "EdtCmd")->setText(QStringLiteral("/usr/bin/true"));
@@ -183,13 +183,14 @@ void TestTFrmTbxSchedulerMain::cancelledAddLeavesTheList()
     SchedulerWindowFixture f;
     f.addTask(QStringLiteral("Sicherung"), eiDaily);
     f.start();
-    f.whenModal([](QWidget *dialog) {
+    const auto modal = f.whenModal([](QWidget *dialog) {
         QCOMPARE(in<QLineEdit>(dialog, "EdtName")->text(), QStringLiteral("Neue Aufgabe"));
         QCOMPARE(in<QLineEdit>(dialog, "EdtCmd")->text(), QStringLiteral("/opt/Sarvento"));
         QCOMPARE(in<QLineEdit>(dialog, "EdtParams")->text(), QStringLiteral("/P:Woche.kvx /S"));
         in<QPushButton>(dialog, "BtnCancel")->click();
     });
     f.window.AddTask(QStringLiteral("/opt/Sarvento|/P:Woche.kvx /S"));
+    QVERIFY(modal.waitShown());
     QCOMPARE(rowNames(f.window.list().tree()), QStringList{QStringLiteral("Sicherung")});
     QCOMPARE(f.app.state().tasks.size(), 1);
 }
@@ -208,16 +209,17 @@ void TestTFrmTbxSchedulerMain::editDuplicateAndDelete()
 
     // Duplicate, cancelled: only the source, unchanged.
     f.window.list().selectRow(1, true);
-    f.whenModal([](QWidget *dialog) {
+    const auto modal = f.whenModal([](QWidget *dialog) {
         QCOMPARE(in<QLineEdit>(dialog, "EdtName")->text(), QStringLiteral("Kopie von Sicherung"));
         in<QPushButton>(dialog, "BtnCancel")->click();
     });
     f.action("ActDuplicate")->trigger();
+    QVERIFY(modal.waitShown());
     QCOMPARE(rowNames(tree), (QStringList{QStringLiteral("Bericht"), QStringLiteral("Sicherung")}));
     QCOMPARE(source.CountExec(), 4);
 
     // Duplicate, accepted: a copy without runs, selected.
-    f.whenModal([](QWidget *dialog) { in<QPushButton>(dialog, "BtnOK")->click(); });
+    const auto modal2 = f.whenModal([](QWidget *dialog) { in<QPushButton>(dialog, "BtnOK")->click(); });
     f.action("ActDuplicate")->trigger();
     QCOMPARE(rowNames(tree), (QStringList{QStringLiteral("Bericht"), QStringLiteral("Kopie von Sicherung"),
                                           QStringLiteral("Sicherung")}));
@@ -232,7 +234,7 @@ void TestTFrmTbxSchedulerMain::editDuplicateAndDelete()
     // Edit with Enter: the change date is stamped, the row shows the new name in place.
     f.window.list().selectRow(0, true);
     f.clock.advanceMinutes(5);
-    f.whenModal([](QWidget *dialog) {
+    const auto modal3 = f.whenModal([](QWidget *dialog) {
         in<QLineEdit>(dialog, "EdtName")->setText(QStringLiteral("Tagesbericht"));
         in<QPushButton>(dialog, "BtnOK")->click();
     });
@@ -335,13 +337,13 @@ void TestTFrmTbxSchedulerMain::everyConfirmedChangeIsStoredAtOnce()
     QTreeWidget *tree = f.window.list().tree();
 
     if (action == QStringLiteral("add")) {
-        f.whenModal([](QWidget *dialog) {
+        const auto modal = f.whenModal([](QWidget *dialog) {
             in<QLineEdit>(dialog, "EdtName")->setText(QStringLiteral("Neue Aufgabe"));
             in<QPushButton>(dialog, "BtnOK")->click();
         });
         f.action("ActAdd")->trigger();
     } else if (action == QStringLiteral("edit")) {
-        f.whenModal([](QWidget *dialog) {
+        const auto modal2 = f.whenModal([](QWidget *dialog) {
             in<QLineEdit>(dialog, "EdtName")->setText(QStringLiteral("Tagesbericht"));
             in<QPushButton>(dialog, "BtnOK")->click();
         });
@@ -355,14 +357,14 @@ void TestTFrmTbxSchedulerMain::everyConfirmedChangeIsStoredAtOnce()
         QTest::keyClick(editor, Qt::Key_Return);
         QTRY_VERIFY(!f.window.list().isEditing());
     } else if (action == QStringLiteral("duplicate")) {
-        f.whenModal([](QWidget *dialog) { in<QPushButton>(dialog, "BtnOK")->click(); });
+        const auto modal3 = f.whenModal([](QWidget *dialog) { in<QPushButton>(dialog, "BtnOK")->click(); });
         f.action("ActDuplicate")->trigger();
     } else if (action == QStringLiteral("pause")) {
         f.action("ActPause")->trigger();
     } else if (action == QStringLiteral("resume")) {
         f.action("ActCancelPause")->trigger();
     } else if (action == QStringLiteral("settings")) {
-        f.whenModal([](QWidget *dialog) {
+        const auto modal4 = f.whenModal([](QWidget *dialog) {
             in<QSpinBox>(dialog, "EdtDelay")->setValue(30);
             in<QPushButton>(dialog, "BtnOK")->click();
         });
@@ -511,7 +513,7 @@ void TestTFrmTbxSchedulerMain::settingsReachTheLoggerAndTheLoop()
     f.start();
     const QString logFile = f.tree.filePath(QStringLiteral("log/scheduler.csv"));
     f.tree.makeFolder(QStringLiteral("log"));
-    f.whenModal([&](QWidget *dialog) {
+    const auto modal = f.whenModal([&](QWidget *dialog) {
         QVERIFY(qobject_cast<TFrmInfo *>(dialog) != nullptr);
         in<QSpinBox>(dialog, "EdtDelay")->setValue(30);
         in<QCheckBox>(dialog, "ChkUseLogfile")->setChecked(true);

@@ -1,8 +1,10 @@
-// Next-run computation of scheduler tasks: every schedule kind, downtime, daylight saving.
+// Next-run computation of schedules: every schedule kind, downtime, daylight saving.
 #include "AppError.h"
+#include "DueMinute.h"
 #include "FakeClock.h"
 #include "LocalTimeGap.h"
-#include "TTask.h"
+#include "NextExecCalculator.h"
+#include "Schedule.h"
 
 #include <QTest>
 
@@ -37,41 +39,36 @@ qint64 utcSecs(int day, int month, int hour, int minute)
     return QDateTime(QDate(2024, month, day), QTime(hour, minute), Qt::UTC).toSecsSinceEpoch();
 }
 
-struct Schedule
+Schedule startingAt(Schedule schedule, DateTime start)
 {
-    TExecItv kind;
-    int count = 1;
-    int daysOfWeek = 1;
-    int weekCount = 0;
-    int dayOfWeek = 0;
-};
-
-void applySchedule(TTask &task, const Schedule &schedule, DateTime start)
-{
-    task.SetExecItv(schedule.kind);
-    task.SetItvCount(schedule.count);
-    task.SetDaysOfWeek(schedule.daysOfWeek);
-    task.SetWeekCount(schedule.weekCount);
-    task.SetDayOfWeek(schedule.dayOfWeek);
-    task.SetStartDate(start);
-    task.SetStartTime(start);
+    schedule.start = start;
+    return schedule;
 }
+
+// A schedule with its planned run, as a task keeps them.
+struct PlannedRun
+{
+    Schedule schedule;
+    DateTime nextExec;
+
+    void calcNextExec(const Clock &clock) { nextExec = NextExecCalculator(schedule, clock).CalcNextExec(nextExec); }
+};
 
 // Bits of DaysOfWeek.
 constexpr int Mo = 1, Th = 8, We = 4, Fr = 16, Su = 64;
 
-// One minute tick of the scheduling loop at an instant: runs every due task
-// like Execute does (the launch, then the next run is planned), and returns
-// how many runs the tick made.
-int tick(TTask &task, FakeClock &clock, qint64 secsSinceEpoch)
+// One minute tick of the scheduling loop at an instant: runs the planned run
+// when due like a task's Execute does (the launch, then the next run is
+// planned), and returns how many runs the tick made.
+int tick(PlannedRun &task, FakeClock &clock, qint64 secsSinceEpoch)
 {
     // The one-second timer sees the new minute within its first second.
     const DateTime now = wallClockAt(secsSinceEpoch + 1);
     clock.setNow(now);
     int runs = 0;
-    while (task.IsDueAt(now) && runs < 100) {
+    while (DueMinute::reached(task.nextExec, now) && runs < 100) {
         ++runs;
-        task.CalcNextExec();
+        task.calcNextExec(clock);
     }
     return runs;
 }
@@ -82,7 +79,7 @@ struct Run
     QString wallClock;
 };
 
-QList<Run> simulate(TTask &task, FakeClock &clock, qint64 fromUtc, qint64 toUtc)
+QList<Run> simulate(PlannedRun &task, FakeClock &clock, qint64 fromUtc, qint64 toUtc)
 {
     QList<Run> runs;
     for (qint64 secs = fromUtc; secs <= toUtc; secs += 60) {
@@ -237,14 +234,12 @@ void TestNextExec::calcNextExec()
     QFETCH(DateTime, expected);
 
     FakeClock clock(now);
-    TTask task(clock);
-    applySchedule(task, schedule, start);
-    task.RestoreNextExec(storedNextExec);
+    PlannedRun task{startingAt(schedule, start), storedNextExec};
 
-    task.CalcNextExec();
+    task.calcNextExec(clock);
 
-    QCOMPARE(show(task.NextExec()), show(expected));
-    QCOMPARE(task.NextExec().value(), expected.value());
+    QCOMPARE(show(task.nextExec), show(expected));
+    QCOMPARE(task.nextExec.value(), expected.value());
 }
 
 void TestNextExec::minutelyAfterLongDowntimeKeepsRhythm()
@@ -252,19 +247,17 @@ void TestNextExec::minutelyAfterLongDowntimeKeepsRhythm()
     // Ten years of every-7-minutes steps: the result is the first step of
     // the old rhythm at or after now, to the millisecond.
     FakeClock clock(at(5, 3, 10, 0, 0));
-    TTask task(clock);
-    applySchedule(task, {eiMinutely, 7}, at(1, 1, 0, 0));
     const DateTime old = DateTime::encode(2014, 3, 5, 10, 0, 30);
-    task.RestoreNextExec(old);
+    PlannedRun task{startingAt({eiMinutely, 7}, at(1, 1, 0, 0)), old};
 
-    task.CalcNextExec();
+    task.calcNextExec(clock);
 
-    const qint64 minutes = qint64(std::llround((task.NextExec().value() - old.value()) * 1440.0));
+    const qint64 minutes = qint64(std::llround((task.nextExec.value() - old.value()) * 1440.0));
     QCOMPARE(minutes % 7, 0);
-    QVERIFY(task.NextExec() >= clock.now());
-    QVERIFY(task.NextExec() < clock.now().addMinutes(7));
-    QCOMPARE(task.NextExec().time().second(), 30);
-    QCOMPARE(task.NextExec().time().msec(), 0);
+    QVERIFY(task.nextExec >= clock.now());
+    QVERIFY(task.nextExec < clock.now().addMinutes(7));
+    QCOMPARE(task.nextExec.time().second(), 30);
+    QCOMPARE(task.nextExec.time().msec(), 0);
 }
 
 void TestNextExec::monthlyWeekdayOutOfRangeFails_data()
@@ -285,22 +278,21 @@ void TestNextExec::monthlyWeekdayOutOfRangeFails()
     QFETCH(int, dayOfWeek);
 
     FakeClock clock(at(5, 3, 9, 0));
-    TTask task(clock);
     // A placeholder inside the name must reach the message unchanged.
     const QString name = QStringLiteral("Monatsbericht %2");
-    task.SetName(name);
-    applySchedule(task, {eiMonthly, 0, 0, weekCount, dayOfWeek}, at(1, 1, 10, 0));
-    task.RestoreNextExec(at(12, 3, 10, 0));
+    Schedule schedule = startingAt({eiMonthly, 0, 0, weekCount, dayOfWeek}, at(1, 1, 10, 0));
+    schedule.name = name;
+    PlannedRun task{schedule, at(12, 3, 10, 0)};
 
     try {
-        task.CalcNextExec();
+        task.calcNextExec(clock);
         QFAIL("an impossible monthly weekday was accepted");
     } catch (const AppError &error) {
         QVERIFY2(error.message().contains(QLatin1Char('"') + name + QLatin1Char('"')), qPrintable(error.message()));
         const QString values = QStringLiteral("Woche %1, Wochentag %2").arg(weekCount).arg(dayOfWeek);
         QVERIFY2(error.message().contains(values), qPrintable(error.message()));
     }
-    QCOMPARE(show(task.NextExec()), show(at(12, 3, 10, 0)));
+    QCOMPARE(show(task.nextExec), show(at(12, 3, 10, 0)));
 }
 
 void TestNextExec::dailyAcrossDaylightSaving_data()
@@ -331,9 +323,8 @@ void TestNextExec::dailyAcrossDaylightSaving()
     QFETCH(QList<qint64>, expectedUtc);
 
     FakeClock clock(wallClockAt(fromUtc));
-    TTask task(clock);
-    applySchedule(task, {eiDaily, 1}, at(1, 1, 2, 30));
-    task.Reset();
+    PlannedRun task{startingAt({eiDaily, 1}, at(1, 1, 2, 30)), DateTime()};
+    task.calcNextExec(clock);
 
     const QList<Run> runs = simulate(task, clock, fromUtc, toUtc);
 
@@ -376,9 +367,7 @@ void TestNextExec::quarterHourAcrossDaylightSaving()
     QFETCH(QStringList, expectedRuns);
 
     FakeClock clock(wallClockAt(fromUtc));
-    TTask task(clock);
-    applySchedule(task, {eiMinutely, 15}, at(1, 1, 0, 0));
-    task.RestoreNextExec(firstRun);
+    PlannedRun task{startingAt({eiMinutely, 15}, at(1, 1, 0, 0)), firstRun};
 
     QStringList shown;
     qint64 previousTick = 0;

@@ -1,7 +1,6 @@
 #include "NextExecCalculator.h"
 
 #include "AppError.h"
-#include "TTask.h"
 #include "WallClockMsecs.h"
 
 #include <algorithm>
@@ -51,17 +50,16 @@ struct YearMonth
 
 } // namespace
 
-NextExecCalculator::NextExecCalculator(const TTask &task, const Clock &clock)
-    : m_task(task), m_clock(clock)
+NextExecCalculator::NextExecCalculator(const Schedule &schedule, const Clock &clock)
+    : m_schedule(schedule), m_clock(clock)
 {
 }
 
-DateTime NextExecCalculator::CalcNextExec() const
+DateTime NextExecCalculator::CalcNextExec(DateTime nextExec) const
 {
-    const DateTime stored = m_task.NextExec();
-    DateTime r = NextExecAfter(stored.value() > 0 ? stored : m_clock.now());
+    DateTime r = NextExecAfter(nextExec.value() > 0 ? nextExec : m_clock.now());
     while (r.value() > 0 && Ms::fromDateTime(r) < nowMsecs()) {
-        if (m_task.ExecItv() == eiMinutely) {
+        if (m_schedule.kind == eiMinutely) {
             // Many equal steps at once: the same result as stepping one by
             // one, without millions of steps after a long downtime.
             const qint64 from = Ms::fromDateTime(r);
@@ -78,13 +76,13 @@ DateTime NextExecCalculator::CalcNextExec() const
 DateTime NextExecCalculator::NextExecAfter(DateTime x) const
 {
     const qint64 reference = Ms::fromDateTime(x);
-    if (m_task.ExecItv() == eiMinutely)
+    if (m_schedule.kind == eiMinutely)
         return Ms::toDateTime(reference + minutelyStep());
 
     const qint64 day = Ms::dayOf(reference);
     const bool late = day * Ms::PerDay + startTimeOfDay() < nowMsecs();
     qint64 runDay = 0;
-    switch (m_task.ExecItv()) {
+    switch (m_schedule.kind) {
     case eiDaily:
         runDay = dailyDay(day, late);
         break;
@@ -95,7 +93,7 @@ DateTime NextExecCalculator::NextExecAfter(DateTime x) const
         runDay = monthlyDay(day, late);
         break;
     case eiOnce: {
-        const qint64 start = Ms::fromDateTime(m_task.StartDate());
+        const qint64 start = Ms::fromDateTime(m_schedule.start);
         return start > nowMsecs() ? Ms::toDateTime(start) : DateTime();
     }
     case eiMinutely:
@@ -110,7 +108,7 @@ bool NextExecCalculator::IsExecDay(QDate day) const
 {
     // A value without any weekday bit cannot come from the editor; it counts
     // as "every day" so that the weekly search always ends.
-    const int days = m_task.DaysOfWeek() & AllWeekdayBits;
+    const int days = m_schedule.daysOfWeek & AllWeekdayBits;
     if (days == 0 || !day.isValid())
         return true;
     return (days & (1 << (day.dayOfWeek() - 1))) != 0;
@@ -123,22 +121,22 @@ qint64 NextExecCalculator::nowMsecs() const
 
 qint64 NextExecCalculator::startTimeOfDay() const
 {
-    return Ms::timeOfDay(Ms::fromDateTime(m_task.StartDate()));
+    return Ms::timeOfDay(Ms::fromDateTime(m_schedule.start));
 }
 
 qint64 NextExecCalculator::minutelyStep() const
 {
-    return qint64(atLeastOne(m_task.ItvCount())) * Ms::PerMinute;
+    return qint64(atLeastOne(m_schedule.count)) * Ms::PerMinute;
 }
 
 qint64 NextExecCalculator::dailyDay(qint64 day, bool late) const
 {
-    return late ? day + atLeastOne(m_task.ItvCount()) : day;
+    return late ? day + atLeastOne(m_schedule.count) : day;
 }
 
 qint64 NextExecCalculator::weeklyDay(qint64 day, bool late) const
 {
-    const qint64 weeks = atLeastOne(m_task.ItvCount());
+    const qint64 weeks = atLeastOne(m_schedule.count);
     if (late)
         ++day;
     qint64 weekEnd = day + (7 - dayOfWeek(day));
@@ -161,7 +159,7 @@ qint64 NextExecCalculator::monthlyDay(qint64 day, bool late) const
     const QDate date = Ms::toDate(day);
     YearMonth month{date.year(), date.month()};
     const bool lastDayOfMonth = date.day() == date.daysInMonth();
-    const int count = m_task.ItvCount();
+    const int count = m_schedule.count;
 
     if (count == -1) {
         if (lastDayOfMonth && late)
@@ -188,22 +186,22 @@ qint64 NextExecCalculator::monthlyDay(qint64 day, bool late) const
 qint64 NextExecCalculator::monthlyWeekdayIn(int year, int month) const
 {
     YearMonth in{year, month};
-    if (m_task.WeekCount() == 5) {
+    if (m_schedule.weekCount == 5) {
         // The last given weekday: one week before the first of the next month.
         in.next();
-        return in.nthWeekday(1, m_task.DayOfWeek()) - 7;
+        return in.nthWeekday(1, m_schedule.dayOfWeek) - 7;
     }
-    return in.nthWeekday(m_task.WeekCount(), m_task.DayOfWeek());
+    return in.nthWeekday(m_schedule.weekCount, m_schedule.dayOfWeek);
 }
 
 void NextExecCalculator::checkMonthlyWeekday() const
 {
-    const int weekCount = m_task.WeekCount();
-    const int weekday = m_task.DayOfWeek();
+    const int weekCount = m_schedule.weekCount;
+    const int weekday = m_schedule.dayOfWeek;
     if (weekCount < 1 || weekCount > 5 || weekday < 1 || weekday > 7) {
         throw AppError(QStringLiteral("Ungültiges Datum: Die Aufgabe \"%1\" hat einen ungültigen "
                                       "monatlichen Zeitplan (Woche %2, Wochentag %3).")
                            // One call, so that a "%2" inside the task name stays as it is.
-                           .arg(m_task.Name(), QString::number(weekCount), QString::number(weekday)));
+                           .arg(m_schedule.name, QString::number(weekCount), QString::number(weekday)));
     }
 }

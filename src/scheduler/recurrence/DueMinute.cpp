@@ -1,0 +1,13 @@
+#include "DueMinute.h"
+
+#include "LocalTimeGap.h"
+#include "WallClockMsecs.h"
+
+bool DueMinute::reached(DateTime nextExec, DateTime now)
+{
+    using Ms = WallClockMsecs;
+    if (!(nextExec.value() > 0))
+        return false;
+    const qint64 minuteStart = Ms::fromDateTime(now) / Ms::PerMinute * Ms::PerMinute;
+    return Ms::fromDateTime(LocalTimeGap::firstExistingMinute(nextExec)) <= minuteStart;
+}
