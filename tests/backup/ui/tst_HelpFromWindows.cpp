@@ -155,7 +155,7 @@ private slots:
     void previewOpensThePageOfTheMainWindow()
     {
         InstalledWindow w;
-        onModal<TFrmPreview>([](TFrmPreview &preview) {
+        const auto preview1 = onModal<TFrmPreview>([](TFrmPreview &preview) {
             HelpKeys::pressF1(preview.findChild<QWidget *>(u"TblFiles"_qs));
             preview.reject();
         });

@@ -74,7 +74,7 @@ private slots:
         QStringList updatedOnly;
         QString totals;
         bool startEnabled = false;
-        onModal<TFrmPreview>([&](TFrmPreview &window) {
+        const auto preview1 = onModal<TFrmPreview>([&](TFrmPreview &window) {
             auto *table = in<QTableView>(window, "TblFiles");
             shown = column(*table, 2);
             table->horizontalHeader()->setSortIndicator(1, Qt::DescendingOrder);
@@ -102,7 +102,7 @@ private slots:
     void startButtonRunsTheBackup()
     {
         PreviewFixture f;
-        onModal<TFrmPreview>([](TFrmPreview &window) { in<QPushButton>(window, "BtnStart")->click(); });
+        const auto preview2 = onModal<TFrmPreview>([](TFrmPreview &window) { in<QPushButton>(window, "BtnStart")->click(); });
         f.action("ActPreview")->trigger();
 
         QCOMPARE(f.run.returnCode(), 0);
@@ -122,7 +122,7 @@ private slots:
                                             {f.tree.filePath(u"quelle"_qs) + u"/"_qs, missing})});
         QStringList errors;
         QStringList folders;
-        onModal<TFrmPreview>([&](TFrmPreview &window) {
+        const auto preview3 = onModal<TFrmPreview>([&](TFrmPreview &window) {
             auto *list = in<QListWidget>(window, "LstErrors");
             for (int i = 0; i < list->count(); ++i)
                 errors.append(list->item(i)->text());

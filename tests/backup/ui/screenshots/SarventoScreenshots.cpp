@@ -237,7 +237,7 @@ int main(int argc, char *argv[])
     }
 
     // The preview before the first run: every file new, one source folder missing.
-    onModal<TFrmPreview>([&](TFrmPreview &preview) {
+    const auto previewWindow = onModal<TFrmPreview>([&](TFrmPreview &preview) {
         resizeOnScreen(preview, {900, 560});
         ok = save(preview, folder, QStringLiteral("sarvento-vorschau")) && ok;
         preview.reject();
