@@ -1,5 +1,6 @@
 #include "CopyBatch.h"
 
+#include "CopyReadBack.h"
 #include "DescriptorShare.h"
 #include "ProcFdPath.h"
 #include "ReplacedCopies.h"
@@ -59,15 +60,21 @@ bool CopyBatch::isFull(size_t otherDescriptors) const
         || m_openFiles + m_folders.size() + otherDescriptors + DescriptorsPerCopy > m_descriptorBudget;
 }
 
-void CopyBatch::takeDataResults(const std::map<std::uint64_t, int> &failures,
-                                const std::map<std::uint64_t, struct stat> &recopied)
+void CopyBatch::takeDataResults(const DataWorker::Outcome &outcome)
 {
+    const auto &failures = outcome.failures;
+    const auto &recopied = outcome.recopied;
     for (Copy &copy : m_copies) {
         if (copy.dataTicket < 0)
             continue;
         const auto failed = failures.find(std::uint64_t(copy.dataTicket));
         const auto again = recopied.find(std::uint64_t(copy.dataTicket));
+        const auto hash = outcome.hashes.find(std::uint64_t(copy.dataTicket));
         copy.dataTicket = -1;
+        if (hash != outcome.hashes.end()) {
+            copy.hashed = true;
+            copy.dataHash = hash->second;
+        }
         if (again != recopied.end()) {
             copy.times[0] = again->second.st_atim;
             copy.times[1] = again->second.st_mtim;
@@ -100,6 +107,19 @@ void CopyBatch::dropCopiesOn(const std::map<dev_t, int> &syncResults)
         const auto result = syncResults.find(m_folders[copy.folder].device);
         if (result != syncResults.end() && result->second != 0)
             abandon(copy, result->second);
+    }
+}
+
+void CopyBatch::readBackCopies(CopyReadBack &readBack)
+{
+    for (Copy &copy : m_copies) {
+        if (!copy.waiting || !copy.hashed)
+            continue;
+        const int error = copy.kind == Kind::Unnamed
+            ? readBack.checkOpen(copy.fd, copy.dataHash)
+            : readBack.check(m_folders[copy.folder].fd, copy.written.constData(), copy.dataHash);
+        if (error != 0)
+            abandon(copy, error);
     }
 }
 

@@ -1,6 +1,8 @@
 // Copies whose data is written and which wait for a sync before they take their time and name.
 #pragma once
 
+#include "DataWorker.h"
+
 #include <QByteArray>
 #include <QtGlobal>
 
@@ -10,6 +12,7 @@
 #include <sys/stat.h>
 #include <vector>
 
+class CopyReadBack;
 class ReplacedCopies;
 
 // A copy that took the source's time before its data reached the disk could
@@ -49,6 +52,8 @@ public:
         int error = 0;
         bool waiting = true; // data written, time and name not yet given
         std::int64_t dataTicket = -1; // the DataWorker job writing its data, -1: written already
+        bool hashed = false;          // its data was hashed on the way: it is read back before its name
+        std::uint64_t dataHash = 0;
     };
 
     static constexpr size_t MaxCopies = 2048;
@@ -77,8 +82,7 @@ public:
     // a copy whose job failed is no longer waiting and fails with its errno;
     // the job has already closed or removed it. A copy whose source was
     // copied again (`recopied`) takes the time of the state copied then.
-    void takeDataResults(const std::map<std::uint64_t, int> &failures,
-                         const std::map<std::uint64_t, struct stat> &recopied);
+    void takeDataResults(const DataWorker::Outcome &outcome);
     // The file systems the waiting copies were written to.
     std::set<dev_t> devices() const;
     // Copies on a file system whose sync failed (a non-zero errno in
@@ -86,6 +90,10 @@ public:
     void dropCopiesOn(const std::map<dev_t, int> &syncResults);
     // Descriptors the batch holds open.
     size_t openDescriptors() const { return m_openFiles + m_folders.size(); }
+    // Each hashed copy is read back from the disk (after the sync) and
+    // compared with the data copied; one that differs or cannot be read
+    // is dropped with CopyReadBack's code, and its old copy stays.
+    void readBackCopies(CopyReadBack &readBack);
     // Each copy takes the source's time, then its name.
     void giveTimesAndNames();
     // The copy `name` in the folder (`device`, `inode`) did not arrive (its

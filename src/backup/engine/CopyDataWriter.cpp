@@ -21,6 +21,13 @@ void startWriteback(int fd)
 
 } // namespace
 
+void CopyDataWriter::setHashing(bool on)
+{
+    m_data.setHashing(on);
+    m_worker.setHashing(on);
+    m_hashing = on;
+}
+
 int CopyDataWriter::write(int in, int out, struct stat &source, int createdMode, const Target &target,
                           CopyBatch::Copy &waiting)
 {
@@ -39,8 +46,11 @@ int CopyDataWriter::writeHere(int in, int out, struct stat &source, int createdM
                               CopyBatch::Copy &waiting)
 {
     int error = m_data.copyUnchanged(in, out, source, target.device);
-    if (error == 0)
+    if (error == 0) {
         target.metadata.copy(in, out, source, createdMode);
+        waiting.hashed = m_hashing;
+        waiting.dataHash = m_data.hash();
+    }
     if (error == 0 && source.st_size >= WritebackStart && target.local)
         startWriteback(out);
     close(in);

@@ -35,6 +35,11 @@ public:
 
     explicit CopyDataWriter(CopyProgress *progress) : m_data(progress) {}
 
+    // Hashes the data of every copy on the way (DataCopier::setHashing):
+    // the copy's batch entry, or the worker's outcome, receives the hash.
+    // Before the first copy.
+    void setHashing(bool on);
+
     // Fills `out` from `in` and closes `in`; `waiting` says how the copy was
     // created and receives the open unnamed copy or the worker's ticket.
     // A source written during its copy is copied again (DataCopier::copyUnchanged);
@@ -55,4 +60,5 @@ private:
 
     DataCopier m_data;
     DataWorker m_worker;
+    bool m_hashing = false;
 };

@@ -18,16 +18,33 @@ CopyEngine::CopyEngine(const BackupProfile &profile, CopyProgress &progress, Cop
     , m_counters(counters)
     , m_copier(&progress)
 {
+    m_copier.setReadingBack(profile.verifyCopies);
 }
+
+namespace {
+
+// The system's text without its final blanks, line breaks and periods.
+QString systemText(int errorNumber)
+{
+    QString text = SystemErrorText(errorNumber);
+    while (!text.isEmpty() && (text.back().isSpace() || text.back() == QLatin1Char('.')))
+        text.chop(1);
+    return text;
+}
+
+} // namespace
 
 QString CopyEngine::ErrorLine(const QString &source, int errorNumber)
 {
     if (errorNumber == DataCopier::SourceChanged)
         return QStringLiteral("%1 wurde während des Kopierens geändert").arg(NativePath::display(source));
-    QString text = SystemErrorText(errorNumber);
-    while (!text.isEmpty() && (text.back().isSpace() || text.back() == QLatin1Char('.')))
-        text.chop(1);
-    return QStringLiteral("%1 - %2").arg(NativePath::display(source), text);
+    if (errorNumber == CopyReadBack::Mismatch)
+        return QStringLiteral("%1 - Die Kopie stimmt nach dem Schreiben nicht mit der Quelle überein")
+            .arg(NativePath::display(source));
+    if (CopyReadBack::isReadBackError(errorNumber))
+        return QStringLiteral("%1 - Die Kopie kann nach dem Schreiben nicht gelesen werden: %2")
+            .arg(NativePath::display(source), systemText(CopyReadBack::systemError(errorNumber)));
+    return QStringLiteral("%1 - %2").arg(NativePath::display(source), systemText(errorNumber));
 }
 
 bool CopyEngine::isOutdated(const struct stat &target, const struct timespec &sourceTime, qint64 sourceSize) const

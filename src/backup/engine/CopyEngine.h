@@ -81,6 +81,7 @@ public:
     // "<source> - <system text>" with the text's final blanks, line breaks and
     // periods removed; names that are not valid UTF-8 shown with U+FFFD.
     // DataCopier::SourceChanged: "<source> wurde während des Kopierens geändert".
+    // CopyReadBack's codes: the copy read back differs, or cannot be read (with the system's text).
     static QString ErrorLine(const QString &source, int errorNumber);
 
 private:

@@ -54,9 +54,27 @@ int DataCopier::copyUnchanged(int in, int out, struct stat &source, dev_t target
     }
 }
 
+void DataCopier::setHashing(bool on)
+{
+    if (!on)
+        m_hash.reset();
+    else if (!m_hash)
+        m_hash = std::make_unique<CopyHash>();
+}
+
+// What may be tried for this pair; nothing but the buffer while hashing.
+DataCopier::PairSupport &DataCopier::supportFor(const struct stat &source, dev_t targetDevice)
+{
+    if (m_hash)
+        return m_throughBuffer = {false, false};
+    return m_pairSupport[{source.st_dev, targetDevice}];
+}
+
 int DataCopier::copy(int in, int out, const struct stat &source, dev_t targetDevice)
 {
-    PairSupport &support = m_pairSupport[{source.st_dev, targetDevice}];
+    if (m_hash)
+        m_hash->reset();
+    PairSupport &support = supportFor(source, targetDevice);
     if (support.clone) {
         if (ioctl(out, FICLONE, in) == 0)
             return 0;
@@ -71,6 +89,8 @@ int DataCopier::copy(int in, int out, const struct stat &source, dev_t targetDev
         // No SEEK_DATA here: nothing was written yet; the copy starts over densely.
         if (lseek(in, 0, SEEK_SET) != 0)
             return errno;
+        if (m_hash)
+            m_hash->reset();
     }
     return copyDense(in, out, size, support);
 }
@@ -135,6 +155,8 @@ int DataCopier::copySparse(int in, int out, qint64 size, PairSupport &support)
     // changed with it, so the next run takes it again anyway.
     struct stat now;
     const qint64 length = fstat(in, &now) == 0 ? std::min<qint64>(size, now.st_size) : size;
+    if (m_hash)
+        m_hash->addZerosUpTo(length);
     if (ftruncate(out, off_t(length)) != 0)
         return errno == EINVAL ? EIO : errno;
     return 0;
@@ -189,6 +211,11 @@ int DataCopier::copyBuffered(int in, int out, loff_t *offset, qint64 end, qint64
                 return errno;
             }
             written += put;
+        }
+        if (m_hash) {
+            if (offset)
+                m_hash->addZerosUpTo(*offset); // the hole before this region
+            m_hash->add(m_buffer.data(), size_t(got));
         }
         if (offset)
             *offset += got;

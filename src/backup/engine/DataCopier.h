@@ -1,10 +1,14 @@
 // Copies the bytes of one open file into another: clone, then in-kernel range copy, then read and write; holes stay holes.
 #pragma once
 
+#include "CopyHash.h"
+
 #include <QtGlobal>
 
+#include <cstdint>
 #include <fcntl.h>
 #include <map>
+#include <memory>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <utility>
@@ -21,6 +25,13 @@ public:
     static constexpr int SourceChanged = -2;
 
     explicit DataCopier(CopyProgress *progress) : m_progress(progress) {}
+
+    // With hashing on, every copy goes through the buffer (no clone, no
+    // in-kernel copy, which never show the data) and its data is hashed on
+    // the way, for reading the copy back (CopyReadBack). Holes stay holes.
+    void setHashing(bool on);
+    // The hash of the data of the last successful copy.
+    std::uint64_t hash() const { return m_hash ? m_hash->value() : 0; }
 
     // Copies the file `in`, whose status was read when it was opened, to
     // the empty file `out`; the devices name the pair. A source that shrank
@@ -47,6 +58,7 @@ private:
         bool copyRange = true;
     };
 
+    PairSupport &supportFor(const struct stat &source, dev_t targetDevice);
     int copyDense(int in, int out, qint64 size, PairSupport &support);
     int copySparse(int in, int out, qint64 size, PairSupport &support);
     int copyRange(int in, int out, qint64 offset, qint64 end, qint64 size, PairSupport &support);
@@ -56,4 +68,6 @@ private:
     CopyProgress *m_progress;
     std::map<std::pair<dev_t, dev_t>, PairSupport> m_pairSupport;
     std::vector<char> m_buffer;
+    std::unique_ptr<CopyHash> m_hash;
+    PairSupport m_throughBuffer{false, false};
 };

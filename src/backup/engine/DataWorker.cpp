@@ -50,12 +50,15 @@ void DataWorker::serve()
         lock.unlock();
         m_changed.notify_all(); // room for the next job
         const struct timespec changed = job.source.st_ctim;
+        const bool hashing = m_hashing;
         const int error = copy(job);
         lock.lock();
         if (error != 0)
             m_outcome.failures.emplace(ticket, error);
         else if (job.source.st_ctim.tv_sec != changed.tv_sec || job.source.st_ctim.tv_nsec != changed.tv_nsec)
             m_outcome.recopied.emplace(ticket, job.source);
+        if (error == 0 && hashing)
+            m_outcome.hashes.emplace(ticket, m_data.hash());
         m_busy = false;
         m_changed.notify_all();
     }

@@ -44,6 +44,7 @@ public:
     {
         std::map<std::uint64_t, int> failures;          // their errno (or DataCopier::SourceChanged)
         std::map<std::uint64_t, struct stat> recopied; // the state copied, where the source changed under its first copy
+        std::map<std::uint64_t, std::uint64_t> hashes; // the hash of the data copied, with hashing on
     };
 
     // Jobs given but not yet done at most; each holds two descriptors.
@@ -55,6 +56,12 @@ public:
     DataWorker(const DataWorker &) = delete;
     DataWorker &operator=(const DataWorker &) = delete;
 
+    // Hashes the data of every job (DataCopier::setHashing); before the first job.
+    void setHashing(bool on)
+    {
+        m_hashing = on;
+        m_data.setHashing(on);
+    }
     // Queues `job` (waiting while MaxWaiting jobs are queued) and returns its ticket.
     std::uint64_t give(Job job);
     // Jobs not yet done.
@@ -74,5 +81,6 @@ private:
     std::uint64_t m_nextTicket = 0;
     Outcome m_outcome;
     DataCopier m_data{nullptr}; // used by the thread only
+    bool m_hashing = false;
     std::thread m_thread;
 };

@@ -52,7 +52,16 @@ FileCopier::~FileCopier()
 void FileCopier::takeDataResults()
 {
     const DataWorker::Outcome outcome = m_writer.finishAll();
-    m_batch->takeDataResults(outcome.failures, outcome.recopied);
+    m_batch->takeDataResults(outcome);
+}
+
+void FileCopier::setReadingBack(bool on)
+{
+    m_writer.setHashing(on);
+    if (!on)
+        m_readBack.reset();
+    else if (!m_readBack)
+        m_readBack = std::make_unique<CopyReadBack>();
 }
 
 void FileCopier::setSourceFolder(const QByteArray &root, QByteArrayView relative)
@@ -216,6 +225,8 @@ void FileCopier::nameSealedBatch(const NamedCopy &each)
         return;
     }
     m_sealed->dropCopiesOn(syncResults);
+    if (m_readBack)
+        m_sealed->readBackCopies(*m_readBack);
     m_sealed->giveTimesAndNames();
     for (const FolderStaging::Failure &failure : m_staging.placeHandedOver(syncResults, m_sealedFolders))
         m_sealed->failCopy(failure.device, failure.inode, failure.name, failure.error);

@@ -3,6 +3,7 @@
 
 #include "CopyBatch.h"
 #include "CopyDataWriter.h"
+#include "CopyReadBack.h"
 #include "ReplacedCopies.h"
 #include "FileSystemProbe.h"
 #include "FileSystemTraits.h"
@@ -60,6 +61,12 @@ public:
     ~FileCopier();
     FileCopier(const FileCopier &) = delete;
     FileCopier &operator=(const FileCopier &) = delete;
+
+    // Every copy is read back from the disk after its sync and compared
+    // with the data copied (hashed on the way, CopyReadBack) before it takes
+    // its name; one that differs or cannot be read fails with CopyReadBack's
+    // code, and the old copy stays. Before the first copy.
+    void setReadingBack(bool on);
 
     // The folder `relative` below `root` (names separated by "/", empty for the root itself).
     void setSourceFolder(const QByteArray &root, QByteArrayView relative);
@@ -164,6 +171,7 @@ private:
     ReplacedCopies m_replaced; // outlives the batches
     std::unique_ptr<CopyBatch> m_batch;  // being filled
     std::unique_ptr<CopyBatch> m_sealed; // passed on: its data being synced
+    std::unique_ptr<CopyReadBack> m_readBack; // while copies are read back
     size_t m_sealedFolders = 0;          // the first handed-over staged folders, placed with m_sealed
     long m_batchSourceFolder = -1; // the source folder held by the batch, -1 while not held
     long m_batchTargetFolder = -1;

@@ -47,6 +47,9 @@ struct BackupProfile
     bool reportInUserFolder = false;
     QString reportFolder;
     bool shutdownAfterRun = false;
+    // Each new or updated copy is read back from the disk and compared with
+    // the data copied before it takes its name.
+    bool verifyCopies = false;
 
     // Statistics, kept as the file holds them: the last run as formatted
     // text ("keine" before the first), the count as its digits, so that a

@@ -77,10 +77,19 @@ void readKey(const TtbxIniFile &ini, const ProfileKeys::Key &k, BackupProfile &p
                k.member);
 }
 
+// Only flags are added later; see ProfileKeys::Key::writtenWhenUsed.
+bool leftUnwritten(const TtbxIniFile &ini, const ProfileKeys::Key &k, const BackupProfile &p)
+{
+    const auto *flag = std::get_if<bool BackupProfile::*>(&k.member);
+    return k.writtenWhenUsed && flag != nullptr && !(p.**flag) && !ini.ValueExists(key(k.section), key(k.name));
+}
+
 void writeKey(TtbxIniFile &ini, const ProfileKeys::Key &k, const BackupProfile &p)
 {
     const QString section = key(k.section);
     const QString name = key(k.name);
+    if (leftUnwritten(ini, k, p))
+        return;
     std::visit(Overloaded{
                    [&](QString BackupProfile::*m) { ini.WriteString(section, name, p.*m); },
                    [&](bool BackupProfile::*m) { ini.WriteBool(section, name, p.*m); },

@@ -11,7 +11,8 @@ constexpr const char *Info = "Info";
 // A forgotten date filter silently skips files, so the two range switches
 // are off unless the file switches them on; a file without destination has
 // none. The destination button comes before the user-folder button: a file
-// with both on ends with the user folder on.
+// with both on ends with the user folder on. Older files know no copy check:
+// it is off for them.
 const Key Table[] = {
     {Options, "BackupDir", &P::destination, Missing::StartValue},
     {Options, "ChkDate", &P::appendDate},
@@ -38,6 +39,7 @@ const Key Table[] = {
     {Options, "LastVisibleFolder", &P::lastVisibleFolder, Missing::EmptyKeepsValue},
     {Options, "ChkShutdown", &P::shutdownAfterRun},
     {Options, "ChkCreateEmptyDirs", &P::createEmptyFolders},
+    {Options, "ChkVerifyCopies", &P::verifyCopies, Missing::StartValue, nullptr, true},
     {Info, "LblLastDate", &P::lastRunText},
     {Info, "LblCount", &P::runCount},
 };

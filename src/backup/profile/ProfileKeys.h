@@ -36,6 +36,10 @@ struct Key
     // A choice whose key is missing falls back to this older yes/no key:
     // yes reads as "Immer", no as the start value.
     const char *legacyFlag = nullptr;
+    // A flag added after files were in use: written only when on, or when
+    // the file holds it already, so a profile that leaves it off keeps the
+    // bytes it had before the flag existed.
+    bool writtenWhenUsed = false;
 };
 
 // Every option and statistics key, in the order a new file lists them; the

@@ -56,6 +56,7 @@ QStringList describe(const BackupProfile &p)
       << u"LastVisibleFolder="_qs + p.lastVisibleFolder
       << u"ChkShutdown="_qs + flag(p.shutdownAfterRun)
       << u"ChkCreateEmptyDirs="_qs + flag(p.createEmptyFolders)
+      << u"ChkVerifyCopies="_qs + flag(p.verifyCopies)
       << u"LblLastDate="_qs + p.lastRunText
       << u"LblCount="_qs + p.runCount;
     for (qsizetype i = 0; i < p.entries.size(); ++i)
@@ -123,6 +124,7 @@ BackupProfile otherBusyProfile()
     p.setReportInDestination(true);
     p.reportFolder = u"/var/tmp"_qs;
     p.shutdownAfterRun = true;
+    p.verifyCopies = true;
     p.lastRunText = u"01.01.2001 01:01:01"_qs;
     p.runCount = u"7"_qs;
     p.lastVisibleFolder = u"/opt"_qs;
@@ -334,6 +336,14 @@ void TestProfileFile::fileWithEveryKeyLoadsAndSavesToTheSameBytes_data()
                              "ChkCreateEmptyDirs"}) {
         const QByteArray off = "\n" + QByteArray(flag) + "=0\n";
         QTest::newRow(flag) << QByteArray(allOff).replace(off, "\n" + QByteArray(flag) + "=1\n");
+    }
+    // The copy check is written only by files that use it: a file without
+    // it keeps its bytes (every row above); one that holds it keeps it,
+    // switched on or off.
+    const QByteArray lastFlag("\nChkCreateEmptyDirs=0\n");
+    for (const char *value : {"1", "0"}) {
+        QTest::addRow("ChkVerifyCopies=%s", value)
+            << QByteArray(allOff).replace(lastFlag, lastFlag + "ChkVerifyCopies=" + value + "\n");
     }
 }
 
@@ -568,6 +578,7 @@ void TestProfileFile::missingKeysKeepCurrentValues()
     expected.showReport = ReportChoice::Always;
     expected.saveReport = ReportChoice::Never;
     expected.openReport = ReportChoice::Never;
+    expected.verifyCopies = false; // files from before the copy check have it off
 
     QVERIFY(m_file->LoadProfile(path, profile).loaded);
     QCOMPARE(describe(profile), describe(expected));
