@@ -97,6 +97,7 @@ void ProfileOptionsPage::showProfile(const BackupProfile &p)
     ui->ChkDateTime->setChecked(p.appendDateTime);
     ui->ChkDeleteDestination->setChecked(p.deleteInDestination);
     ui->ChkCopyFullPathName->setChecked(p.copyFullPath);
+    ui->ChkVerifyCopies->setChecked(p.verifyCopies);
     ui->ChkIncludeSysFiles->setChecked(p.includeSystemFiles);
     ui->ChkIncludeHiddenFiles->setChecked(p.includeHiddenFiles);
     ui->ChkArchiveOnly->setChecked(p.archiveOnly);
@@ -139,6 +140,7 @@ void ProfileOptionsPage::readProfile(BackupProfile &p) const
     p.appendDateTime = ui->ChkDateTime->isChecked();
     p.deleteInDestination = ui->ChkDeleteDestination->isChecked();
     p.copyFullPath = ui->ChkCopyFullPathName->isChecked();
+    p.verifyCopies = ui->ChkVerifyCopies->isChecked();
     p.includeSystemFiles = ui->ChkIncludeSysFiles->isChecked();
     p.includeHiddenFiles = ui->ChkIncludeHiddenFiles->isChecked();
     p.archiveOnly = ui->ChkArchiveOnly->isChecked();

@@ -178,6 +178,7 @@ private slots:
     void fileWithEveryKeyLoadsAndSavesToTheSameBytes();
     void saveThenLoadRestoresEveryField_data();
     void saveThenLoadRestoresEveryField();
+    void copyCheckSwitchedOffStaysInItsFile();
     void missingFileShowsErrorAndChangesNothing_data();
     void missingFileShowsErrorAndChangesNothing();
     void unreadableFileIsNotLoaded_data();
@@ -337,14 +338,35 @@ void TestProfileFile::fileWithEveryKeyLoadsAndSavesToTheSameBytes_data()
         const QByteArray off = "\n" + QByteArray(flag) + "=0\n";
         QTest::newRow(flag) << QByteArray(allOff).replace(off, "\n" + QByteArray(flag) + "=1\n");
     }
-    // The copy check is written only by files that use it: a file without
-    // it keeps its bytes (every row above); one that holds it keeps it,
-    // switched on or off.
+    // The copy check is written only when on (or held by the file saved
+    // over): every row above has it off and keeps its bytes.
     const QByteArray lastFlag("\nChkCreateEmptyDirs=0\n");
-    for (const char *value : {"1", "0"}) {
-        QTest::addRow("ChkVerifyCopies=%s", value)
-            << QByteArray(allOff).replace(lastFlag, lastFlag + "ChkVerifyCopies=" + value + "\n");
-    }
+    QTest::newRow("ChkVerifyCopies") << QByteArray(allOff).replace(lastFlag, lastFlag + "ChkVerifyCopies=1\n");
+}
+
+// A file that holds the copy check keeps the key when it is switched off,
+// so that switching it off takes effect; switched on again, the key is
+// rewritten in its place.
+void TestProfileFile::copyCheckSwitchedOffStaysInItsFile()
+{
+    const QByteArray on("[Options]\nBackupDir=/ziel/\nChkVerifyCopies=1\n[Info]\nLblCount=3\n");
+    const QString path = write(u"p.kvx"_qs, on);
+    BackupProfile profile = BackupProfile::startValues(Today);
+    QVERIFY(m_file->LoadProfile(path, profile).loaded);
+    QVERIFY(profile.verifyCopies);
+
+    profile.verifyCopies = false;
+    m_file->SaveProfile(path, profile);
+    const QByteArray off = readBytes(path);
+    QVERIFY2(off.contains("\nChkVerifyCopies=0\n"), off.constData());
+    BackupProfile reloaded = BackupProfile::startValues(Today);
+    reloaded.verifyCopies = true;
+    QVERIFY(m_file->LoadProfile(path, reloaded).loaded);
+    QVERIFY(!reloaded.verifyCopies);
+
+    reloaded.verifyCopies = true;
+    m_file->SaveProfile(path, reloaded);
+    QCOMPARE(QByteArray(readBytes(path)).replace("ChkVerifyCopies=1", "ChkVerifyCopies=0"), off);
 }
 
 void TestProfileFile::fileWithEveryKeyLoadsAndSavesToTheSameBytes()

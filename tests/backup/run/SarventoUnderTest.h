@@ -51,6 +51,9 @@ public:
         QFile::setPermissions(path(u"laufzeit"_qs), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     }
 
+    // Added to the program's environment (the fault library, for instance).
+    QProcessEnvironment extraEnvironment;
+
     bool isReady() const { return m_disk.isMounted(); }
     QString path(const QString &relative) const { return m_disk.filePath(relative); }
     QString profilePath() const { return path(u"p.kvx"_qs); }
@@ -102,6 +105,7 @@ public:
         // No bus at all: the run must neither need nor reach the machine's logind.
         env.insert(u"DBUS_SYSTEM_BUS_ADDRESS"_qs, u"unix:path="_qs + path(u"kein-bus"_qs));
         env.insert(u"DBUS_SESSION_BUS_ADDRESS"_qs, u"unix:path="_qs + path(u"kein-bus"_qs));
+        env.insert(extraEnvironment);
         return env;
     }
     QStringList arguments() const { return {u"/P:"_qs + profilePath(), u"/S"_qs, u"/X"_qs}; }

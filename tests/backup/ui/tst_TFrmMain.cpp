@@ -451,7 +451,7 @@ private slots:
             u"Voll.kvx"_qs, u"/ziel/"_qs, {u"/q1/"_qs},
             "ChkDeleteDestination=1\nChkIncludeHiddenFiles=1\nCbxSaveProt=2\nCbxOpenProt=1\nRadProtDstPath=0\n"
             "RadProtUserPath=1\nCbxProtPath=/berichte/\nChkToDate=1\nEdtToDate=01.02.2024\nChkCreateEmptyDirs=1\n"
-            "ChkLastXDays=0\nEdtLastXDays=7\n[Ignore]\n0=*.bak\n1=*.tmp\n[IgnoreFolders]\n0=/tmp/\n");
+            "ChkLastXDays=0\nEdtLastXDays=7\nChkVerifyCopies=1\n[Ignore]\n0=*.bak\n1=*.tmp\n[IgnoreFolders]\n0=/tmp/\n");
         f.start({u"/P:"_qs + path});
         QVERIFY(!f.window.isModified());
         const BackupProfile shown = f.window.currentProfile();
@@ -462,6 +462,7 @@ private slots:
         QCOMPARE(shown.reportFolder, u"/berichte/"_qs);
         QVERIFY(shown.reportInUserFolder && !shown.reportInDestination);
         QVERIFY(shown.deleteInDestination && shown.includeHiddenFiles && shown.createEmptyFolders);
+        QVERIFY(shown.verifyCopies);
         QCOMPARE(shown.saveReport, ReportChoice::OnErrors);
         QCOMPARE(shown.openReport, ReportChoice::Always);
         QCOMPARE(shown.lastDaysText, u"7"_qs);

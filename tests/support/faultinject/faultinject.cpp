@@ -17,6 +17,11 @@
 // <file> delivers the bytes before <offset> (0 when not set), then fails
 // with EIO, as a disk with a bad block in the middle of the file does.
 //
+// FAULTINJECT_READBACK_FLIP=<folder>: read() of a descriptor open only for
+// reading on a file below <folder> (a copy read back) delivers its data with
+// the first byte inverted, as a garbling cable or driver does.
+// FAULTINJECT_READBACK_EIO=<folder>: such a read() fails with EIO instead.
+//
 // FAULTINJECT_KILL_AFTER_RENAME=<folder>: a renameat() that gave a file its
 // own name (not a ".sarvento-" scratch name) below <folder> kills the
 // process right after it succeeded, before anything else happens.
@@ -142,6 +147,19 @@ ssize_t readableBeforeBadBlock(int fd, size_t count)
     return ssize_t(std::min<off_t>(off_t(count), badBlock - position));
 }
 
+// `fd` is open only for reading, on a file below the folder that `variable` names.
+bool isReadOnlyBelow(int fd, const char *variable)
+{
+    const char *folder = std::getenv(variable);
+    if (folder == nullptr || *folder == '\0')
+        return false;
+    const int flags = fcntl(fd, F_GETFL);
+    if (flags < 0 || (flags & O_ACCMODE) != O_RDONLY || (flags & O_PATH) != 0)
+        return false;
+    char target[4096];
+    return openedPath(fd, target, sizeof target) && isBelow(target, folder);
+}
+
 } // namespace
 
 extern "C" ssize_t read(int fd, void *buffer, size_t count)
@@ -149,11 +167,14 @@ extern "C" ssize_t read(int fd, void *buffer, size_t count)
     using Read = ssize_t (*)(int, void *, size_t);
     static const auto realRead = reinterpret_cast<Read>(dlsym(RTLD_NEXT, "read"));
     const ssize_t allowed = readableBeforeBadBlock(fd, count);
-    if (allowed < 0) {
+    if (allowed < 0 || isReadOnlyBelow(fd, "FAULTINJECT_READBACK_EIO")) {
         errno = EIO;
         return -1;
     }
-    return realRead(fd, buffer, size_t(allowed));
+    const ssize_t got = realRead(fd, buffer, size_t(allowed));
+    if (got > 0 && isReadOnlyBelow(fd, "FAULTINJECT_READBACK_FLIP"))
+        static_cast<unsigned char *>(buffer)[0] ^= 0xFF;
+    return got;
 }
 
 // A fortified build reads through this entry point.
