@@ -14,6 +14,7 @@
 #include <QtTest>
 
 #include <atomic>
+#include <memory>
 #include <csignal>
 #include <cstdio>
 #include <fcntl.h>
@@ -166,6 +167,7 @@ int childMain(const QByteArray &mode, const QString &source, const QString &dest
         profile.archiveOnly = true;
         profile.resetArchive = true;
     }
+    profile.verifyCopies = mode == "check";
     StallingProgress stalling;
     PausingProgress pausing;
     SilentCopyProgress silent;
@@ -360,6 +362,8 @@ private slots:
     void timesWithinOneMillisecondAreEqual();
     void sparseFilesStaySparse_data();
     void sparseFilesStaySparse();
+    void checkedCopiesOnEachKindOfDestination_data();
+    void checkedCopiesOnEachKindOfDestination();
 
 private:
     QString m_binary;
@@ -1692,9 +1696,12 @@ void TestCopyFiles::timesWithinOneMillisecondAreEqual()
 void TestCopyFiles::sparseFilesStaySparse_data()
 {
     QTest::addColumn<qint64>("secondDataAt"); // the first 4 KiB of data sit at offset 0
+    QTest::addColumn<bool>("checked");         // copies read back: the holes count as zeros
     constexpr qint64 Size = 5LL * 1000 * 1000 * 1000;
-    QTest::newRow("data at both ends") << Size - 4096;
-    QTest::newRow("a hole at the end") << qint64(1) * 1024 * 1024 * 1024;
+    QTest::newRow("data at both ends") << Size - 4096 << false;
+    QTest::newRow("a hole at the end") << qint64(1) * 1024 * 1024 * 1024 << false;
+    QTest::newRow("data at both ends, read back") << Size - 4096 << true;
+    QTest::newRow("a hole at the end, read back") << qint64(1) * 1024 * 1024 * 1024 << true;
 }
 
 // 5 GB holding 8 KiB of data: the copy has the same bytes and about as many
@@ -1702,6 +1709,7 @@ void TestCopyFiles::sparseFilesStaySparse_data()
 void TestCopyFiles::sparseFilesStaySparse()
 {
     QFETCH(qint64, secondDataAt);
+    QFETCH(bool, checked);
     constexpr qint64 Size = 5LL * 1000 * 1000 * 1000;
     TempTree tree;
     const QString source = tree.writeFile("src/gross.img", QByteArray());
@@ -1720,7 +1728,9 @@ void TestCopyFiles::sparseFilesStaySparse()
         QSKIP("the file system of the temporary folder does not keep holes");
     setModified(source, 1700000100);
 
-    const RunResult result = runEngine(profileFor(tree.path() + "/src"), tree.path() + "/dst");
+    BackupProfile profile = profileFor(tree.path() + "/src");
+    profile.verifyCopies = checked;
+    const RunResult result = runEngine(profile, tree.path() + "/dst");
     QCOMPARE(result.errors, QStringList());
     QCOMPARE(result.counters.FFileCountNew, 1);
     const QString copy = tree.path() + "/dst/gross.img";
@@ -1735,6 +1745,85 @@ void TestCopyFiles::sparseFilesStaySparse()
     QCOMPARE(file.read(4096), second);
     QVERIFY(file.seek(Size / 2 + 3));
     QCOMPARE(file.read(8), QByteArray(8, '\0'));
+}
+
+static QByteArray contentOf(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Copies read back on each kind of destination: unnamed files on Linux's
+// own file systems, temporary names on FAT and FUSE (each synced alone),
+// own names in new folders; small copies from the data worker, large ones
+// from the run. All pass, and a garbled read-back (the fault library)
+// keeps every old copy and names each file.
+void TestCopyFiles::checkedCopiesOnEachKindOfDestination_data()
+{
+    QTest::addColumn<int>("kind"); // -1: a folder of the temporary tree, else a StickImage::Format
+    QTest::addColumn<bool>("garbled");
+    for (const bool garbled : {false, true}) {
+        const char *how = garbled ? "garbled" : "intact";
+        QTest::addRow("local folder, %s", how) << -1 << garbled;
+        QTest::addRow("FAT by fusefat, %s", how) << int(StickImage::Format::FatByFusefat) << garbled;
+        QTest::addRow("exFAT, %s", how) << int(StickImage::Format::Exfat) << garbled;
+    }
+}
+
+void TestCopyFiles::checkedCopiesOnEachKindOfDestination()
+{
+    QFETCH(int, kind);
+    QFETCH(bool, garbled);
+    const QByteArray library = qgetenv("FAULTINJECT_LIBRARY");
+    if (garbled && library.isEmpty())
+        QSKIP("the fault-injection library is not built");
+    TempTree tree;
+    std::unique_ptr<StickImage> stick;
+    if (kind >= 0) {
+        stick = std::make_unique<StickImage>(tree.path(), StickImage::Format(kind));
+        if (!stick->isMounted())
+            QSKIP(qPrintable(stick->skipReason()));
+    }
+    const QString src = tree.path() + "/src";
+    const QString dst = (stick ? stick->mountPoint() : tree.path()) + "/Sicherung";
+    const QList<std::pair<QString, QByteArray>> files{{"klein.txt", "neue Daten"},
+                                                      {"gross.bin", QByteArray(3 * 1024 * 1024 + 5, 'g')},
+                                                      {"neu/drin.txt", "im neuen Ordner"}};
+    for (const auto &[name, bytes] : files)
+        setModified(tree.writeFile("src/" + name, bytes), 1700000100);
+    for (const char *name : {"klein.txt", "gross.bin"}) {
+        QDir().mkpath(dst);
+        QFile old(dst + "/" + name);
+        QVERIFY(old.open(QIODevice::WriteOnly) && old.write("alte Kopie") == 10);
+        old.close();
+        setModified(old.fileName(), 1700000000);
+    }
+
+    QStringList environment;
+    if (garbled)
+        environment << "LD_PRELOAD=" + QString::fromLocal8Bit(library) << "FAULTINJECT_READBACK_FLIP=" + dst;
+    const QStringList lines = runChild(m_binary, {}, src, dst, "check", environment);
+    QVERIFY(!lines.isEmpty());
+    if (!garbled) {
+        QCOMPARE(lines, QStringList{"neu=1 aktualisiert=2"});
+        for (const auto &[name, bytes] : files)
+            QVERIFY2(contentOf(dst + "/" + name) == bytes, qPrintable(name));
+        const RunResult again = runEngine(profileFor(src), dst);
+        QCOMPARE(again.counters.FFileCountNew + again.counters.FFileCountUpdated, 0);
+    } else {
+        QCOMPARE(lines.first(), QString("neu=0 aktualisiert=0"));
+        const QString differs = " - Die Kopie stimmt nach dem Schreiben nicht mit der Quelle überein";
+        QStringList errors = lines.mid(1);
+        errors.sort();
+        QCOMPARE(errors, (QStringList{src + "/gross.bin" + differs, src + "/klein.txt" + differs,
+                                      src + "/neu/drin.txt" + differs}));
+        for (const char *name : {"klein.txt", "gross.bin"}) {
+            QCOMPARE(contentOf(dst + "/" + name), QByteArray("alte Kopie"));
+            QCOMPARE(mtimeOf(dst + "/" + name).tv_sec / 2, time_t(1700000000) / 2);
+        }
+        QVERIFY(!QFileInfo::exists(dst + "/neu/drin.txt"));
+    }
+    QCOMPARE(leftoverTemporaries(dst), QStringList());
 }
 
 int main(int argc, char *argv[])
