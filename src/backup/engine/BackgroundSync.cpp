@@ -4,17 +4,19 @@
 
 #include <cerrno>
 #include <unistd.h>
+#include <utility>
 
 BackgroundSync::~BackgroundSync()
 {
     stopThread(m_mutex, m_changed, m_stopping, m_thread);
 }
 
-void BackgroundSync::start(std::vector<FileSystem> fileSystems)
+void BackgroundSync::start(std::vector<FileSystem> fileSystems, AfterSync afterSync)
 {
     std::unique_lock lock(m_mutex);
     m_changed.wait(lock, [this] { return m_state != State::Requested; });
     m_request = std::move(fileSystems);
+    m_afterSync = std::move(afterSync);
     m_results.clear();
     m_state = State::Requested;
     if (!m_thread.joinable())
@@ -39,8 +41,11 @@ void BackgroundSync::serve()
         if (m_state != State::Requested)
             return; // stopping with nothing asked
         const std::vector<FileSystem> request = std::move(m_request);
+        const AfterSync afterSync = std::exchange(m_afterSync, {});
         lock.unlock();
         Results results = syncAll(request);
+        if (afterSync)
+            afterSync(results);
         lock.lock();
         m_results = std::move(results);
         m_state = State::Done;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <condition_variable>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <sys/types.h>
@@ -20,14 +21,17 @@ public:
         int folderFd; // a folder of it open for reading; -1: sync every file system
     };
     using Results = std::map<dev_t, int>; // 0 or the errno of the sync, per device
+    // Work for the thread once the data is durable (reading copies back).
+    using AfterSync = std::function<void(const Results &)>;
 
     BackgroundSync() = default;
     ~BackgroundSync();
     BackgroundSync(const BackgroundSync &) = delete;
     BackgroundSync &operator=(const BackgroundSync &) = delete;
 
-    // Starts syncing `fileSystems`; a request still running is waited for first.
-    void start(std::vector<FileSystem> fileSystems);
+    // Starts syncing `fileSystems`, then `afterSync` (when given) on the
+    // same thread; a request still running is waited for first.
+    void start(std::vector<FileSystem> fileSystems, AfterSync afterSync = {});
     // Results of the last request (empty when none was made since the last wait()).
     Results wait();
 
@@ -42,6 +46,7 @@ private:
     State m_state = State::Idle;
     bool m_stopping = false;
     std::vector<FileSystem> m_request;
+    AfterSync m_afterSync;
     Results m_results;
     std::thread m_thread;
 };

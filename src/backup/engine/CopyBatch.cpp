@@ -110,17 +110,28 @@ void CopyBatch::dropCopiesOn(const std::map<dev_t, int> &syncResults)
     }
 }
 
-void CopyBatch::readBackCopies(CopyReadBack &readBack)
+CopyBatch::ReadBackFailures CopyBatch::readBack(CopyReadBack &readBack, const std::map<dev_t, int> &syncResults) const
 {
-    for (Copy &copy : m_copies) {
-        if (!copy.waiting || !copy.hashed)
+    ReadBackFailures failures;
+    for (size_t position = 0; position < m_copies.size(); ++position) {
+        const Copy &copy = m_copies[position];
+        const HeldFolder &folder = m_folders[copy.folder];
+        const auto synced = syncResults.find(folder.device);
+        if (!copy.waiting || !copy.hashed || (synced != syncResults.end() && synced->second != 0))
             continue;
         const int error = copy.kind == Kind::Unnamed
             ? readBack.checkOpen(copy.fd, copy.dataHash)
-            : readBack.check(m_folders[copy.folder].fd, copy.written.constData(), copy.dataHash);
+            : readBack.check(folder.fd, copy.written.constData(), copy.dataHash);
         if (error != 0)
-            abandon(copy, error);
+            failures.emplace_back(position, error);
     }
+    return failures;
+}
+
+void CopyBatch::dropFailedReadBacks(const ReadBackFailures &failures)
+{
+    for (const auto &[position, error] : failures)
+        abandon(m_copies[position], error);
 }
 
 void CopyBatch::giveTimesAndNames()

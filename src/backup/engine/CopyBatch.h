@@ -90,10 +90,15 @@ public:
     void dropCopiesOn(const std::map<dev_t, int> &syncResults);
     // Descriptors the batch holds open.
     size_t openDescriptors() const { return m_openFiles + m_folders.size(); }
-    // Each hashed copy is read back from the disk (after the sync) and
-    // compared with the data copied; one that differs or cannot be read
-    // is dropped with CopyReadBack's code, and its old copy stays.
-    void readBackCopies(CopyReadBack &readBack);
+    // A copy that did not pass its read-back: its position and CopyReadBack's code.
+    using ReadBackFailures = std::vector<std::pair<size_t, int>>;
+    // Reads each hashed copy back from the disk and compares it with the
+    // data copied; copies on a file system whose sync failed are left out.
+    // Changes nothing, so it may run on the sync's thread while the batch
+    // waits (the batch is not changed meanwhile).
+    ReadBackFailures readBack(CopyReadBack &readBack, const std::map<dev_t, int> &syncResults) const;
+    // The copies that did not pass are dropped with their codes; their old copies stay.
+    void dropFailedReadBacks(const ReadBackFailures &failures);
     // Each copy takes the source's time, then its name.
     void giveTimesAndNames();
     // The copy `name` in the folder (`device`, `inode`) did not arrive (its

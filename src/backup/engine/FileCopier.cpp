@@ -11,6 +11,7 @@
 #include <linux/magic.h>
 #include <sys/vfs.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -212,7 +213,14 @@ void FileCopier::sealBatch()
     std::swap(m_batch, m_sealed);
     m_batchSourceFolder = -1;
     m_batchTargetFolder = -1;
-    m_written.startSync(m_sealed->devices());
+    // Copies are read back on the sync's thread, while the next batch is written.
+    BackgroundSync::AfterSync readBack;
+    if (m_readBack) {
+        readBack = [this, sealed = m_sealed.get()](const BackgroundSync::Results &synced) {
+            m_readBackFailures = sealed->readBack(*m_readBack, synced);
+        };
+    }
+    m_written.startSync(m_sealed->devices(), std::move(readBack));
 }
 
 // Once the sealed batch's data is durable, its copies take their times and
@@ -225,8 +233,7 @@ void FileCopier::nameSealedBatch(const NamedCopy &each)
         return;
     }
     m_sealed->dropCopiesOn(syncResults);
-    if (m_readBack)
-        m_sealed->readBackCopies(*m_readBack);
+    m_sealed->dropFailedReadBacks(std::exchange(m_readBackFailures, {}));
     m_sealed->giveTimesAndNames();
     for (const FolderStaging::Failure &failure : m_staging.placeHandedOver(syncResults, m_sealedFolders))
         m_sealed->failCopy(failure.device, failure.inode, failure.name, failure.error);

@@ -18,14 +18,14 @@ void WrittenFileSystems::note(dev_t device, int folderFd)
         m_folders.emplace(device, openat(folderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
 }
 
-void WrittenFileSystems::startSync(const std::set<dev_t> &devices)
+void WrittenFileSystems::startSync(const std::set<dev_t> &devices, BackgroundSync::AfterSync afterSync)
 {
     std::vector<BackgroundSync::FileSystem> fileSystems;
     for (const dev_t device : devices) {
         const auto found = m_folders.find(device);
         fileSystems.push_back({device, found == m_folders.end() ? -1 : found->second});
     }
-    m_sync.start(std::move(fileSystems));
+    m_sync.start(std::move(fileSystems), std::move(afterSync));
 }
 
 bool WrittenFileSystems::syncAll(int *errorNumber)

@@ -22,9 +22,10 @@ public:
     // Remembers the device of `folderFd` (a folder about to be written into)
     // with a descriptor of its own for the sync.
     void note(dev_t device, int folderFd);
-    // Starts the syncfs of the file systems `devices` (noted before) and
-    // returns at once; a sync still running is waited for first.
-    void startSync(const std::set<dev_t> &devices);
+    // Starts the syncfs of the file systems `devices` (noted before), then
+    // `afterSync` on the sync's thread, and returns at once; a sync still
+    // running is waited for first.
+    void startSync(const std::set<dev_t> &devices, BackgroundSync::AfterSync afterSync = {});
     // Waits for the sync started last: 0 or the errno of its syncfs, per device.
     BackgroundSync::Results waitForSync() { return m_sync.wait(); }
     // syncfs of every file system noted, waited for. False when one failed.
