@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -110,18 +111,41 @@ void CopyBatch::dropCopiesOn(const std::map<dev_t, int> &syncResults)
     }
 }
 
-CopyBatch::ReadBackFailures CopyBatch::readBack(CopyReadBack &readBack, const std::map<dev_t, int> &syncResults) const
+CopyBatch::ReadBackFailures CopyBatch::readBack(const std::vector<std::unique_ptr<CopyReadBack>> &readers,
+                                                const std::map<dev_t, int> &syncResults) const
+{
+    const size_t step = readers.size();
+    std::vector<ReadBackFailures> shares(step);
+    std::vector<std::thread> threads;
+    for (size_t reader = 1; reader < step; ++reader) {
+        threads.emplace_back([&, reader] {
+            shares[reader] = readBackShare(*readers[reader], reader, step, syncResults);
+        });
+    }
+    shares[0] = readBackShare(*readers[0], 0, step, syncResults);
+    for (std::thread &thread : threads)
+        thread.join();
+    ReadBackFailures failures;
+    for (const ReadBackFailures &share : shares)
+        failures.insert(failures.end(), share.begin(), share.end());
+    std::sort(failures.begin(), failures.end());
+    return failures;
+}
+
+// The copies at `first`, `first` + `step`, … read back by `reader`.
+CopyBatch::ReadBackFailures CopyBatch::readBackShare(CopyReadBack &reader, size_t first, size_t step,
+                                                     const std::map<dev_t, int> &syncResults) const
 {
     ReadBackFailures failures;
-    for (size_t position = 0; position < m_copies.size(); ++position) {
+    for (size_t position = first; position < m_copies.size(); position += step) {
         const Copy &copy = m_copies[position];
         const HeldFolder &folder = m_folders[copy.folder];
         const auto synced = syncResults.find(folder.device);
         if (!copy.waiting || !copy.hashed || (synced != syncResults.end() && synced->second != 0))
             continue;
         const int error = copy.kind == Kind::Unnamed
-            ? readBack.checkOpen(copy.fd, copy.dataHash)
-            : readBack.check(folder.fd, copy.written.constData(), copy.dataHash);
+            ? reader.checkOpen(copy.fd, copy.dataHash)
+            : reader.check(folder.fd, copy.written.constData(), copy.dataHash);
         if (error != 0)
             failures.emplace_back(position, error);
     }

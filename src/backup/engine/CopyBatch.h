@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <set>
 #include <sys/stat.h>
 #include <vector>
@@ -94,9 +95,13 @@ public:
     using ReadBackFailures = std::vector<std::pair<size_t, int>>;
     // Reads each hashed copy back from the disk and compares it with the
     // data copied; copies on a file system whose sync failed are left out.
-    // Changes nothing, so it may run on the sync's thread while the batch
-    // waits (the batch is not changed meanwhile).
-    ReadBackFailures readBack(CopyReadBack &readBack, const std::map<dev_t, int> &syncResults) const;
+    // Each reader takes its share of the copies on a thread of its own: a
+    // read that bypasses the cache waits for the device, and devices answer
+    // several at once far sooner than one after the other. Changes nothing,
+    // so it may run on the sync's thread while the batch waits (the batch is
+    // not changed meanwhile). Failures in the order of the copies.
+    ReadBackFailures readBack(const std::vector<std::unique_ptr<CopyReadBack>> &readers,
+                              const std::map<dev_t, int> &syncResults) const;
     // The copies that did not pass are dropped with their codes; their old copies stay.
     void dropFailedReadBacks(const ReadBackFailures &failures);
     // Each copy takes the source's time, then its name.
@@ -115,6 +120,8 @@ private:
         ino_t inode;
     };
 
+    ReadBackFailures readBackShare(CopyReadBack &reader, size_t first, size_t step,
+                                   const std::map<dev_t, int> &syncResults) const;
     int finishUnnamed(Copy &copy);
     int publishUnnamed(int folderFd, const QByteArray &self, const Copy &copy);
     int finishNamed(Copy &copy);

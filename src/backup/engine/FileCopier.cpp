@@ -16,6 +16,8 @@
 namespace {
 
 constexpr int CreateAttempts = 100;
+// Copies read back at once (each reader on a thread of its own, with a 1 MiB buffer).
+constexpr int ReadBackThreads = 4;
 
 bool isFuse(int folderFd)
 {
@@ -59,10 +61,9 @@ void FileCopier::takeDataResults()
 void FileCopier::setReadingBack(bool on)
 {
     m_writer.setHashing(on);
-    if (!on)
-        m_readBack.reset();
-    else if (!m_readBack)
-        m_readBack = std::make_unique<CopyReadBack>();
+    m_readers.clear();
+    for (int reader = 0; on && reader < ReadBackThreads; ++reader)
+        m_readers.push_back(std::make_unique<CopyReadBack>());
 }
 
 void FileCopier::setSourceFolder(const QByteArray &root, QByteArrayView relative)
@@ -215,9 +216,9 @@ void FileCopier::sealBatch()
     m_batchTargetFolder = -1;
     // Copies are read back on the sync's thread, while the next batch is written.
     BackgroundSync::AfterSync readBack;
-    if (m_readBack) {
+    if (!m_readers.empty()) {
         readBack = [this, sealed = m_sealed.get()](const BackgroundSync::Results &synced) {
-            m_readBackFailures = sealed->readBack(*m_readBack, synced);
+            m_readBackFailures = sealed->readBack(m_readers, synced);
         };
     }
     m_written.startSync(m_sealed->devices(), std::move(readBack));

@@ -19,6 +19,7 @@
 #include <functional>
 #include <memory>
 #include <sys/stat.h>
+#include <vector>
 
 class CopyProgress;
 
@@ -171,7 +172,7 @@ private:
     ReplacedCopies m_replaced; // outlives the batches
     std::unique_ptr<CopyBatch> m_batch;  // being filled
     std::unique_ptr<CopyBatch> m_sealed; // passed on: its data being synced
-    std::unique_ptr<CopyReadBack> m_readBack; // while copies are read back; used by the sync's thread
+    std::vector<std::unique_ptr<CopyReadBack>> m_readers; // while copies are read back; used by the sync's thread
     CopyBatch::ReadBackFailures m_readBackFailures; // of m_sealed: written by the sync's thread, taken after its wait
     size_t m_sealedFolders = 0;          // the first handed-over staged folders, placed with m_sealed
     long m_batchSourceFolder = -1; // the source folder held by the batch, -1 while not held
