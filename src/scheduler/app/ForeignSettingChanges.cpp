@@ -48,7 +48,10 @@ ForeignSettingChanges::Outcome ForeignSettingChanges::takeIn(const RegistryStore
             SchedulerState theirs;
             value.set(theirs, before);
             value.read(ini, theirs);
-            outcome.notTaken.append(value.describe(theirs));
+            if (value.get(theirs) == before)
+                entry.own = before; // both made the same change
+            else
+                outcome.notTaken.append(value.describe(theirs));
             continue;
         }
         value.read(ini, state);

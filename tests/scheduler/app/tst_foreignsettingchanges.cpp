@@ -81,6 +81,7 @@ void TestForeignSettingChanges::init()
         task->SetName(name);
         task->SetCmd(QStringLiteral("/bin/true"));
         task->SetExecItv(eiDaily);
+        task->SetStartTime(DateTime::encode(2024, 5, 17, 20, 0));
         task->SetDatErst(DateTime::encode(2024, 1, 2, 10, minute++));
         task->Reset();
         state.tasks.append(std::move(task));
@@ -92,6 +93,7 @@ void TestForeignSettingChanges::init()
     m_app->StartUp(CommandLine{});
     QCOMPARE(names(m_app->state().tasks), (QStringList{"A", "B", "C"}));
     QVERIFY(!m_app->loop().Paused());
+    QCOMPARE(runsOf(m_app->state().tasks), 0);
 }
 
 void TestForeignSettingChanges::cleanup()
@@ -110,7 +112,7 @@ void TestForeignSettingChanges::writeByOtherProgram(const std::function<void(Reg
 
 void TestForeignSettingChanges::saveByScheduler()
 {
-    TTask &task = *m_app->state().tasks.at(0);
+    TTask &task = m_app->state().tasks.at(0);
     m_app->commands().RenameTask(task, task.Name() + QLatin1Char('2'));
 }
 
@@ -150,7 +152,7 @@ void TestForeignSettingChanges::settingsFromOutsideTakeEffect()
     QVERIFY(stateLoaded.wait(5000));
 
     // The execution log now goes to the file the other program set.
-    m_app->commands().ExecuteTask(*m_app->state().tasks.at(1));
+    m_app->commands().ExecuteTask(m_app->state().tasks.at(1));
     QFile log(logFile);
     QVERIFY2(log.open(QIODevice::ReadOnly), qPrintable(logFile));
     QVERIFY2(log.readAll().contains(";B;"), qPrintable(logFile));
