@@ -3,6 +3,7 @@
 #include "AppError.h"
 #include "ErrorMessage.h"
 #include "MessageService.h"
+#include "StateValues.h"
 #include "tbxGlobals.h"
 
 #include <QDir>
@@ -87,6 +88,9 @@ SchedulerApp::SchedulerApp(Services services, QObject *parent)
     TaskListStore::ForeignChangeHooks storeHooks;
     storeHooks.inEditor = [this](const TTask &task) { return &task == m_taskInEditor; };
     storeHooks.tookIn = [this](ForeignTaskChanges::Outcome &outcome) { foreignChangesTaken(outcome); };
+    storeHooks.settingsTookIn = [this](const ForeignSettingChanges::Outcome &outcome) {
+        foreignSettingsTaken(outcome);
+    };
     m_store.setForeignChangeHooks(std::move(storeHooks));
     m_storeTouched.setSingleShot(true);
     m_storeTouched.setInterval(50);
@@ -194,6 +198,9 @@ void SchedulerApp::TakeInStoreChanges()
 {
     if (!storeLoaded() || m_finished)
         return;
+    // The window hands over its placement first: one the user changed
+    // since the last save is the scheduler's own, not replaced.
+    emit layoutWanted();
     try {
         if (!m_store.TakeInForeignChanges())
             postError(QStringLiteral("Die Datei %1 mit der Aufgabenliste wurde von einem anderen Programm entfernt. Die "
@@ -226,9 +233,54 @@ void SchedulerApp::foreignChangesTaken(ForeignTaskChanges::Outcome &outcome)
     emit listChanged();
 }
 
+void SchedulerApp::foreignSettingsTaken(const ForeignSettingChanges::Outcome &outcome)
+{
+    for (const QString &value : outcome.notTaken)
+        foreignValueNotTaken(value);
+    if (outcome.settings) {
+        m_logger.LogDebugInfo(QStringLiteral("Einstellungen von einem anderen Programm geändert"));
+        ApplySettings();
+    }
+    if (outcome.pause) {
+        m_logger.LogDebugInfo(QStringLiteral("Pause von einem anderen Programm geändert"));
+        emit pauseChanged(m_state.paused);
+    }
+    if (outcome.layout) {
+        m_commands.SortTaskList();
+        emit listChanged();
+    }
+    if (outcome.layout || outcome.settings)
+        emit stateLoaded();
+}
+
+void SchedulerApp::foreignValueNotTaken(const QString &value)
+{
+    // The user's own change stays; the other one is not dropped unseen.
+    WriteDebugLog(llWarning,
+                  QStringLiteral("Von einem anderen Programm geändert, die eigene Änderung bleibt: ") + value);
+}
+
 void SchedulerApp::releaseRemovedTasks()
 {
     m_removedTasks.clear();
+}
+
+void SchedulerApp::SettingsConfirmed(const SchedulerSettings &shown, const SchedulerSettings &confirmed)
+{
+    SchedulerState before;
+    before.settings = shown;
+    SchedulerState after;
+    after.settings = confirmed;
+    for (const StateValue &value : StateValues()) {
+        if (value.area != StateValue::Area::Settings || value.get(after) == value.get(before))
+            continue;
+        // Taken in from another process while the dialog was open, and changed by the user, too.
+        if (value.get(m_state) != value.get(before) && value.get(m_state) != value.get(after))
+            foreignValueNotTaken(value.describe(m_state));
+        value.set(m_state, value.get(after));
+    }
+    ApplySettings();
+    SaveChange();
 }
 
 void SchedulerApp::ApplySettings()

@@ -72,11 +72,17 @@ public:
     bool QuestionOpen() const;
     // The list was read anew (reload, restore): sorted, and shown again.
     void StateReloaded();
-    // Takes in what another process changed in the store's tasks; called
-    // when the store file or its folder changes. A store file that is gone,
-    // unreadable or damaged leaves the list as it is and is reported.
+    // Takes in what another process changed in the store (tasks, pause,
+    // settings, layout); called when the store file or its folder changes.
+    // A store file that is gone, unreadable or damaged leaves the list as it
+    // is and is reported.
     void TakeInStoreChanges();
     void ApplySettings();
+    // The settings dialog closed: the values the user changed from those
+    // `shown` replace the current ones and are saved at once. The others
+    // stay as they are now, so a value another process set while the
+    // dialog was open is kept.
+    void SettingsConfirmed(const SchedulerSettings &shown, const SchedulerSettings &confirmed);
     // The application-wide error box "Fehler".
     void showError(const QString &message);
     void reportError(const AppError &error);
@@ -121,6 +127,8 @@ signals:
     void stateLoaded();
     // A save is about to write the state; connect directly.
     void aboutToSave();
+    // The layout is about to be compared with another process's; connect directly.
+    void layoutWanted();
     // A task was added from the command line or a later start.
     void taskAdded(TTask *task);
     void pauseChanged(bool paused);
@@ -139,6 +147,8 @@ private:
     void watchStore();
     void storeTouched();
     void foreignChangesTaken(ForeignTaskChanges::Outcome &outcome);
+    void foreignSettingsTaken(const ForeignSettingChanges::Outcome &outcome);
+    void foreignValueNotTaken(const QString &value);
     void releaseRemovedTasks();
 
     SchedulerState m_state;

@@ -3,6 +3,7 @@
 #include "RegistryStore.h"
 #include "RegistryStoreError.h"
 #include "RegistryStoreIniFile.h"
+#include "StateValues.h"
 #include "TaskPersistence.h"
 #include "TtbxIniFile.h"
 #include "tbxGlobals.h"
@@ -18,20 +19,11 @@
 
 namespace {
 
-const QString Form = QStringLiteral("Form");
 const QString TaskListSection = QStringLiteral("TaskList");
-const QString LvTasks = QStringLiteral("LvTasks");
-const QString Common = QStringLiteral("Common");
-const QString FrmInfo = QStringLiteral("FrmInfo");
 
 QString taskSection(int index)
 {
     return QStringLiteral("Task") + QString::number(index);
-}
-
-QString colWidthName(int column)
-{
-    return QStringLiteral("ColWidth") + QString::number(column);
 }
 
 // One past the highest task section the file holds. A damaged or hostile
@@ -89,13 +81,6 @@ std::vector<qint64> fileStamp(const QString &path)
             qint64(info.st_ctim.tv_sec) * 1000000000 + info.st_ctim.tv_nsec};
 }
 
-// A stored placement value replaces the current one unless it is the "keep" marker.
-void applyUnless(int stored, int keep, int &target)
-{
-    if (stored != keep)
-        target = stored;
-}
-
 } // namespace
 
 const QString TaskListStore::MainKey = QStringLiteral("Software\\Tembrix\\TembrixScheduler");
@@ -124,6 +109,7 @@ RegistryStoreIniFile &TaskListStore::mainIni()
 void TaskListStore::rememberStored(const RegistryStoreIniFile &ini, const TaskList *tasks, int first)
 {
     m_foreign.remember(ini, std::min(storedTaskCount(ini), taskSectionsEnd(ini)), tasks, first);
+    m_foreignSettings.remember(ini, m_state);
     m_rememberedRoot = &ini.store().root();
     m_changedByUser.clear();
 }
@@ -146,6 +132,9 @@ bool TaskListStore::takeInUnderLock(RegistryStoreIniFile &ini)
     m_rememberedRoot = &ini.store().root();
     if (outcome.any() && m_foreignHooks.tookIn)
         m_foreignHooks.tookIn(outcome);
+    const ForeignSettingChanges::Outcome settings = m_foreignSettings.takeIn(ini, m_state);
+    if ((settings.any() || !settings.notTaken.isEmpty()) && m_foreignHooks.settingsTookIn)
+        m_foreignHooks.settingsTookIn(settings);
     return true;
 }
 
@@ -199,32 +188,19 @@ void TaskListStore::SaveTaskList(const QString &key, bool writeZeroCount)
 void TaskListStore::writeState(RegistryStoreIniFile &ini, bool writeZeroCount) const
 {
     storedTaskCount(ini); // a damaged store is never written over
-    const WindowLayout &layout = m_state.layout;
-    ini.WriteInteger(Form, QStringLiteral("Left"), layout.Left);
-    ini.WriteInteger(Form, QStringLiteral("Top"), layout.Top);
-    ini.WriteInteger(Form, QStringLiteral("Width"), layout.Width);
-    ini.WriteInteger(Form, QStringLiteral("Height"), layout.Height);
-    for (int c = 0; c < WindowLayout::ColumnCount; ++c)
-        ini.WriteInteger(TaskListSection, colWidthName(c), layout.ColWidths[size_t(c)]);
+    for (const StateValue &value : StateValues())
+        value.write(ini, m_state);
     if (!m_state.tasks.isEmpty() || writeZeroCount)
         ini.WriteInteger(TaskListSection, QStringLiteral("Count"), m_state.tasks.size());
     for (int i = 0; i < m_state.tasks.size(); ++i)
         WriteProfile(m_state.tasks.at(i), ini, taskSection(i));
-    ini.WriteInteger(LvTasks, QStringLiteral("SortColumn"), layout.SortColumn);
-    ini.WriteInteger(LvTasks, QStringLiteral("SortDirection"), layout.SortDirection);
-    ini.WriteBool(Common, QStringLiteral("Paused"), m_state.paused);
-    const SchedulerSettings &settings = m_state.settings;
-    ini.WriteInteger(FrmInfo, QStringLiteral("EdtDelay"), settings.EdtDelay);
-    ini.WriteInteger(FrmInfo, QStringLiteral("RadTouchMode"), settings.RadTouchMode);
-    ini.WriteBool(FrmInfo, QStringLiteral("ChkUseLogfile"), settings.ChkUseLogfile);
-    ini.WriteBool(FrmInfo, QStringLiteral("ChkDebugLog"), settings.ChkDebugLog);
-    ini.WriteString(FrmInfo, QStringLiteral("EdtLogfilePath"), settings.EdtLogfilePath);
 }
 
 void TaskListStore::LoadTaskList(const QString &key, bool fromRegistry, const QString &iniFileName)
 {
     // The list was cleared or is about to change: what was remembered of it may name released tasks.
     m_foreign.forget();
+    m_foreignSettings.forget();
     if (!fromRegistry) {
         loadFrom(TtbxIniFile(iniFileName));
         return;
@@ -257,24 +233,10 @@ void TaskListStore::loadFrom(const Ini &ini)
         loaded.push_back(std::move(task));
     }
 
-    WindowLayout &layout = m_state.layout;
-    applyUnless(ini.ReadInteger(Form, QStringLiteral("Left"), -1), -1, layout.Left);
-    applyUnless(ini.ReadInteger(Form, QStringLiteral("Top"), -1), -1, layout.Top);
-    applyUnless(ini.ReadInteger(Form, QStringLiteral("Width"), -1), -1, layout.Width);
-    applyUnless(ini.ReadInteger(Form, QStringLiteral("Height"), -1), -1, layout.Height);
-    for (int c = 0; c < WindowLayout::ColumnCount; ++c)
-        applyUnless(ini.ReadInteger(TaskListSection, colWidthName(c), 0), 0, layout.ColWidths[size_t(c)]);
     for (auto &task : loaded)
         m_state.tasks.append(std::move(task));
-    layout.SortColumn = ini.ReadInteger(LvTasks, QStringLiteral("SortColumn"), 0);
-    layout.SortDirection = ini.ReadInteger(LvTasks, QStringLiteral("SortDirection"), 0);
-    m_state.paused = ini.ReadBool(Common, QStringLiteral("Paused"), false);
-    SchedulerSettings &settings = m_state.settings;
-    settings.EdtDelay = ini.ReadInteger(FrmInfo, QStringLiteral("EdtDelay"), settings.EdtDelay);
-    settings.RadTouchMode = ini.ReadInteger(FrmInfo, QStringLiteral("RadTouchMode"), settings.RadTouchMode);
-    settings.ChkUseLogfile = ini.ReadBool(FrmInfo, QStringLiteral("ChkUseLogfile"), settings.ChkUseLogfile);
-    settings.ChkDebugLog = ini.ReadBool(FrmInfo, QStringLiteral("ChkDebugLog"), settings.ChkDebugLog);
-    settings.EdtLogfilePath = ini.ReadString(FrmInfo, QStringLiteral("EdtLogfilePath"), settings.EdtLogfilePath);
+    for (const StateValue &value : StateValues())
+        value.read(ini, m_state);
 }
 
 bool TaskListStore::RegKeyExists(const QString &key) const

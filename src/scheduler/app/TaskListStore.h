@@ -2,6 +2,7 @@
 #pragma once
 
 #include "Clock.h"
+#include "ForeignSettingChanges.h"
 #include "ForeignTaskChanges.h"
 #include "SchedulerState.h"
 
@@ -26,11 +27,12 @@ class RegistryStoreKey;
 // cannot be read, or whose Count is negative, throws RegistryStoreError on
 // load and on save alike, so a damaged file is reported and never written over.
 //
-// Another process may change the tasks of the main key meanwhile (by hand or
-// by a tool). A save of the main key first takes in what it changed since
-// the scheduler last read or wrote the key (see ForeignTaskChanges), under
-// the same lock as the write, so the save never writes back an older state
-// of those tasks; TakeInForeignChanges does the same without saving.
+// Another process may change the main key meanwhile (by hand or by a tool).
+// A save of the main key first takes in what it changed since the scheduler
+// last read or wrote the key (its tasks: ForeignTaskChanges; the other
+// values: ForeignSettingChanges), under the same lock as the write, so the
+// save never writes back an older state of them; TakeInForeignChanges does
+// the same without saving.
 class TaskListStore final
 {
 public:
@@ -40,6 +42,8 @@ public:
         std::function<bool(const TTask &task)> inEditor;
         // Tasks were taken in; the removed ones are handed over for release.
         std::function<void(ForeignTaskChanges::Outcome &outcome)> tookIn;
+        // Values besides the tasks were taken in, or kept against the other process's.
+        std::function<void(const ForeignSettingChanges::Outcome &outcome)> settingsTookIn;
     };
 
     static const QString MainKey;   // "Software\Tembrix\TembrixScheduler"
@@ -61,7 +65,7 @@ public:
     // `fromRegistry` is false) and appends its tasks to the list. Either all
     // tasks are appended or, when one cannot be read, none.
     void LoadTaskList(const QString &key, bool fromRegistry = true, const QString &iniFileName = QString());
-    // Takes in what another process changed in the tasks of the main key
+    // Takes in what another process changed in the main key
     // since they were last read or written here. Does nothing while the file
     // is the one the previous call saw (its own lock file makes the folder
     // report a change, too). False, and nothing taken in, when the store
@@ -98,6 +102,7 @@ private:
     QString m_storeFilePath;
     std::unique_ptr<RegistryStoreIniFile> m_mainIni;
     ForeignTaskChanges m_foreign;
+    ForeignSettingChanges m_foreignSettings;
     // The tree of m_mainIni that was last remembered: another one means
     // the file was read anew, because another process replaced it. Null
     // whenever that tree may be gone, so that a new tree at its address

@@ -208,6 +208,7 @@ void TFrmTbxSchedulerMain::connectApp()
     connect(&app, &SchedulerApp::showWindowRequested, this, &TFrmTbxSchedulerMain::MnuTrayOptionsClick);
     connect(&app, &SchedulerApp::stateLoaded, this, &TFrmTbxSchedulerMain::applyLayout);
     connect(&app, &SchedulerApp::aboutToSave, this, &TFrmTbxSchedulerMain::collectLayout, Qt::DirectConnection);
+    connect(&app, &SchedulerApp::layoutWanted, this, &TFrmTbxSchedulerMain::collectLayout, Qt::DirectConnection);
     connect(&app, &SchedulerApp::taskAdded, this, [this](TTask *task) { m_list->selectTask(task, true); });
     // A deleted task takes its open question with it: the list tells that.
     connect(&app, &SchedulerApp::questionsChanged, this, &TFrmTbxSchedulerMain::UpdateStoreCommands);
@@ -336,12 +337,11 @@ void TFrmTbxSchedulerMain::ActInfoExecute()
         return;
     }
     SchedulerApp &app = m_services.app;
-    m_info->setSettings(app.state().settings);
+    const SchedulerSettings shown = app.state().settings;
+    m_info->setSettings(shown);
     m_info->exec();
-    app.state().settings = m_info->settings();
-    app.ApplySettings();
+    app.SettingsConfirmed(shown, m_info->settings());
     ApplyTouchMode(app.state().settings.RadTouchMode);
-    app.SaveChange();
 }
 
 void TFrmTbxSchedulerMain::ApplyTouchMode(int mode)

@@ -84,6 +84,7 @@ private slots:
     void tasksWithoutNextRunSortFirst();
     void pauseMarker();
     void settingsReachTheLoggerAndTheLoop();
+    void settingsOfAnotherProgramStayBesideTheUsersOwn();
     void showLogfileMessages();
     void trayMenuAndDoubleClick();
     void autostartBox();
@@ -540,6 +541,39 @@ void TestTFrmTbxSchedulerMain::settingsReachTheLoggerAndTheLoop()
     QCOMPARE(RegistryStoreIniFile(f.storeFile, TaskListStore::MainKey)
                  .ReadInteger(QStringLiteral("FrmInfo"), QStringLiteral("EdtDelay"), -1),
              30);
+}
+
+void TestTFrmTbxSchedulerMain::settingsOfAnotherProgramStayBesideTheUsersOwn()
+{
+    SchedulerWindowFixture f;
+    f.addTask(QStringLiteral("Aufgabe"), eiDaily);
+    f.start();
+    f.app.SaveChange(); // the store exists, as after any earlier run
+    const QString frmInfo = QStringLiteral("FrmInfo");
+    QSignalSpy stateLoaded(&f.app, &SchedulerApp::stateLoaded);
+    bool takenInWhileOpen = false;
+    const auto modal = f.whenModal([&](QWidget *dialog) {
+        // Another program sets the debug log and the touch mode while the dialog shows the old values.
+        RegistryStoreIniFile other(f.storeFile, TaskListStore::MainKey);
+        other.beginUpdate();
+        other.WriteBool(frmInfo, QStringLiteral("ChkDebugLog"), true);
+        other.WriteInteger(frmInfo, QStringLiteral("RadTouchMode"), 1);
+        other.endUpdate();
+        takenInWhileOpen = stateLoaded.wait(5000);
+        in<QSpinBox>(dialog, "EdtDelay")->setValue(30);
+        in<QPushButton>(dialog, "BtnOK")->click();
+    });
+    f.action("ActInfo")->trigger();
+    QVERIFY(modal.waitShown());
+    QVERIFY(takenInWhileOpen);
+
+    QVERIFY(f.app.logger().DebugLog());
+    QCOMPARE(f.app.state().settings.RadTouchMode, 1);
+    QVERIFY(f.child<QWidget>("LvTasks")->styleSheet().contains(QStringLiteral("padding")));
+    const RegistryStoreIniFile stored(f.storeFile, TaskListStore::MainKey);
+    QCOMPARE(stored.ReadInteger(frmInfo, QStringLiteral("EdtDelay"), -1), 30);
+    QCOMPARE(stored.ReadBool(frmInfo, QStringLiteral("ChkDebugLog"), false), true);
+    QCOMPARE(stored.ReadInteger(frmInfo, QStringLiteral("RadTouchMode"), -1), 1);
 }
 
 void TestTFrmTbxSchedulerMain::showLogfileMessages()
