@@ -26,6 +26,7 @@ engine() { "$BIN" "$1" "$2" | sed -n 's/.*seconds=\([0-9.]*\) sync_seconds=\([0-
 # full path per file, so its size grows with depth times files by nature.
 # Linear cost shows as flat per-level figures; the last line gives the ratio
 # of the deepest to the shallowest tree against the ratio of their depths.
+# rsync -a only with DEEP_RSYNC=1: it costs minutes per tree from 1,000 levels on.
 deep_engine() { "$BIN" --no-copied-list "$1" "$2" | sed -n 's/.*seconds=\([0-9.]*\) sync_seconds=.* peak_kib=\([0-9]*\).*/\1 \2/p'; }
 deep_trees() {
     echo
@@ -40,7 +41,8 @@ deep_trees() {
         sync
         read -r e kib <<< "$(deep_engine "$WORK/deep" "$WORK/deep-e")"
         read -r again _ <<< "$(deep_engine "$WORK/deep" "$WORK/deep-e")"
-        r=$(timed rsync -a "$WORK/deep/" "$WORK/deep-r/")
+        r=-
+        [ -n "${DEEP_RSYNC:-}" ] && r=$(timed rsync -a "$WORK/deep/" "$WORK/deep-r/")
         printf '%-8s %9s %9s %9s %9s %11s %11s %12s\n' "$levels" "$e" "$again" "$r" \
             "$(awk -v k="$kib" 'BEGIN { printf "%.1f", k / 1024 }')" \
             "$(awk -v s="$e" -v n="$levels" 'BEGIN { printf "%.3f", s * 1000 / n }')" \

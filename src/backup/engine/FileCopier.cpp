@@ -235,8 +235,8 @@ bool FileCopier::unlockFolder(int folderFd, std::uint32_t node)
     struct stat status;
     const uid_t user = geteuid();
     // The run's destination folder itself is the user's choice: left as it is.
-    if (node == 0 || node == FolderTree::NoNode || user == 0 || !ProcFdUsable() || fstat(folderFd, &status) != 0 || status.st_uid != user
-        || (status.st_mode & S_IRWXU) == S_IRWXU)
+    if (node == 0 || node == FolderTree::NoNode || user == 0 || !ProcFdUsable() || fstat(folderFd, &status) != 0
+        || status.st_uid != user || (status.st_mode & S_IRWXU) == S_IRWXU)
         return false;
     if (chmod(ProcFdPath(folderFd).constData(), (status.st_mode & 07777) | S_IRWXU) != 0)
         return false;

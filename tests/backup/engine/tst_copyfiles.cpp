@@ -1338,6 +1338,7 @@ void TestCopyFiles::newFoldersTakeTheSourceFolderBitsAndTimes()
     if (fullPath) {
         folders << QString();
         QVERIFY(chmod(native(src).constData(), 0705) == 0);
+        QVERIFY(chmod(native(tree.path()).constData(), 0751) == 0);
     }
     for (const QString &folder : folders)
         setModified(src + folder, 1600000000 + folder.size(), 250);
@@ -1357,6 +1358,12 @@ void TestCopyFiles::newFoldersTakeTheSourceFolderBitsAndTimes()
         QCOMPARE(copy.st_mtim.tv_nsec, source.st_mtim.tv_nsec);
         if (root)
             QCOMPARE(copy.st_uid, source.st_uid);
+    }
+    if (fullPath) {
+        // The folder above the entry's, created in the same step, has its own source folder's bits.
+        struct stat above {};
+        QVERIFY(lstat(native(tree.path() + "/dst" + tree.path()).constData(), &above) == 0);
+        QCOMPARE(above.st_mode & 07777, mode_t(0751));
     }
 }
 
