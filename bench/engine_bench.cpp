@@ -8,21 +8,27 @@
 #include <QElapsedTimer>
 
 #include <cstdio>
+#include <cstring>
 #include <sys/resource.h>
 
-// Usage: engine_bench <source folder> <destination folder>
+// Usage: engine_bench [--no-copied-list] <source folder> <destination folder>
 // Prints: seconds of the run, seconds of the final syncfs, files copied new and updated, errors, peak memory in KiB.
+// --no-copied-list: the profile does not log copied files (the list holds one full path per copied file,
+// so in a deep tree its own size grows with depth times files).
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: %s <source> <destination>\n", argv[0]);
+    const bool copiedList = !(argc == 4 && std::strcmp(argv[1], "--no-copied-list") == 0);
+    if (argc != (copiedList ? 3 : 4)) {
+        std::fprintf(stderr, "usage: %s [--no-copied-list] <source> <destination>\n", argv[0]);
         return 2;
     }
+    const char *source = argv[argc - 2];
+    const char *destination = argv[argc - 1];
     BackupProfile profile;
     profile.copyFullPath = false;
-    profile.reportCopiedFiles = true;
-    profile.entries = {BackupEntry{QString::fromLocal8Bit(argv[1]), QStringLiteral("*.*"), QString(),
+    profile.reportCopiedFiles = copiedList;
+    profile.entries = {BackupEntry{QString::fromLocal8Bit(source), QStringLiteral("*.*"), QString(),
                                    QStringLiteral("Ja"), QString()}};
     SilentCopyProgress progress;
     QElapsedTimer timer;
@@ -30,7 +36,7 @@ int main(int argc, char *argv[])
     BackupEngine engine(profile, SystemClock::instance(), progress);
     QStringList errors;
     QStringList copied;
-    engine.RunEntries(QString(), errors, copied, QString::fromLocal8Bit(argv[2]));
+    engine.RunEntries(QString(), errors, copied, QString::fromLocal8Bit(destination));
     const double seconds = double(timer.nsecsElapsed()) / 1e9;
     timer.restart();
     engine.SyncDestination();

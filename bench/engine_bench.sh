@@ -1,8 +1,8 @@
 #!/bin/bash
 # Compares the backup engine with cp -a and rsync -a on one generated tree:
 # first full copy, unchanged re-run, re-run after 1 % of the files changed, peak memory;
-# then first copy and re-run of trees 1,000, 2,000 and 5,000 folders deep (time per level
-# must stay flat). DEPTHS="..." sets the depths, DEPTH_ONLY=1 runs only the deep trees.
+# then first copy and re-run of trees 1,000, 2,000 and 5,000 folders deep (time and memory
+# per level must stay flat). DEPTHS="..." sets the depths, DEPTH_ONLY=1 runs only the deep trees.
 # Usage: bench/engine_bench.sh [build folder]   (needs the target engine_bench built)
 set -euo pipefail
 
@@ -20,21 +20,40 @@ ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else
 timed() { local t0 t1; t0=$(now); "$@" > /dev/null; t1=$(now); elapsed "$t0" "$t1"; }
 engine() { "$BIN" "$1" "$2" | sed -n 's/.*seconds=\([0-9.]*\) sync_seconds=\([0-9.]*\).*/\1 \2/p'; }
 
-# Deep trees: the engine's first copy and unchanged re-run against rsync -a.
+# Deep trees: the engine's first copy and unchanged re-run against rsync -a,
+# each also per level, and the peak memory of the first copy per level. The
+# engine runs without the list of copied files here: that list holds one
+# full path per file, so its size grows with depth times files by nature.
+# Linear cost shows as flat per-level figures; the last line gives the ratio
+# of the deepest to the shallowest tree against the ratio of their depths.
+# rsync -a only with DEEP_RSYNC=1: it costs minutes per tree from 1,000 levels on.
+deep_engine() { "$BIN" --no-copied-list "$1" "$2" | sed -n 's/.*seconds=\([0-9.]*\) sync_seconds=.* peak_kib=\([0-9]*\).*/\1 \2/p'; }
 deep_trees() {
     echo
-    printf '%-10s %12s %12s %12s %14s\n' "levels" "engine s" "re-run s" "rsync s" "engine ms/level"
+    printf '%-8s %9s %9s %9s %9s %11s %11s %12s\n' "levels" "first s" "re-run s" "rsync s" "peak MiB" \
+        "first ms/lv" "re-run ms/lv" "+KiB/lv"
+    local first_levels= first_s= first_kib= levels= e= again= kib= base=
+    mkdir -p "$WORK/deep-empty"
+    read -r _ base <<< "$(deep_engine "$WORK/deep-empty" "$WORK/deep-empty-e")"
     for levels in ${DEPTHS:-1000 2000 5000}; do
         rm -rf "$WORK/deep" "$WORK/deep-e" "$WORK/deep-r"
         python3 "$(dirname "$0")/make_deep_tree.py" "$WORK/deep" "$levels"
         sync
-        read -r e _ <<< "$(engine "$WORK/deep" "$WORK/deep-e")"
-        read -r again _ <<< "$(engine "$WORK/deep" "$WORK/deep-e")"
-        r=$(timed rsync -a "$WORK/deep/" "$WORK/deep-r/")
-        printf '%-10s %12s %12s %12s %14s\n' "$levels" "$e" "$again" "$r" \
-            "$(awk -v s="$e" -v n="$levels" 'BEGIN { printf "%.3f", s * 1000 / n }')"
+        read -r e kib <<< "$(deep_engine "$WORK/deep" "$WORK/deep-e")"
+        read -r again _ <<< "$(deep_engine "$WORK/deep" "$WORK/deep-e")"
+        r=-
+        [ -n "${DEEP_RSYNC:-}" ] && r=$(timed rsync -a "$WORK/deep/" "$WORK/deep-r/")
+        printf '%-8s %9s %9s %9s %9s %11s %11s %12s\n' "$levels" "$e" "$again" "$r" \
+            "$(awk -v k="$kib" 'BEGIN { printf "%.1f", k / 1024 }')" \
+            "$(awk -v s="$e" -v n="$levels" 'BEGIN { printf "%.3f", s * 1000 / n }')" \
+            "$(awk -v s="$again" -v n="$levels" 'BEGIN { printf "%.3f", s * 1000 / n }')" \
+            "$(awk -v k="$kib" -v b="$base" -v n="$levels" 'BEGIN { printf "%.2f", (k - b) / n }')"
+        kib=$((kib - base))
+        if [ -z "$first_levels" ]; then first_levels=$levels first_s=$e first_kib=$kib; fi
     done
-    rm -rf "$WORK/deep" "$WORK/deep-e" "$WORK/deep-r"
+    echo "deepest / shallowest: depth x$(ratio "$levels" "$first_levels"), first copy x$(ratio "$e" "$first_s")," \
+        "peak memory above an empty run's ($base KiB) x$(ratio "$kib" "$first_kib")"
+    rm -rf "$WORK/deep" "$WORK/deep-e" "$WORK/deep-r" "$WORK/deep-empty" "$WORK/deep-empty-e"
 }
 
 if [ -n "${DEPTH_ONLY:-}" ]; then

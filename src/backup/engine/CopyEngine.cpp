@@ -115,8 +115,8 @@ void CopyEngine::useSelection(const SelectedFiles &selection)
         return;
     m_selection = &selection;
     m_sources.emplace(selection.sources);
-    m_targets.emplace(selection.targets);
     m_named.emplace(selection.sources);
+    m_copier.setTargetTree(selection.targetRoot(), selection.targets);
     m_foldersSet = false;
 }
 
@@ -151,7 +151,7 @@ void CopyEngine::enterFoldersOf(const SelectedFiles &selection, const CopyCandid
     }
     if (targetChanged || finished) {
         m_targetFolder = target;
-        m_copier.setTargetFolder(selection.targetRoot(), m_targets->moveTo(target));
+        m_copier.setTargetFolder(target);
         // The snapshot's listing of exactly the folder the copier has open.
         // Where renames restamp copies, opening the folder may have given
         // copies an older time since the listing: the listing is not used.
@@ -378,12 +378,12 @@ int CopyEngine::MakeFolder(const SelectedFiles &selection, std::uint32_t folder)
 {
     useSelection(selection);
     m_foldersSet = false; // the copier's folders move
-    return m_copier.makeFolder(selection.sourceRoot(folder), m_sources->moveTo(folder), selection.targetRoot(),
-                               m_targets->moveTo(selection.folders.at(folder).target));
+    return m_copier.makeFolder(selection.sourceRoot(folder), m_sources->moveTo(folder),
+                               selection.folders.at(folder).target);
 }
 
 void CopyEngine::MatchFolder(const SelectedFiles &selection, std::uint32_t folder, const struct stat &source)
 {
     useSelection(selection);
-    m_copier.matchFolder(selection.targetRoot(), m_targets->moveTo(selection.folders.at(folder).target), source);
+    m_copier.matchFolder(selection.folders.at(folder).target, source);
 }

@@ -125,10 +125,9 @@ private:
     CopyCounters &m_counters;
     FileCopier m_copier;
     // The folders the copier has open: the source folder's text (with its
-    // final "/"), the destination node, and cursors over both trees.
+    // final "/"), the destination node, and a cursor over the source tree.
     const SelectedFiles *m_selection = nullptr;
     std::optional<FolderTree::Cursor> m_sources;
-    std::optional<FolderTree::Cursor> m_targets;
     std::optional<FolderTree::Cursor> m_named; // the source folders of copies as they take their names
     QString m_sourceFolder;
     std::uint32_t m_targetFolder = FolderTree::NoNode;

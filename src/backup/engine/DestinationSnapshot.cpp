@@ -1,6 +1,7 @@
 #include "DestinationSnapshot.h"
 
 #include "FolderChain.h"
+#include "FolderTree.h"
 #include "NativeDirectory.h"
 
 #include <algorithm>
@@ -32,20 +33,26 @@ const DestinationSnapshot::Folder *DestinationSnapshot::folder(const struct stat
 }
 
 // Depth first with a bounded number of open folders (FolderChain), so any
-// depth of tree is listed without running out of descriptors.
+// depth of tree is listed without running out of descriptors. The folders
+// still to list are nodes (FolderTree), not paths: a deep tree waits with
+// one name per folder, and its paths are put together by a cursor that
+// moves from one folder to the next.
 void DestinationSnapshot::take(const QByteArray &root, const std::vector<Request> &requests, std::stop_token stop)
 {
     FolderChain chain(O_RDONLY);
     if (chain.setRoot(root) != 0)
         return;
-    std::vector<QByteArray> pending;
+    FolderTree folders;
+    const std::uint32_t top = folders.addRoot();
+    FolderTree::Cursor path(folders);
+    std::vector<std::uint32_t> pending;
     for (const Request &request : requests) {
-        pending.assign(1, request.relative);
+        pending.assign(1, folders.children(top, request.relative));
         while (!pending.empty() && !stop.stop_requested()) {
-            const QByteArray relative = std::move(pending.back());
+            const std::uint32_t node = pending.back();
             pending.pop_back();
             int error = 0;
-            const int fd = chain.enter(relative, error);
+            const int fd = chain.enter(path.moveTo(node), error);
             struct stat identity;
             if (fd < 0 || fstat(fd, &identity) != 0)
                 continue;
@@ -58,14 +65,13 @@ void DestinationSnapshot::take(const QByteArray &root, const std::vector<Request
             folder.m_listed = true;
             folder.m_descended = folder.m_descended || descend;
             const NativeDirectory dir = NativeDirectory::borrowing(fd);
-            std::vector<QByteArray> subfolders;
+            std::vector<std::uint32_t> subfolders;
             for (const NativeDirectory::Entry &item : dir.entries()) {
                 if (stop.stop_requested())
                     return;
                 if (dir.typeOf(item) == DT_DIR) {
                     if (descend)
-                        subfolders.push_back(relative.isEmpty() ? QByteArray::fromStdString(item.name)
-                                                                : relative + '/' + QByteArray::fromStdString(item.name));
+                        subfolders.push_back(folders.add(node, QByteArray::fromStdString(item.name)));
                     continue;
                 }
                 struct stat status;

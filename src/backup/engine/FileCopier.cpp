@@ -37,7 +37,7 @@ FileCopier::FileCopier(CopyProgress *progress)
     , m_sealed(std::make_unique<CopyBatch>(m_replaced))
 {
     m_targetChain.setUnlocker([this](int folderFd, size_t levels) {
-        return levels > 0 && unlockFolder(folderFd, m_targetChain.relativePath(levels));
+        return levels > 0 && unlockFolder(folderFd, chainNode(levels));
     });
 }
 
@@ -81,30 +81,101 @@ void FileCopier::setSourceFolder(const QByteArray &root, QByteArrayView relative
 void FileCopier::closeTarget()
 {
     m_targetFd = -1; // the chain keeps the folder open for the next one below it
-    m_targetKey.clear();
+    m_targetNode = FolderTree::NoNode;
 }
 
-void FileCopier::setTargetFolder(const QByteArray &root, QByteArrayView relative, bool pending)
+void FileCopier::setTargetTree(const QByteArray &root, const FolderTree &tree)
+{
+    if (m_targetTree == &tree && m_targetRoot == root)
+        return;
+    if (m_targetTree)
+        finishFolders();
+    m_leftovers.clear();
+    m_targetTree = &tree;
+    m_targetRoot = root;
+    m_targetPath.emplace(tree);
+}
+
+// A name left empty by a doubled "/" is no level of the chain: such a node
+// stands for the folder above it.
+std::uint32_t FileCopier::ownFolder(std::uint32_t node) const
+{
+    while (node != 0 && node != FolderTree::NoNode && m_targetTree->name(node).isEmpty())
+        node = m_targetTree->parent(node);
+    return node;
+}
+
+std::uint32_t FileCopier::folderAbove(std::uint32_t node) const
+{
+    return node == 0 || node == FolderTree::NoNode ? node : ownFolder(m_targetTree->parent(node));
+}
+
+// The number of names below the root of the folder `node`.
+size_t FileCopier::chainCount(std::uint32_t node) const
+{
+    size_t count = 0;
+    for (node = ownFolder(node); node != 0 && node != FolderTree::NoNode; node = folderAbove(node))
+        ++count;
+    return count;
+}
+
+// The node of the folder `levels` names below the root on the way to the
+// folder the target chain is entering.
+std::uint32_t FileCopier::chainNode(size_t levels) const
+{
+    std::uint32_t node = ownFolder(m_chainNode);
+    for (size_t count = chainCount(node); count > levels; --count)
+        node = folderAbove(node);
+    return node;
+}
+
+// Enters the target folder `node` by its path below the root.
+int FileCopier::enterTarget(std::uint32_t node, int &error, const FolderChain::Creator &create)
+{
+    m_chainNode = node;
+    m_created.clear();
+    return m_targetChain.enter(m_targetPath->moveTo(node), error, create);
+}
+
+// The creator of missing target folders. The chain creates them top down:
+// the nodes from the first missing one to the target are looked up once.
+int FileCopier::createFolder(int parentFd, const QByteArray &name, size_t depth, size_t count)
+{
+    if (m_created.empty() || depth < m_createdFrom) {
+        m_created.assign(count + 1 - depth, FolderTree::NoNode);
+        m_createdFrom = depth;
+        std::uint32_t node = ownFolder(m_chainNode);
+        for (size_t level = count + 1; level-- > depth;) {
+            m_created[level - depth] = node;
+            node = folderAbove(node);
+        }
+    }
+    const FolderStaging::NewFolder folder{parentFd, name, depth, count, m_created[depth + 1 - m_createdFrom],
+                                          m_created[depth - m_createdFrom]};
+    return m_staging.create(folder, m_sourceError == 0);
+}
+
+void FileCopier::setTargetFolder(std::uint32_t node, bool pending)
 {
     finishTargetFolder(); // the caller has done so; this only keeps the object consistent
     closeTarget();
-    m_targetKey = root + '\0' + relative.toByteArray();
+    m_targetNode = node;
     m_targetWritten = false;
     m_targetUnreachable = false;
     m_targetMode = S_IRWXU;
     m_batchTargetFolder = -1;
     m_targetTraits = nullptr;
-    m_targetCleaned = m_leftovers.isClean(m_targetKey);
+    m_targetCleaned = m_leftovers.isClean(node);
     m_staging.allowPending(pending);
     // The destination folder itself is the user's choice: created with its parents when missing.
-    m_targetError = m_targetChain.setRoot(root, true);
-    if (m_targetError == 0 && refusesFolderNames(relative))
+    m_targetError = m_targetChain.setRoot(m_targetRoot, true);
+    if (m_targetError == 0 && refusesFolderNames(m_targetPath->moveTo(node)))
         m_targetError = EINVAL;
     if (m_targetError == 0) {
-        m_targetFd = m_targetChain.enter(relative, m_targetError,
-                                         [this](int parentFd, const QByteArray &name, size_t depth, size_t count) {
-                                             return m_staging.create(parentFd, name, depth, count, m_sourceError == 0);
-                                         });
+        m_targetFd = enterTarget(node, m_targetError,
+                                 [this](int parentFd, const QByteArray &name, size_t depth, size_t count) {
+                                     return createFolder(parentFd, name, depth, count);
+                                 });
         m_targetUnreachable = m_targetFd < 0;
     }
     if (m_targetFd < 0)
@@ -116,7 +187,7 @@ void FileCopier::setTargetFolder(const QByteArray &root, QByteArrayView relative
         m_targetDevice = status.st_dev;
         m_targetMode = status.st_mode;
         // Nothing in a folder can be looked at without the right to search it.
-        if ((m_targetMode & S_IXUSR) == 0 && unlockFolder(m_targetFd, relative))
+        if ((m_targetMode & S_IXUSR) == 0 && unlockFolder(m_targetFd, node))
             m_targetMode |= S_IRWXU;
         m_metadata.setTargetFolder(status);
         m_targetTraits = &m_probe.traits(m_targetFd, m_targetDevice);
@@ -139,17 +210,16 @@ bool FileCopier::refusesFolderNames(QByteArrayView relative)
     return WindowsName::hasRefusedName(relative);
 }
 
-int FileCopier::makeFolder(const QByteArray &sourceRoot, QByteArrayView sourceRelative, const QByteArray &targetRoot,
-                           QByteArrayView targetRelative)
+int FileCopier::makeFolder(const QByteArray &sourceRoot, QByteArrayView sourceRelative, std::uint32_t targetNode)
 {
     finishTargetFolder();
-    int error = m_targetChain.setRoot(targetRoot, true);
-    if (error == 0 && m_targetChain.enter(targetRelative, error) >= 0)
+    int error = m_targetChain.setRoot(m_targetRoot, true);
+    if (error == 0 && enterTarget(targetNode, error) >= 0)
         return 0;
     if (error != ENOENT)
         return error;
     setSourceFolder(sourceRoot, sourceRelative);
-    setTargetFolder(targetRoot, targetRelative, false);
+    setTargetFolder(targetNode, false);
     const int result = m_targetError;
     closeTarget();
     return result;
@@ -159,24 +229,29 @@ void FileCopier::finishFolders()
 {
     finishTargetFolder();
     closeTarget();
-    m_finisher.finish(m_targetChain);
+    if (!m_targetTree)
+        return;
+    m_finisher.finish(*m_targetTree, [this](std::uint32_t node) {
+        int error = m_targetChain.setRoot(m_targetRoot);
+        return error == 0 ? enterTarget(node, error) : -1;
+    });
 }
 
 // A folder of the run's user that lacks one of its owner's rights (a copy of
 // a read-only or unreadable source folder) gets them while the run writes
 // into it or passes through it; the finisher gives it its final bits after
 // its content. Root needs no rights of the owner.
-bool FileCopier::unlockFolder(int folderFd, QByteArrayView relative)
+bool FileCopier::unlockFolder(int folderFd, std::uint32_t node)
 {
     struct stat status;
     const uid_t user = geteuid();
     // The run's destination folder itself is the user's choice: left as it is.
-    if (relative.isEmpty() || user == 0 || !ProcFdUsable() || fstat(folderFd, &status) != 0 || status.st_uid != user
-        || (status.st_mode & S_IRWXU) == S_IRWXU)
+    if (node == 0 || node == FolderTree::NoNode || user == 0 || !ProcFdUsable() || fstat(folderFd, &status) != 0
+        || status.st_uid != user || (status.st_mode & S_IRWXU) == S_IRWXU)
         return false;
     if (chmod(ProcFdPath(folderFd).constData(), (status.st_mode & 07777) | S_IRWXU) != 0)
         return false;
-    m_finisher.widened(m_targetChain.rootPath(), relative, status.st_mode & 07777);
+    m_finisher.widened(node, status.st_mode & 07777);
     return true;
 }
 
@@ -184,7 +259,7 @@ bool FileCopier::finishTargetFolder()
 {
     if (!m_staging.isPending())
         return false;
-    m_staging.handOver(m_targetKey);
+    m_staging.handOver();
     closeTarget();
     return true;
 }
@@ -209,7 +284,7 @@ void FileCopier::nameWaitingCopies(const NamedCopy &each)
 void FileCopier::sealBatch()
 {
     takeDataResults();
-    m_staging.handOver(m_targetKey);
+    m_staging.handOver();
     m_sealedFolders = m_staging.handedOverCount();
     std::swap(m_batch, m_sealed);
     m_batchSourceFolder = -1;
@@ -253,11 +328,8 @@ void FileCopier::nameSealedBatch(const NamedCopy &each)
 // chain may have let go of it: it is entered again by its path.
 void FileCopier::enterTargetAgain()
 {
-    if (m_targetKey.isEmpty())
-        return;
-    const QByteArray key = m_targetKey;
-    const qsizetype split = key.indexOf('\0');
-    setTargetFolder(key.left(split), QByteArrayView(key).sliced(split + 1));
+    if (m_targetNode != FolderTree::NoNode)
+        setTargetFolder(m_targetNode);
 }
 
 int FileCopier::statSource(const char *name, struct stat &status) const
@@ -291,11 +363,10 @@ void FileCopier::noteWritten()
     if (m_targetWritten)
         return;
     m_targetWritten = true;
-    const qsizetype split = m_targetKey.indexOf('\0');
-    if ((m_targetMode & S_IRWXU) != S_IRWXU && unlockFolder(m_targetFd, QByteArrayView(m_targetKey).sliced(split + 1)))
+    if ((m_targetMode & S_IRWXU) != S_IRWXU && unlockFolder(m_targetFd, m_targetNode))
         m_targetMode |= S_IRWXU;
     if (!m_targetCleaned) {
-        m_leftovers.removeOnce(m_targetFd, m_targetKey);
+        m_leftovers.removeOnce(m_targetFd, m_targetNode);
         m_targetCleaned = true;
     }
     m_metadata.lookAtTargetFolder(m_targetFd);

@@ -10,14 +10,17 @@
 #include "FolderChain.h"
 #include "FolderFinisher.h"
 #include "FolderStaging.h"
+#include "FolderTree.h"
 #include "LeftoverTemporaries.h"
 #include "MetadataCopier.h"
 #include "WrittenFileSystems.h"
 
 #include <QByteArray>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <sys/stat.h>
 #include <vector>
 
@@ -29,7 +32,10 @@ class CopyProgress;
 // by its path (it may be a link the user chose), and a path below it that is
 // walked name by name without ever following a link (FolderChain): a link
 // inside the destination never lets a copy land elsewhere, and trees of any
-// depth are copied. Missing target folders are made by FolderStaging.
+// depth are copied. Target folders are nodes of the tree of the run's
+// destination folders (FolderTree), which is how the run remembers them
+// (cleaned of leftovers, to be finished) without keeping a path per folder.
+// Missing target folders are made by FolderStaging.
 //
 // Whatever moment a run is killed at, a target name holds the old copy or the
 // complete new one: the data goes to an unnamed file (O_TMPFILE) that gets
@@ -71,20 +77,20 @@ public:
 
     // The folder `relative` below `root` (names separated by "/", empty for the root itself).
     void setSourceFolder(const QByteArray &root, QByteArrayView relative);
-    // Opens the target folder; a missing one is started under a temporary
+    // The target folders are the nodes of `tree` (which outlives their use),
+    // node 0 being the folder `root`. A new tree first finishes the folders
+    // of the one before.
+    void setTargetTree(const QByteArray &root, const FolderTree &tree);
+    // Opens the target folder `node`; a missing one is started under a temporary
     // name when `pending` is allowed, else created directly (its parents are
     // created directly). Call finishTargetFolder() first.
-    void setTargetFolder(const QByteArray &root, QByteArrayView relative, bool pending = true);
-    // Creates the target folder unless it exists (for empty folders); the
-    // source folder gives its permission bits. 0 or the errno.
-    int makeFolder(const QByteArray &sourceRoot, QByteArrayView sourceRelative, const QByteArray &targetRoot,
-                   QByteArrayView targetRelative);
-    // The target folder `relative` below `root` is to take the bits, owner
-    // and times of its source folder, `source` (FolderFinisher).
-    void matchFolder(const QByteArray &root, QByteArrayView relative, const struct stat &source)
-    {
-        m_finisher.want(root, relative, source);
-    }
+    void setTargetFolder(std::uint32_t node, bool pending = true);
+    // Creates the target folder `targetNode` unless it exists (for empty
+    // folders); the source folder gives its permission bits. 0 or the errno.
+    int makeFolder(const QByteArray &sourceRoot, QByteArrayView sourceRelative, std::uint32_t targetNode);
+    // The target folder `node` is to take the bits, owner and times of its
+    // source folder, `source` (FolderFinisher).
+    void matchFolder(std::uint32_t node, const struct stat &source) { m_finisher.want(node, source); }
     // Gives every folder this object created, unlocked or was told of the
     // status of its source folder; call once all files and folders are in.
     void finishFolders();
@@ -153,7 +159,13 @@ private:
     int holdFoldersForBatch();
     void wait(CopyBatch::Copy copy, const char *targetName, bool targetExists, const struct stat &status);
     void enterTargetAgain();
-    bool unlockFolder(int folderFd, QByteArrayView relative);
+    int enterTarget(std::uint32_t node, int &error, const FolderChain::Creator &create = {});
+    int createFolder(int parentFd, const QByteArray &name, size_t depth, size_t count);
+    std::uint32_t ownFolder(std::uint32_t node) const;
+    std::uint32_t folderAbove(std::uint32_t node) const;
+    size_t chainCount(std::uint32_t node) const;
+    std::uint32_t chainNode(size_t levels) const;
+    bool unlockFolder(int folderFd, std::uint32_t node);
     void closeTarget();
     void noteWritten();
     void takeDataResults();
@@ -182,8 +194,14 @@ private:
     int m_sourceError = 0;
     dev_t m_sourceDevice = 0;
 
-    QByteArray m_targetKey; // root, NUL, path below it: names the folder for the whole run
-    int m_targetFd = -1;    // held by m_targetChain
+    const FolderTree *m_targetTree = nullptr;
+    QByteArray m_targetRoot;
+    std::optional<FolderTree::Cursor> m_targetPath;
+    std::uint32_t m_targetNode = FolderTree::NoNode; // names the target folder for the whole run
+    std::uint32_t m_chainNode = FolderTree::NoNode;  // the folder the target chain is entering
+    std::vector<std::uint32_t> m_created; // nodes of the chain levels from m_createdFrom, for createFolder()
+    size_t m_createdFrom = 0;
+    int m_targetFd = -1; // held by m_targetChain
     int m_targetError = 0;
     bool m_targetUnreachable = false; // m_targetError came from the file system, not from a refused name
     mode_t m_targetMode = 0;

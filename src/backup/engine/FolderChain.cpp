@@ -122,9 +122,12 @@ size_t FolderChain::commonLevels(QByteArrayView relative) const
 {
     const qsizetype length = std::min(relative.size(), m_joined.size());
     qsizetype same = 0;
-    constexpr qsizetype Chunk = 256;
-    while (same + Chunk <= length && std::memcmp(relative.data() + same, m_joined.constData() + same, Chunk) == 0)
-        same += Chunk;
+    // Large steps over the long shared part of deep paths, small ones near the first difference.
+    for (const qsizetype chunk : {qsizetype(256), qsizetype(16)}) {
+        while (same + chunk <= length
+               && std::memcmp(relative.data() + same, m_joined.constData() + same, size_t(chunk)) == 0)
+            same += chunk;
+    }
     while (same < length && relative[same] == m_joined[same])
         ++same;
     auto level = std::upper_bound(m_levels.begin(), m_levels.end(), same,

@@ -1,7 +1,7 @@
 #include "FolderFinisher.h"
 
 #include "FileSystemProbe.h"
-#include "FolderChain.h"
+#include "FolderTree.h"
 
 #include <algorithm>
 #include <fcntl.h>
@@ -23,11 +23,6 @@ qint64 step(qint64 value, qint64 granularity)
     return quotient;
 }
 
-QByteArray keyOf(const QByteArray &root, QByteArrayView relative)
-{
-    return root + '\0' + relative.toByteArray();
-}
-
 } // namespace
 
 FolderFinisher::FolderFinisher(FileSystemProbe &probe) : m_probe(probe), m_root(geteuid() == 0)
@@ -35,43 +30,43 @@ FolderFinisher::FolderFinisher(FileSystemProbe &probe) : m_probe(probe), m_root(
 }
 
 // The first source named for a folder counts, as the first copy of a file does.
-void FolderFinisher::want(const QByteArray &root, QByteArrayView relative, const struct stat &source)
+void FolderFinisher::want(std::uint32_t node, const struct stat &source)
 {
-    if (relative.isEmpty())
+    if (node == 0 || node == FolderTree::NoNode)
         return;
-    Wanted &wanted = m_folders[keyOf(root, relative)];
+    Wanted &wanted = m_folders[node];
     if (wanted.known)
         return;
     wanted.known = true;
     wanted.source = source;
 }
 
-void FolderFinisher::widened(const QByteArray &root, QByteArrayView relative, mode_t oldMode)
+void FolderFinisher::widened(std::uint32_t node, mode_t oldMode)
 {
-    if (relative.isEmpty())
+    if (node == 0 || node == FolderTree::NoNode)
         return;
-    Wanted &wanted = m_folders[keyOf(root, relative)];
+    Wanted &wanted = m_folders[node];
     if (wanted.oldMode == 0)
         wanted.oldMode = oldMode | S_IFDIR;
 }
 
-// In reverse order of the paths every folder comes after all folders below
-// it. Reaching a folder may unlock one more (see widened()): a second round
-// gives that one its bits back too.
-void FolderFinisher::finish(FolderChain &chain)
+// In reverse order of the nodes every folder comes after all folders below
+// it, and mostly right after a folder beside it, whose parent is still open.
+// Reaching a folder may unlock one more (see widened()): a second round
+// gives that one its bits back too. A name left empty by a doubled "/" is
+// no folder of its own.
+void FolderFinisher::finish(const FolderTree &tree, const Enter &enter)
 {
     for (int round = 0; round < 2 && !m_folders.empty(); ++round) {
-        const std::map<QByteArray, Wanted> folders = std::move(m_folders);
+        const std::map<std::uint32_t, Wanted> folders = std::move(m_folders);
         m_folders.clear();
         for (auto it = folders.rbegin(); it != folders.rend(); ++it) {
-            const QByteArray &key = it->first;
-            const qsizetype split = key.indexOf('\0');
-            const QByteArrayView relative = QByteArrayView(key).sliced(split + 1);
-            const qsizetype slash = relative.lastIndexOf('/');
-            int error = chain.setRoot(key.left(split));
-            const int parentFd = error == 0 ? chain.enter(relative.first(std::max<qsizetype>(slash, 0)), error) : -1;
-            if (parentFd >= 0 && !relative.isEmpty())
-                finishOne(parentFd, relative.sliced(slash + 1).toByteArray().constData(), it->second);
+            const std::uint32_t node = it->first;
+            if (node >= tree.size() || tree.name(node).isEmpty())
+                continue;
+            const int parentFd = enter(tree.parent(node));
+            if (parentFd >= 0)
+                finishOne(parentFd, tree.name(node).constData(), it->second);
         }
     }
     m_folders.clear();

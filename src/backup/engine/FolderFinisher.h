@@ -1,14 +1,13 @@
 // Gives destination folders their source folders' bits, owner and times once their content is in, deepest first.
 #pragma once
 
-#include <QByteArray>
-#include <QByteArrayView>
-
+#include <cstdint>
+#include <functional>
 #include <map>
 #include <sys/stat.h>
 
 class FileSystemProbe;
-class FolderChain;
+class FolderTree;
 
 // Every destination folder a run walks (existing ones too, not only those it
 // creates) is told the status of its source folder; at the end of the run,
@@ -22,18 +21,25 @@ class FolderChain;
 // A folder whose owner rights the run had to add to write into it (a
 // read-only or unreadable source folder of an earlier run) takes its final
 // bits at the same moment: its source folder's, or else its old ones.
+//
+// Folders are known by their nodes in the tree of the run's destination
+// folders (FolderTree, node 0 the destination folder itself), so a tree of
+// any depth costs one small record per folder and no path.
 class FolderFinisher final
 {
 public:
     explicit FolderFinisher(FileSystemProbe &probe);
 
-    // The folder `relative` below `root` (not the root itself) is to look like `source`.
-    void want(const QByteArray &root, QByteArrayView relative, const struct stat &source);
-    // The run added owner rights to the folder, which had `oldMode`.
-    void widened(const QByteArray &root, QByteArrayView relative, mode_t oldMode);
-    // Gives the folders their final status, below before above, using `chain`
-    // (O_PATH) to reach them; then forgets them.
-    void finish(FolderChain &chain);
+    // Opens the folder of a node (O_PATH, held by the caller): its descriptor, or -1.
+    using Enter = std::function<int(std::uint32_t node)>;
+
+    // The folder `node` (not the destination folder itself) is to look like `source`.
+    void want(std::uint32_t node, const struct stat &source);
+    // The run added owner rights to the folder `node`, which had `oldMode`.
+    void widened(std::uint32_t node, mode_t oldMode);
+    // Gives the folders of `tree` their final status, below before above,
+    // reaching each one's parent by `enter`; then forgets them.
+    void finish(const FolderTree &tree, const Enter &enter);
 
 private:
     struct Wanted
@@ -48,5 +54,6 @@ private:
 
     FileSystemProbe &m_probe;
     bool m_root;
-    std::map<QByteArray, Wanted> m_folders; // root, NUL, path below it: descendants sort after their folder
+    // A folder's node is added to the tree after its parent's: descendants sort after their folder.
+    std::map<std::uint32_t, Wanted> m_folders;
 };

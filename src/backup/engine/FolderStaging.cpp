@@ -71,49 +71,42 @@ bool FolderStaging::canFillPending(int parentFd)
     return fstat(parentFd, &status) == 0 && m_probe.traits(parentFd, status.st_dev).local;
 }
 
-int FolderStaging::create(int parentFd, const QByteArray &name, size_t depth, size_t count, bool sourceOpen)
+int FolderStaging::create(const NewFolder &folder, bool sourceOpen)
 {
-    CreatedFolder record{m_targetChain.rootPath(), QByteArray(), {}};
-    const bool known = sourceOpen && sourceFolderStatus(depth, count, record.source);
+    CreatedFolder record{folder.node, {}};
+    const bool known = sourceOpen && sourceFolderStatus(folder.depth, folder.count, record.source);
     if (!known)
         record.source.st_mode = 0;
-    const QByteArray parentPath = m_targetChain.path(depth);
-    record.relative = parentPath.mid(record.root.size());
-    if (!record.relative.isEmpty() && !record.relative.endsWith('/'))
-        record.relative += '/';
-    if (record.relative.startsWith('/'))
-        record.relative.remove(0, 1);
-    record.relative += name;
-    const bool leaf = depth + 1 == count;
-    if (leaf && m_pendingAllowed && canFillPending(parentFd)) {
-        const int fd = createPending(parentFd, name, record);
+    const bool leaf = folder.depth + 1 == folder.count;
+    if (leaf && m_pendingAllowed && canFillPending(folder.parentFd)) {
+        const int fd = createPending(folder, record);
         if (fd >= 0 || errno != ENOSYS)
             return fd;
     }
     const mode_t mode = known ? MetadataCopier::createdFolderMode(record.source) : 0777;
-    if (mkdirat(parentFd, name.constData(), mode) != 0)
-        return errno == EEXIST ? openat(parentFd, name.constData(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)
-                               : -1;
-    const int fd = openat(parentFd, name.constData(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    const char *name = folder.name.constData();
+    if (mkdirat(folder.parentFd, name, mode) != 0)
+        return errno == EEXIST ? openat(folder.parentFd, name, O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC) : -1;
+    const int fd = openat(folder.parentFd, name, O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0)
         return -1;
-    m_leftovers.markClean(record.root + '\0' + record.relative); // new: nothing of a killed run can be in it
+    m_leftovers.markClean(folder.node); // new: nothing of a killed run can be in it
     if (known) {
         m_metadata.adoptFolder(fd, record.source, mode);
-        m_finisher.want(record.root, record.relative, record.source);
+        m_finisher.want(folder.node, record.source);
     }
     return fd;
 }
 
 // ENOSYS when no temporary name could be made: the folder is then created directly.
-int FolderStaging::createPending(int parentFd, const QByteArray &name, const CreatedFolder &record)
+int FolderStaging::createPending(const NewFolder &folder, const CreatedFolder &record)
 {
-    const qsizetype slash = record.relative.lastIndexOf('/');
-    m_leftovers.removeOnce(parentFd, record.root + '\0' + (slash < 0 ? QByteArray() : record.relative.left(slash)));
+    const int parentFd = folder.parentFd;
+    m_leftovers.removeOnce(parentFd, folder.parentNode);
     const bool known = record.source.st_mode != 0;
     const mode_t mode = known ? MetadataCopier::createdFolderMode(record.source) : 0777;
     for (int attempt = 0; attempt < CreateAttempts; ++attempt) {
-        const QByteArray pending = TemporaryName::make(name.constData());
+        const QByteArray pending = TemporaryName::make(folder.name.constData());
         if (mkdirat(parentFd, pending.constData(), mode) != 0) {
             if (errno == EEXIST)
                 continue;
@@ -130,20 +123,19 @@ int FolderStaging::createPending(int parentFd, const QByteArray &name, const Cre
         }
         if (known)
             m_metadata.adoptFolder(fd, record.source, mode);
-        m_current = Staged{parentCopy, pending, name, QByteArray(), record, status.st_dev, status.st_ino};
+        m_current = Staged{parentCopy, pending, folder.name, record, status.st_dev, status.st_ino};
         return fd;
     }
     errno = ENOSYS;
     return -1;
 }
 
-void FolderStaging::handOver(const QByteArray &folderKey)
+void FolderStaging::handOver()
 {
     if (!isPending())
         return;
     // New in this run: nothing of a killed run can be in it, whatever name it has.
-    m_leftovers.markClean(folderKey);
-    m_current.key = folderKey;
+    m_leftovers.markClean(m_current.record.node);
     m_handedOver.push_back(std::move(m_current));
     m_current = Staged{};
 }
@@ -188,9 +180,9 @@ bool FolderStaging::place(Staged &staged, int syncError, std::vector<Failure> &f
         }
     }
     if (result == 0) {
-        m_leftovers.markClean(staged.key);
+        m_leftovers.markClean(staged.record.node);
         if (staged.record.source.st_mode != 0)
-            m_finisher.want(staged.record.root, staged.record.relative, staged.record.source);
+            m_finisher.want(staged.record.node, staged.record.source);
         return true;
     }
     int moveError = syncError != 0 ? syncError : errno;
@@ -223,7 +215,7 @@ bool FolderStaging::isStillThere(const Staged &staged)
 
 void FolderStaging::abandon()
 {
-    handOver(QByteArray());
+    handOver();
     for (const Staged &staged : m_handedOver) {
         if (isStillThere(staged))
             RemoveTreeAt(staged.parentFd, staged.pendingName.constData());

@@ -3,6 +3,7 @@
 
 #include <QByteArray>
 
+#include <cstdint>
 #include <map>
 #include <sys/stat.h>
 #include <vector>
@@ -28,6 +29,8 @@ class MetadataCopier;
 // folder's content, so elsewhere the folder is created under its own name.
 // Every created folder is handed to the FolderFinisher, which gives it its
 // source folder's exact bits and times after the last file and folder went in.
+// Folders are named by their nodes in the tree of the run's destination
+// folders (FolderTree), as the finisher and the leftover cleaning know them.
 class FolderStaging final
 {
 public:
@@ -41,11 +44,23 @@ public:
     // for empty folders, which nothing will fill).
     void allowPending(bool allowed) { m_pendingAllowed = allowed; }
 
-    // Creates the missing folder `name` in `parentFd`, the `depth`-th of
-    // `count` names the target chain is entering; the source chain stands in
-    // the corresponding source folder when `sourceOpen`. Returns the folder
+    // A missing folder: the `depth`-th of the `count` names the target chain
+    // is entering, `name` in `parentFd`; `node` and `parentNode` are the two
+    // folders' nodes.
+    struct NewFolder
+    {
+        int parentFd;
+        const QByteArray &name;
+        size_t depth;
+        size_t count;
+        std::uint32_t node;
+        std::uint32_t parentNode;
+    };
+
+    // Creates the missing folder; the source chain stands in the
+    // corresponding source folder when `sourceOpen`. Returns the folder
     // opened O_PATH, or -1 with errno (for a FolderChain::Creator).
-    int create(int parentFd, const QByteArray &name, size_t depth, size_t count, bool sourceOpen);
+    int create(const NewFolder &folder, bool sourceOpen);
 
     // An entry of a staged folder that did not arrive under the folder's name.
     struct Failure
@@ -58,9 +73,8 @@ public:
 
     // True while a folder is being filled under its temporary name.
     bool isPending() const { return m_current.parentFd >= 0; }
-    // The folder being filled is complete; `folderKey` names it for the
-    // leftover cleaning. It takes its name in placeHandedOver().
-    void handOver(const QByteArray &folderKey);
+    // The folder being filled is complete. It takes its name in placeHandedOver().
+    void handOver();
     size_t handedOverCount() const { return m_handedOver.size(); }
     // Gives the first `count` handed-over folders their names, in order, or
     // removes one when the sync of its file system failed (a non-zero errno
@@ -75,8 +89,7 @@ private:
     // (st_mode 0 when that was not known).
     struct CreatedFolder
     {
-        QByteArray root;
-        QByteArray relative;
+        std::uint32_t node;
         struct stat source;
     };
 
@@ -86,13 +99,12 @@ private:
         int parentFd = -1;
         QByteArray pendingName;
         QByteArray finalName;
-        QByteArray key;
         CreatedFolder record{};
         dev_t device = 0;
         ino_t inode = 0;
     };
 
-    int createPending(int parentFd, const QByteArray &name, const CreatedFolder &record);
+    int createPending(const NewFolder &folder, const CreatedFolder &record);
     bool sourceFolderStatus(size_t depth, size_t count, struct stat &status);
     bool canFillPending(int parentFd);
     static bool isStillThere(const Staged &staged);

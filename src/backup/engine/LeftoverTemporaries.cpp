@@ -4,14 +4,26 @@
 #include "RemoveTreeAt.h"
 #include "TemporaryName.h"
 
+#include "FolderTree.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <unistd.h>
 
-void LeftoverTemporaries::removeOnce(int folderFd, const QByteArray &folderKey)
+void LeftoverTemporaries::markClean(std::uint32_t folder)
 {
-    if (!m_clean.insert(folderKey).second)
+    if (folder == FolderTree::NoNode)
         return;
+    if (folder >= m_clean.size())
+        m_clean.resize(folder + 1, false);
+    m_clean[folder] = true;
+}
+
+void LeftoverTemporaries::removeOnce(int folderFd, std::uint32_t folder)
+{
+    if (isClean(folder))
+        return;
+    markClean(folder);
     const NativeDirectory dir(folderFd, ".", true);
     for (const NativeDirectory::Entry &entry : dir.entries()) {
         if (!TemporaryName::isLeftover(entry.name.c_str()))

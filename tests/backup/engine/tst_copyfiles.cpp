@@ -347,6 +347,7 @@ private slots:
     void unreadableSourcesAreErrors();
     void vanishedSourceOfAnOldCopyIsAnError();
     void destinationInsideTheSource();
+    void newFoldersTakeTheSourceFolderBitsAndTimes_data();
     void newFoldersTakeTheSourceFolderBitsAndTimes();
     void lockedFoldersOfEarlierRunsTakeUpdates();
     void everyRunRepairsFolderBitsAndTimes_data();
@@ -1306,10 +1307,27 @@ void TestCopyFiles::destinationInsideTheSource()
     QVERIFY(!QFileInfo::exists(src + "/sicherung/sicherung"));
 }
 
+// With full paths the destination folders of the entry's folder and of
+// those above it are created too, the deepest in the same step; an entry
+// path holding "//" gives the destination path an empty name, which is no
+// folder of its own.
+void TestCopyFiles::newFoldersTakeTheSourceFolderBitsAndTimes_data()
+{
+    QTest::addColumn<QString>("entrySuffix");
+    QTest::addColumn<bool>("fullPath");
+    QTest::newRow("below the destination") << "/src" << false;
+    QTest::newRow("full path") << "/src" << true;
+    QTest::newRow("full path with a doubled slash") << "//src" << true;
+}
+
 void TestCopyFiles::newFoldersTakeTheSourceFolderBitsAndTimes()
 {
+    QFETCH(QString, entrySuffix);
+    QFETCH(bool, fullPath);
     TempTree tree;
     const QString src = tree.path() + "/src";
+    const QString entry = tree.path() + entrySuffix;
+    const QString copies = fullPath ? tree.path() + "/dst" + entry : tree.path() + "/dst";
     tree.writeFile("src/geheim/a.txt", "a");
     tree.writeFile("src/geheim/innen/b.txt", "b");
     tree.makeFolder("src/offen/leer");
@@ -1319,22 +1337,37 @@ void TestCopyFiles::newFoldersTakeTheSourceFolderBitsAndTimes()
     const bool root = geteuid() == 0;
     if (root)
         QVERIFY(chown(native(src + "/geheim/innen").constData(), 65534, 65534) == 0);
-    for (const QString folder : {"/geheim", "/geheim/innen", "/offen", "/offen/leer"})
+    tree.writeFile("src/oben.txt", "o");
+    QStringList folders{"/geheim", "/geheim/innen", "/offen", "/offen/leer"};
+    if (fullPath) {
+        folders << QString();
+        QVERIFY(chmod(native(src).constData(), 0705) == 0);
+        QVERIFY(chmod(native(tree.path()).constData(), 0751) == 0);
+    }
+    for (const QString &folder : folders)
         setModified(src + folder, 1600000000 + folder.size(), 250);
-    BackupProfile profile = profileFor(src);
+    BackupProfile profile = profileFor(entry);
     profile.createEmptyFolders = true;
+    profile.copyFullPath = fullPath;
     const RunResult result = runEngine(profile, tree.path() + "/dst");
     QCOMPARE(result.errors, QStringList());
-    for (const QString folder : {"/geheim", "/geheim/innen", "/offen", "/offen/leer"}) {
+    QCOMPARE(tree.readFile(QString(copies + "/oben.txt").mid(tree.path().size() + 1)), QByteArray("o"));
+    for (const QString &folder : folders) {
         struct stat source {};
         struct stat copy {};
         QVERIFY(lstat(native(src + folder).constData(), &source) == 0);
-        QVERIFY(lstat(native(tree.path() + "/dst" + folder).constData(), &copy) == 0);
+        QVERIFY2(lstat(native(copies + folder).constData(), &copy) == 0, qPrintable(copies + folder));
         QCOMPARE(copy.st_mode & 07777, source.st_mode & 07777);
         QCOMPARE(copy.st_mtim.tv_sec, source.st_mtim.tv_sec);
         QCOMPARE(copy.st_mtim.tv_nsec, source.st_mtim.tv_nsec);
         if (root)
             QCOMPARE(copy.st_uid, source.st_uid);
+    }
+    if (fullPath) {
+        // The folder above the entry's, created in the same step, has its own source folder's bits.
+        struct stat above {};
+        QVERIFY(lstat(native(tree.path() + "/dst" + tree.path()).constData(), &above) == 0);
+        QCOMPARE(above.st_mode & 07777, mode_t(0751));
     }
 }
 
