@@ -161,7 +161,7 @@ private slots:
         // A second entry whose folder does not exist.
         const QString missing = f.tree.filePath(u"fehlt"_qs) + u"/"_qs;
         {
-            BackupProfile profile = f.window.currentProfile();
+            BackupProfile profile = f.window.profile();
             profile.entries.append(BackupEntry{missing, u"*.*"_qs, QString(), u"Ja"_qs, QString()});
             const QString path = f.tree.filePath(u"Zwei.kvx"_qs);
             ProfileFile(u"Sarvento"_qs).SaveProfile(path, profile);

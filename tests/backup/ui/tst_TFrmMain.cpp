@@ -307,7 +307,7 @@ private slots:
         f.child<QCheckBox>("ChkLastXDays")->click();
         QTest::keyClicks(f.child<QLineEdit>("EdtLastXDays"), u"1a-2"_qs);
         QCOMPARE(f.child<QLineEdit>("EdtLastXDays")->text(), u"12"_qs);
-        QCOMPARE(f.window.currentProfile().lastDaysText, u"12"_qs);
+        QCOMPARE(f.window.profile().lastDaysText, u"12"_qs);
     }
 
     void destinationFolderCommand()
@@ -454,7 +454,7 @@ private slots:
             "ChkLastXDays=0\nEdtLastXDays=7\n[Ignore]\n0=*.bak\n1=*.tmp\n[IgnoreFolders]\n0=/tmp/\n");
         f.start({u"/P:"_qs + path});
         QVERIFY(!f.window.isModified());
-        const BackupProfile shown = f.window.currentProfile();
+        const BackupProfile shown = f.window.profile();
         const BackupProfile stored = loadFile(path);
         QCOMPARE(shown.ignoredFileMasks, (QStringList{u"*.bak"_qs, u"*.tmp"_qs}));
         QCOMPARE(shown.ignoredFolders, QStringList{u"/tmp/"_qs});
