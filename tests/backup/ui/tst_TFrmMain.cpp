@@ -310,6 +310,32 @@ private slots:
         QCOMPARE(f.window.profile().lastDaysText, u"12"_qs);
     }
 
+    // The check boxes are named like the profile's keys: each edits its own
+    // key and no other, whatever member the window binds it to.
+    void everyCheckBoxEditsTheKeyOfItsName()
+    {
+        WindowFixture f;
+        const QString path = f.writeProfile(u"Woche.kvx"_qs, u"/ziel/"_qs, {u"/quelle/"_qs});
+        f.start({u"/P:"_qs + path});
+        f.window.setPage(TFrmMain::PageOptions);
+        const QList<QCheckBox *> boxes = f.child<QWidget>("TabOptions")->findChildren<QCheckBox *>();
+        QVERIFY(boxes.size() >= 14);
+        for (QCheckBox *box : boxes) {
+            const bool before = box->isChecked();
+            box->click();
+            QCOMPARE(box->isChecked(), !before);
+            QVERIFY(f.window.isModified());
+            f.action("ActFileSave")->trigger();
+            const TtbxIniFile ini(path);
+            for (const QCheckBox *each : boxes) {
+                // A missing key reads as the opposite of the box: it fails too.
+                QVERIFY2(ini.ReadBool(u"Options"_qs, each->objectName(), !each->isChecked()) == each->isChecked(),
+                         qPrintable(box->objectName() + u" clicked, "_qs + each->objectName() + u" differs"_qs));
+            }
+            box->click();
+        }
+    }
+
     void destinationFolderCommand()
     {
         WindowFixture f;
