@@ -182,6 +182,9 @@ private slots:
         // The statistics on the settings page, without marking the profile modified.
         QCOMPARE(in<QLabel>(f.window, "LblCount")->text(), u"1"_qs);
         QVERIFY(in<QLabel>(f.window, "LblLastDate")->text().startsWith(u"17.05.2024 08:05:"_qs));
+        // They are the profile's, which the next save and run take.
+        QCOMPARE(f.window.profile().runCount, u"1"_qs);
+        QCOMPARE(f.window.profile().lastRunText, in<QLabel>(f.window, "LblLastDate")->text());
         QCOMPARE(f.window.isModified(), modifiedBefore);
         QCOMPARE(f.run.returnCode(), 4);
 
