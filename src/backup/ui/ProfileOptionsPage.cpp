@@ -5,6 +5,7 @@
 #include "Clock.h"
 #include "DestinationPath.h"
 #include "LocaleFormat.h"
+#include "ProfileDocument.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -34,26 +35,80 @@ ProfileOptionsPage::ProfileOptionsPage(QWidget *parent) : QWidget(parent), ui(ne
     ui->EdtToDate->setDisplayFormat(dateFormat);
     ui->SplOptions->setStretchFactor(0, 0);
     ui->SplOptions->setStretchFactor(1, 1);
+
+    m_checkBoxes = {
+        {ui->ChkDate, &BackupProfile::appendDate},
+        {ui->ChkDateTime, &BackupProfile::appendDateTime},
+        {ui->ChkDeleteDestination, &BackupProfile::deleteInDestination},
+        {ui->ChkCopyFullPathName, &BackupProfile::copyFullPath},
+        {ui->ChkVerifyCopies, &BackupProfile::verifyCopies},
+        {ui->ChkIncludeSysFiles, &BackupProfile::includeSystemFiles},
+        {ui->ChkIncludeHiddenFiles, &BackupProfile::includeHiddenFiles},
+        {ui->ChkArchiveOnly, &BackupProfile::archiveOnly},
+        {ui->ChkResetArchive, &BackupProfile::resetArchive},
+        {ui->ChkFromDate, &BackupProfile::fromDateOn},
+        {ui->ChkToDate, &BackupProfile::toDateOn},
+        {ui->ChkLastXDays, &BackupProfile::lastDaysOn},
+        {ui->ChkCreateEmptyDirs, &BackupProfile::createEmptyFolders},
+        {ui->ChkProtForCopiedFiles, &BackupProfile::reportCopiedFiles},
+        {ui->ChkShutdown, &BackupProfile::shutdownAfterRun},
+    };
+    m_lineEdits = {{ui->EdtZiel, &BackupProfile::destination}, {ui->EdtLastXDays, &BackupProfile::lastDaysText}};
+    m_dateEdits = {{ui->EdtFromDate, &BackupProfile::fromDate}, {ui->EdtToDate, &BackupProfile::toDate}};
+    m_reportChoices = {{ui->CbxShowProt, &BackupProfile::showReport},
+                       {ui->CbxSaveProt, &BackupProfile::saveReport},
+                       {ui->CbxOpenProt, &BackupProfile::openReport}};
+    m_memos = {{ui->EdtIgnore, &BackupProfile::ignoredFileMasks},
+               {ui->EdtIgnoreFolders, &BackupProfile::ignoredFolders}};
     connectChanges();
 }
 
 ProfileOptionsPage::~ProfileOptionsPage() = default;
 
+void ProfileOptionsPage::bind(ProfileDocument &document)
+{
+    m_document = &document;
+}
+
+void ProfileOptionsPage::edit(const std::function<void(BackupProfile &)> &change)
+{
+    if (m_document != nullptr)
+        m_document->edit(change);
+    emit changed();
+}
+
 void ProfileOptionsPage::connectChanges()
 {
-    for (QCheckBox *box : findChildren<QCheckBox *>())
-        connect(box, &QCheckBox::toggled, this, &ProfileOptionsPage::changed);
-    for (QRadioButton *button : {ui->RadProtDstPath, ui->RadProtUserPath})
-        connect(button, &QRadioButton::toggled, this, &ProfileOptionsPage::changed);
-    for (QComboBox *box : {ui->CbxShowProt, ui->CbxSaveProt, ui->CbxOpenProt})
-        connect(box, &QComboBox::currentIndexChanged, this, &ProfileOptionsPage::changed);
-    connect(ui->CbxProtPath, &QComboBox::editTextChanged, this, &ProfileOptionsPage::changed);
-    for (QLineEdit *edit : {ui->EdtZiel, ui->EdtLastXDays})
-        connect(edit, &QLineEdit::textChanged, this, &ProfileOptionsPage::changed);
-    for (QDateEdit *edit : {ui->EdtFromDate, ui->EdtToDate})
-        connect(edit, &QDateEdit::dateChanged, this, &ProfileOptionsPage::changed);
-    for (QPlainTextEdit *memo : {ui->EdtIgnore, ui->EdtIgnoreFolders})
-        connect(memo, &QPlainTextEdit::textChanged, this, &ProfileOptionsPage::changed);
+    for (const auto &[box, flag] : m_checkBoxes) {
+        connect(box, &QCheckBox::toggled, this,
+                [this, flag = flag](bool on) { edit([&](BackupProfile &p) { p.*flag = on; }); });
+    }
+    for (const auto &[lineEdit, text] : m_lineEdits) {
+        connect(lineEdit, &QLineEdit::textChanged, this,
+                [this, text = text](const QString &value) { edit([&](BackupProfile &p) { p.*text = value; }); });
+    }
+    for (const auto &[dateEdit, date] : m_dateEdits) {
+        connect(dateEdit, &QDateEdit::dateChanged, this,
+                [this, date = date](QDate value) { edit([&](BackupProfile &p) { p.*date = value; }); });
+    }
+    for (const auto &[box, choice] : m_reportChoices) {
+        connect(box, &QComboBox::currentIndexChanged, this,
+                [this, choice = choice](int index) {
+                    edit([&](BackupProfile &p) { p.*choice = ReportChoice(index); });
+                });
+    }
+    for (const auto &[memo, lines] : m_memos) {
+        connect(memo, &QPlainTextEdit::textChanged, this, [this, memo = memo, lines = lines] {
+            edit([&](BackupProfile &p) { p.*lines = memoLines(memo->toPlainText()); });
+        });
+    }
+    // Each button of the group writes its own flag, so a file's "both off" stays possible.
+    connect(ui->RadProtDstPath, &QRadioButton::toggled, this,
+            [this](bool on) { edit([&](BackupProfile &p) { p.reportInDestination = on; }); });
+    connect(ui->RadProtUserPath, &QRadioButton::toggled, this,
+            [this](bool on) { edit([&](BackupProfile &p) { p.reportInUserFolder = on; }); });
+    connect(ui->CbxProtPath, &QComboBox::editTextChanged, this,
+            [this](const QString &folder) { edit([&](BackupProfile &p) { p.reportFolder = folder; }); });
 }
 
 void ProfileOptionsPage::addIgnoredFileNames(const QStringList &names)
@@ -92,27 +147,16 @@ void ProfileOptionsPage::showProfile(const BackupProfile &p)
     for (QWidget *child : findChildren<QWidget *>())
         blockers.emplace_back(child);
 
-    ui->EdtZiel->setText(p.destination);
-    ui->ChkDate->setChecked(p.appendDate);
-    ui->ChkDateTime->setChecked(p.appendDateTime);
-    ui->ChkDeleteDestination->setChecked(p.deleteInDestination);
-    ui->ChkCopyFullPathName->setChecked(p.copyFullPath);
-    ui->ChkVerifyCopies->setChecked(p.verifyCopies);
-    ui->ChkIncludeSysFiles->setChecked(p.includeSystemFiles);
-    ui->ChkIncludeHiddenFiles->setChecked(p.includeHiddenFiles);
-    ui->ChkArchiveOnly->setChecked(p.archiveOnly);
-    ui->ChkResetArchive->setChecked(p.resetArchive);
-    ui->ChkFromDate->setChecked(p.fromDateOn);
-    ui->EdtFromDate->setDate(p.fromDate);
-    ui->ChkToDate->setChecked(p.toDateOn);
-    ui->EdtToDate->setDate(p.toDate);
-    ui->ChkLastXDays->setChecked(p.lastDaysOn);
-    ui->EdtLastXDays->setText(p.lastDaysText);
-    ui->ChkCreateEmptyDirs->setChecked(p.createEmptyFolders);
-    ui->ChkProtForCopiedFiles->setChecked(p.reportCopiedFiles);
-    ui->CbxShowProt->setCurrentIndex(int(p.showReport));
-    ui->CbxSaveProt->setCurrentIndex(int(p.saveReport));
-    ui->CbxOpenProt->setCurrentIndex(int(p.openReport));
+    for (const auto &[box, flag] : m_checkBoxes)
+        box->setChecked(p.*flag);
+    for (const auto &[lineEdit, text] : m_lineEdits)
+        lineEdit->setText(p.*text);
+    for (const auto &[dateEdit, date] : m_dateEdits)
+        dateEdit->setDate(p.*date);
+    for (const auto &[box, choice] : m_reportChoices)
+        box->setCurrentIndex(int(p.*choice));
+    for (const auto &[memo, lines] : m_memos)
+        memo->setPlainText((p.*lines).join(QLatin1Char('\n')));
     // A group of radio buttons cannot show "both off" once one was on.
     ui->RadProtDstPath->setAutoExclusive(false);
     ui->RadProtUserPath->setAutoExclusive(false);
@@ -121,54 +165,21 @@ void ProfileOptionsPage::showProfile(const BackupProfile &p)
     ui->RadProtDstPath->setAutoExclusive(true);
     ui->RadProtUserPath->setAutoExclusive(true);
     ui->CbxProtPath->setEditText(p.reportFolder);
-    ui->ChkShutdown->setChecked(p.shutdownAfterRun);
-    ui->EdtIgnore->setPlainText(p.ignoredFileMasks.join(QLatin1Char('\n')));
-    ui->EdtIgnoreFolders->setPlainText(p.ignoredFolders.join(QLatin1Char('\n')));
-    showStatistics(p.lastRunText, p.runCount);
+    showStatistics(p);
 }
 
-void ProfileOptionsPage::showStatistics(const QString &lastDate, const QString &count)
+void ProfileOptionsPage::showStatistics(const BackupProfile &profile)
 {
-    ui->LblLastDate->setText(lastDate);
-    ui->LblCount->setText(count);
-}
-
-void ProfileOptionsPage::readProfile(BackupProfile &p) const
-{
-    p.destination = ui->EdtZiel->text();
-    p.appendDate = ui->ChkDate->isChecked();
-    p.appendDateTime = ui->ChkDateTime->isChecked();
-    p.deleteInDestination = ui->ChkDeleteDestination->isChecked();
-    p.copyFullPath = ui->ChkCopyFullPathName->isChecked();
-    p.verifyCopies = ui->ChkVerifyCopies->isChecked();
-    p.includeSystemFiles = ui->ChkIncludeSysFiles->isChecked();
-    p.includeHiddenFiles = ui->ChkIncludeHiddenFiles->isChecked();
-    p.archiveOnly = ui->ChkArchiveOnly->isChecked();
-    p.resetArchive = ui->ChkResetArchive->isChecked();
-    p.fromDateOn = ui->ChkFromDate->isChecked();
-    p.fromDate = ui->EdtFromDate->date();
-    p.toDateOn = ui->ChkToDate->isChecked();
-    p.toDate = ui->EdtToDate->date();
-    p.lastDaysOn = ui->ChkLastXDays->isChecked();
-    p.lastDaysText = ui->EdtLastXDays->text();
-    p.createEmptyFolders = ui->ChkCreateEmptyDirs->isChecked();
-    p.reportCopiedFiles = ui->ChkProtForCopiedFiles->isChecked();
-    p.showReport = ReportChoice(ui->CbxShowProt->currentIndex());
-    p.saveReport = ReportChoice(ui->CbxSaveProt->currentIndex());
-    p.openReport = ReportChoice(ui->CbxOpenProt->currentIndex());
-    p.reportInDestination = ui->RadProtDstPath->isChecked();
-    p.reportInUserFolder = ui->RadProtUserPath->isChecked();
-    p.reportFolder = ui->CbxProtPath->currentText();
-    p.shutdownAfterRun = ui->ChkShutdown->isChecked();
-    p.ignoredFileMasks = memoLines(ui->EdtIgnore->toPlainText());
-    p.ignoredFolders = memoLines(ui->EdtIgnoreFolders->toPlainText());
+    ui->LblLastDate->setText(profile.lastRunText);
+    ui->LblCount->setText(profile.runCount);
 }
 
 void ProfileOptionsPage::updateDependentControls(const Clock &clock)
 {
     // The rules between the options are the profile's; this page only shows them.
-    BackupProfile shown;
-    readProfile(shown);
+    if (m_document == nullptr)
+        return;
+    const BackupProfile &shown = m_document->profile();
     const BackupProfile::DateFilterRule dates = shown.dateFilterRule();
     ui->ChkFromDate->setEnabled(dates.rangeAllowed);
     ui->ChkToDate->setEnabled(dates.rangeAllowed);
@@ -180,7 +191,7 @@ void ProfileOptionsPage::updateDependentControls(const Clock &clock)
     const BackupProfile::SuffixRule suffix = shown.suffixRule();
     ui->ChkDate->setEnabled(suffix.dateAllowed);
     ui->ChkDateTime->setEnabled(suffix.dateTimeAllowed);
-    const QString destination = ui->EdtZiel->text();
+    const QString &destination = shown.destination;
     const QString withDate = BuildDestinationPath(destination, true, false, clock);
     const QString withDateTime = BuildDestinationPath(destination, false, true, clock);
     // "&&" shows as one ampersand; an ampersand of the path must not become a mnemonic.
@@ -192,10 +203,10 @@ void ProfileOptionsPage::updateDependentControls(const Clock &clock)
     ui->ChkDateTime->setToolTip(withDateTime);
 
     // Where the report file goes matters only when one is written.
-    const bool saving = ui->CbxSaveProt->currentIndex() != 0;
+    const bool saving = shown.saveReport != ReportChoice::Never;
     ui->RadProtDstPath->setEnabled(saving);
     ui->RadProtUserPath->setEnabled(saving);
-    ui->CbxProtPath->setEnabled(saving && ui->RadProtUserPath->isChecked());
+    ui->CbxProtPath->setEnabled(saving && shown.reportInUserFolder);
 }
 
 void ProfileOptionsPage::bindActions(QAction *selectDestinationFolder, QAction *openProtFolder,
@@ -207,19 +218,9 @@ void ProfileOptionsPage::bindActions(QAction *selectDestinationFolder, QAction *
     ui->BtnAddFoldersToIgnore->setDefaultAction(addFoldersToIgnore);
 }
 
-QString ProfileOptionsPage::destination() const
-{
-    return ui->EdtZiel->text();
-}
-
 void ProfileOptionsPage::setDestination(const QString &folder)
 {
     ui->EdtZiel->setText(folder);
-}
-
-QString ProfileOptionsPage::protPath() const
-{
-    return ui->CbxProtPath->currentText();
 }
 
 int ProfileOptionsPage::leftWidth() const

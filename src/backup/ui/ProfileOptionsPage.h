@@ -3,21 +3,31 @@
 
 #include <QWidget>
 
+#include "BackupProfile.h"
 #include "PendingSplitterSize.h"
 
+#include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
 
-struct BackupProfile;
 class Clock;
+class ProfileDocument;
 class QAction;
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QLineEdit;
+class QPlainTextEdit;
 
 namespace Ui {
 class ProfileOptionsPage;
 }
 
-// Shows the options of a BackupProfile in controls named like the profile's
-// keys and reads them back. Every change a person makes emits changed(); the
-// window marks the profile modified and calls updateDependentControls().
+// Shows the options of the document's profile in controls named like the
+// profile's keys. Every change a person makes is written into the document
+// as an edit (which marks it modified), then changed() is emitted; the window
+// then calls updateDependentControls().
 class ProfileOptionsPage final : public QWidget
 {
     Q_OBJECT
@@ -25,25 +35,25 @@ public:
     explicit ProfileOptionsPage(QWidget *parent = nullptr);
     ~ProfileOptionsPage() override;
 
+    // The document the controls edit; before it is bound, changes only emit changed().
+    void bind(ProfileDocument &document);
+
     // Puts the options, exclusion lists and statistics of `profile` into the
     // controls without emitting changed().
     void showProfile(const BackupProfile &profile);
-    // Options and exclusion lists from the controls; the entries, the
-    // statistics and lastVisibleFolder of `profile` stay as they are (the
-    // statistics labels only show the profile's values).
-    void readProfile(BackupProfile &profile) const;
-    void showStatistics(const QString &lastDate, const QString &count);
+    // The last run and the run count of `profile`, which are shown, not edited.
+    void showStatistics(const BackupProfile &profile);
 
-    // The enabling rules between the options and the two captions with the
-    // destination's date suffixes, formed with the clock's "now".
+    // The enabling rules of the document's profile between the options and
+    // the two captions with the destination's date suffixes, formed with the
+    // clock's "now".
     void updateDependentControls(const Clock &clock);
 
     void bindActions(QAction *selectDestinationFolder, QAction *openProtFolder, QAction *addFilesToIgnore,
                      QAction *addFoldersToIgnore);
 
-    QString destination() const;
+    // Shows `folder` in the destination, as a person's edit.
     void setDestination(const QString &folder);
-    QString protPath() const;
 
     // Adds each name as a line of the file exclusion list unless a line of
     // the same text (compared without regard to case) is there.
@@ -65,7 +75,20 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // Each control and the member of the profile it shows and edits.
+    template<class Widget, class Value>
+    using Binding = std::pair<Widget *, Value BackupProfile::*>;
+
     void connectChanges();
+    // A person's change of a control: into the document, then changed().
+    void edit(const std::function<void(BackupProfile &)> &change);
+
+    ProfileDocument *m_document = nullptr;
+    std::vector<Binding<QCheckBox, bool>> m_checkBoxes;
+    std::vector<Binding<QLineEdit, QString>> m_lineEdits;
+    std::vector<Binding<QDateEdit, QDate>> m_dateEdits;
+    std::vector<Binding<QComboBox, ReportChoice>> m_reportChoices;
+    std::vector<Binding<QPlainTextEdit, QStringList>> m_memos;
 
     std::unique_ptr<Ui::ProfileOptionsPage> ui;
     std::unique_ptr<PendingSplitterSize> m_paneSize;

@@ -27,7 +27,6 @@
 #include "MessageService.h"
 #include "ErrorMessage.h"
 #include "PreviewScan.h"
-#include "ProfileFile.h"
 #include "ProfileLoadMessage.h"
 #include "ProgramSettingsFile.h"
 #include "ReportCommands.h"
@@ -51,15 +50,8 @@
 
 #include <algorithm>
 
-const QString TFrmMain::StatusNewProfile = QStringLiteral("Neues Profil (noch nicht gespeichert)");
-
 namespace {
 
-const QString ProfileFilter = QStringLiteral("Profile (*.kvx);;Alle Dateien (*)");
-const QString SaveQuestionHeading = QStringLiteral("Änderungen speichern?");
-const QString SaveQuestionCommand =
-    QStringLiteral("Das Sicherungsprofil wurde geändert. Sollen die Änderungen gespeichert werden?");
-const QString SaveQuestionClose = QStringLiteral("Das Profil wurde geändert. Sollen die Änderungen gespeichert werden?");
 constexpr double UpdateCheckIntervalDays = 7.0;
 constexpr int RecentEntryWidth = 300;
 
@@ -75,18 +67,14 @@ QString profileArgument(const QStringList &arguments)
     return text;
 }
 
-QString folderOf(const QString &path)
-{
-    return AppendBackslash(QFileInfo(path).absolutePath());
-}
-
 } // namespace
 
 TFrmMain::TFrmMain(const Services &services, QWidget *parent)
     : QMainWindow(parent), m_services(services), ui(new Ui::TFrmMain),
-      m_profile(BackupProfile::startValues(services.clock.now().date()))
+      FApplicationName(GetVersionInfoValue(QStringLiteral("ProductName")))
 {
     ui->setupUi(this);
+    m_document = makeDocument();
     setupActions();
     setupRibbon();
     setupEntryPage();
@@ -97,7 +85,7 @@ TFrmMain::TFrmMain(const Services &services, QWidget *parent)
     ui->TabOptions->bindActions(ui->ActSelectDestinationFolder, ui->ActOpenProtFolder, ui->ActAddFilesToIgnore,
                                 ui->ActAddFoldersToIgnore);
     ui->TabProtokoll->bindActions(ui->ActSaveBericht, ui->ActCopyBericht);
-    connect(ui->TabOptions, &ProfileOptionsPage::changed, this, &TFrmMain::EdtZielChange);
+    bindDocument();
 
     // The navigation pane is the only way between the pages.
     connect(ui->NavBar, &QListWidget::currentRowChanged, ui->PC, &QStackedWidget::setCurrentIndex);
@@ -238,7 +226,7 @@ void TFrmMain::setupEntryPage()
                                     ui->ActDisplayLargeIcons, ui->ActDisplayListe, ui->ActDisplayDetails,
                                     ui->ActCheck, ui->ActCopyFileList, ui->ActPasteFoldersFromClipboard});
     connect(page, &DirListPage::stateChanged, this, &TFrmMain::UpdateActions);
-    connect(page, &DirListPage::modified, this, [this] { SetModified(true); });
+    connect(page, &DirListPage::modified, this, [this] { m_document->markModified(); });
     connectEntryCommands();
     // The default widths, but never narrower than a column's caption.
     EntryListView *list = page->listView();
@@ -279,7 +267,7 @@ void TFrmMain::connectEntryCommands()
     connectCommand(ui->ActAddFileType, [page] { page->ActAddFolderExecute(ExplorerEntry::AddKind::FileType); });
     connectCommand(ui->ActCheck, onEntryPage([this, page] {
         if (EntryCheckCommand::ActCheckExecute(*page, m_services.messages, m_services.dialogs, this))
-            SetModified(true);
+            m_document->markModified();
         UpdateActions();
     }));
     connectCommand(ui->ActCopyFileList, [this, page] {
@@ -288,7 +276,7 @@ void TFrmMain::connectEntryCommands()
     connectCommand(ui->ActPasteFoldersFromClipboard, [this, page] {
         if (EntryClipboardCommands::ActPasteFoldersFromClipboardExecute(*page, m_services.clipboard,
                                                                         m_services.messages))
-            SetModified(true);
+            m_document->markModified();
     });
 }
 
@@ -299,15 +287,15 @@ DirListPage *TFrmMain::entryPage() const
 
 UnattendedCallCommands::Context TFrmMain::unattendedCallContext()
 {
-    return UnattendedCallCommands::Context{m_services.messages, FProfName,
+    return UnattendedCallCommands::Context{m_services.messages, m_document->path(),
                                            m_services.programFolder + ExecutableFileName(),
                                            m_services.programFolder, this};
 }
 
 void TFrmMain::ActAddFilesToIgnoreExecute()
 {
-    const QStringList files = m_services.dialogs.getOpenFileNames(QStringLiteral("Dateien hinzufügen"), FWorkDir,
-                                                                  QStringLiteral("Alle Dateien (*)"));
+    const QStringList files = m_services.dialogs.getOpenFileNames(
+        QStringLiteral("Dateien hinzufügen"), m_document->workDir(), QStringLiteral("Alle Dateien (*)"));
     QStringList names;
     for (const QString &file : files)
         names.append(QFileInfo(file).fileName());
@@ -356,7 +344,6 @@ void TFrmMain::guarded(const std::function<void()> &command)
 
 void TFrmMain::FormCreate(const QStringList &arguments)
 {
-    FApplicationName = GetVersionInfoValue(QStringLiteral("ProductName"));
     setWindowTitle(FApplicationName);
     TFrmInfo::Services infoServices{m_services.messages, m_services.dialogs, m_services.sound,
                                     m_services.openExternal, m_services.settingsFileName,
@@ -379,21 +366,21 @@ void TFrmMain::FormCreate(const QStringList &arguments)
     FAutoClose = commandLine.autoClose;
     const bool namedOnCommandLine = !commandLine.profName.isEmpty();
     if (namedOnCommandLine)
-        FProfName = commandLine.profName;
+        m_document->setPath(commandLine.profName);
 
-    if (!FProfName.isEmpty() && !QFileInfo(FProfName).isFile()) {
+    const QString profName = m_document->path();
+    if (!profName.isEmpty() && !QFileInfo(profName).isFile()) {
         if (!FAutoClose) {
             // The window opens with the empty profile; the name stays, as typed.
             ApplicationEvents1Exception(QStringLiteral("Die Profildatei \"%1\" wurde nicht gefunden.")
-                                            .arg(namedOnCommandLine ? profileArgument(arguments) : FProfName));
+                                            .arg(namedOnCommandLine ? profileArgument(arguments) : profName));
             return;
         }
-        FProfName.clear();
+        m_document->setPath(QString());
         m_services.run.setReturnCode(rcProfileNotFound);
     }
-    if (!FProfName.isEmpty() && !LoadProfile(FProfName))
-        FProfName.clear();
-    SetModified(false);
+    if (!m_document->path().isEmpty())
+        showOutcome(m_document->load(profName));
     UpdateActions();
     if (FAutoStart) {
         m_services.run.setHideProgressDialog(commandLine.hideProgressDialog);
@@ -429,7 +416,7 @@ void TFrmMain::closeEvent(QCloseEvent *event)
         event->ignore();
         return;
     }
-    if (FModified && !FAutoClose && !m_sessionEnding && !ConfirmSaveChangesOnClose()) {
+    if (m_document->isModified() && !FAutoClose && !m_sessionEnding && !ConfirmSaveChangesOnClose()) {
         event->ignore();
         return;
     }
@@ -488,10 +475,46 @@ void TFrmMain::reportNoProgramFor(const QString &target)
 
 // ---- profile state ---------------------------------------------------------
 
-void TFrmMain::SetModified(bool modified)
+std::unique_ptr<ProfileDocument> TFrmMain::makeDocument()
 {
-    FModified = modified;
-    ui->ActFileSave->setEnabled(modified);
+    ProfileDocument::Hooks hooks;
+    hooks.profileReplaced = [this] {
+        showProfile();
+        UpdateActions();
+    };
+    hooks.startFolderChanged = [this] { showStartFolder(); };
+    hooks.modifiedChanged = [this] { showModified(); };
+    hooks.recentChanged = [this] { rebuildRecentMenu(); };
+    hooks.textsChanged = [this] { setWindowTexts(m_document->caption(), m_document->statusText()); };
+    return std::make_unique<ProfileDocument>(m_services.clock, m_services.messages, m_services.dialogs,
+                                             FApplicationName, std::move(hooks));
+}
+
+void TFrmMain::bindDocument()
+{
+    ui->TabOptions->bind(*m_document);
+    connect(ui->TabOptions, &ProfileOptionsPage::changed, this, &TFrmMain::EdtZielChange);
+    // The entry page edits the entries and reports a person's change with
+    // modified(); the order it shows and the explorer's folder are no edits.
+    DirListPage *page = ui->TabDirList;
+    connect(page, &DirListPage::stateChanged, this,
+            [this, page] { m_document->adjust([page](BackupProfile &p) { p.entries = page->entries(); }); });
+    connect(page->shellList(), &FileExplorerList::folderChanged, this, [this, page] {
+        m_document->adjust([page](BackupProfile &p) { p.lastVisibleFolder = page->shellFolder(); });
+    });
+}
+
+void TFrmMain::showOutcome(const ProfileDocument::Outcome &outcome)
+{
+    if (outcome.saveError)
+        ApplicationEvents1Exception(*outcome.saveError);
+    if (outcome.loadError.kind != ProfileLoadError::Kind::None)
+        m_services.messages.show(profileLoadMessage(outcome.loadError));
+}
+
+void TFrmMain::showModified()
+{
+    ui->ActFileSave->setEnabled(m_document->isModified());
 }
 
 void TFrmMain::enableAction(QAction *action, bool enabled)
@@ -515,7 +538,6 @@ void TFrmMain::UpdateActions()
 
 void TFrmMain::EdtZielChange()
 {
-    SetModified(true);
     ui->TabOptions->updateDependentControls(m_services.clock);
 }
 
@@ -524,27 +546,20 @@ QString TFrmMain::statusText() const
     return m_statusText->text();
 }
 
-BackupProfile TFrmMain::currentProfile() const
-{
-    BackupProfile profile = m_profile;
-    ui->TabOptions->readProfile(profile);
-    profile.entries = ui->TabDirList->entries();
-    profile.lastVisibleFolder = ui->TabDirList->shellFolder();
-    return profile;
-}
-
 void TFrmMain::showProfile()
 {
-    ui->TabOptions->showProfile(m_profile);
+    const BackupProfile &profile = m_document->profile();
+    ui->TabOptions->showProfile(profile);
     ui->TabOptions->updateDependentControls(m_services.clock);
-    ui->TabDirList->setEntries(m_profile.entries);
+    ui->TabDirList->setEntries(profile.entries);
 }
 
 void TFrmMain::showStartFolder()
 {
     // The profile's last folder when it still exists, else the home folder.
     FileExplorerList *shell = ui->TabDirList->shellList();
-    if (m_profile.lastVisibleFolder.isEmpty() || !shell->setFolder(m_profile.lastVisibleFolder))
+    const QString &folder = m_document->profile().lastVisibleFolder;
+    if (folder.isEmpty() || !shell->setFolder(folder))
         shell->setFolder(QDir::homePath());
 }
 
@@ -556,138 +571,37 @@ void TFrmMain::setWindowTexts(const QString &caption, const QString &status)
 
 // ---- profile commands ------------------------------------------------------
 
-bool TFrmMain::ConfirmSaveChanges(const QString &text)
-{
-    while (FModified) {
-        MessageRequest request;
-        request.heading = SaveQuestionHeading;
-        request.text = text;
-        request.kind = MessageKind::Confirmation;
-        request.buttons = MessageButton::Yes | MessageButton::No | MessageButton::Cancel;
-        switch (m_services.messages.show(request)) {
-        case MessageButton::Yes:
-            // A cancelled save dialog leaves the profile modified: ask again.
-            BtnSaveProfClick(false);
-            break;
-        case MessageButton::No:
-            SetModified(false);
-            break;
-        default:
-            return false;
-        }
-    }
-    return true;
-}
-
 bool TFrmMain::ConfirmSaveChangesOnClose()
 {
-    try {
-        return ConfirmSaveChanges(SaveQuestionClose);
-    } catch (const AppError &error) {
-        // The edits live only in this window: it stays open and the profile
-        // modified, so that "Speichern unter" can still keep them.
-        ApplicationEvents1Exception(error.message());
-        return false;
-    }
-}
-
-void TFrmMain::resetToNew()
-{
-    m_profile = currentProfile();
-    m_profile.resetToNew(m_services.clock.now().date());
-    FProfName.clear();
-    showProfile();
+    // A failed save keeps the window open and the profile modified, so that
+    // "Speichern unter" can still keep the edits.
+    const ProfileDocument::Outcome outcome = m_document->confirmChanges(ProfileDocument::Question::Close);
+    showOutcome(outcome);
+    return outcome.done;
 }
 
 bool TFrmMain::BtnNewProfClick()
 {
-    if (!ConfirmSaveChanges(SaveQuestionCommand))
-        return false;
-    resetToNew();
-    SetModified(false);
-    UpdateActions();
-    setWindowTexts(FApplicationName, StatusNewProfile);
-    return true;
-}
-
-bool TFrmMain::LoadProfile(const QString &path)
-{
-    const ProfileLoadResult result = ProfileFile(FApplicationName).LoadProfile(path, m_profile);
-    if (!result.loaded) {
-        showProfileLoadError(m_services.messages, result);
-        return false;
-    }
-    showProfile();
-    setWindowTexts(result.caption, result.statusText);
-    if (!result.explorerFolder.isEmpty()) {
-        m_profile.lastVisibleFolder = result.explorerFolder;
-        showStartFolder();
-    }
-    UpdateActions();
-    FProfName = result.profileName.isEmpty() ? path : result.profileName;
-    SetModified(false);
-    return true;
+    const ProfileDocument::Outcome outcome = m_document->newProfile();
+    showOutcome(outcome);
+    return outcome.done;
 }
 
 void TFrmMain::BtnLoadProfClick()
 {
-    const QString path = m_services.dialogs.getOpenFileName(QStringLiteral("Sicherungsprofil öffnen"), FWorkDir,
-                                                            ProfileFilter);
-    if (path.isEmpty() || !BtnNewProfClick())
-        return;
-    FWorkDir = folderOf(path);
-    if (LoadProfile(path))
-        addRecent(path);
+    showOutcome(m_document->open());
 }
 
 void TFrmMain::MnuMRUClick(const QString &path)
 {
-    if (QFileInfo(path).isFile()) {
-        if (!BtnNewProfClick())
-            return;
-        FWorkDir = folderOf(path);
-        if (LoadProfile(path))
-            addRecent(path);
-        return;
-    }
-    MessageRequest request;
-    request.heading = QStringLiteral("Profildatei nicht vorhanden");
-    request.text = QStringLiteral("Die Profildatei \"%1\" konnte nicht gefunden werden.\r\r"
-                                  "Soll das Profil aus der Liste entfernt werden?")
-                       .arg(path);
-    request.kind = MessageKind::Error;
-    request.buttons = MessageButton::Yes | MessageButton::No;
-    if (m_services.messages.show(request) == MessageButton::Yes) {
-        m_recent.removeAll(path);
-        rebuildRecentMenu();
-    }
+    showOutcome(m_document->openRecent(path));
 }
 
 bool TFrmMain::BtnSaveProfClick(bool saveAs)
 {
-    if (FProfName.isEmpty() || saveAs) {
-        const QString suggested = FProfName.isEmpty() ? FWorkDir : FProfName;
-        const QString path = m_services.dialogs.getSaveFileName(QStringLiteral("Sicherungsprofil speichern"),
-                                                                suggested, ProfileFilter, QStringLiteral("kvx"));
-        if (path.isEmpty())
-            return false;
-        FProfName = path;
-        FWorkDir = folderOf(path);
-        addRecent(path);
-    }
-    const BackupProfile profile = currentProfile();
-    setWindowTexts(FApplicationName + QStringLiteral(" - ") + QFileInfo(FProfName).fileName(),
-                   QStringLiteral("Profil: ") + FProfName);
-    ProfileFile(FApplicationName).SaveProfile(FProfName, profile);
-    SetModified(false);
-    addRecent(FProfName);
-    return true;
-}
-
-void TFrmMain::addRecent(const QString &path)
-{
-    ProgramSettingsFile::addRecentProfile(m_recent, path);
-    rebuildRecentMenu();
+    const ProfileDocument::Outcome outcome = m_document->save(saveAs);
+    showOutcome(outcome);
+    return outcome.done;
 }
 
 void TFrmMain::rebuildRecentMenu()
@@ -697,7 +611,7 @@ void TFrmMain::rebuildRecentMenu()
         m_mnuMRU->removeAction(old);
         old->deleteLater();
     }
-    for (const QString &path : std::as_const(m_recent)) {
+    for (const QString &path : m_document->recent()) {
         // A "&" in the path is a letter of the name, not the entry's mnemonic.
         const QString shown = m_mnuMRU->fontMetrics().elidedText(path, Qt::ElideMiddle, RecentEntryWidth);
         QAction *item = m_mnuMRU->addAction(QString(shown).replace(QLatin1Char('&'), QStringLiteral("&&")));
@@ -722,14 +636,14 @@ int TFrmMain::page() const
 void TFrmMain::ActSelectDestinationFolderExecute()
 {
     const QString folder =
-        m_services.dialogs.getExistingFolder(QStringLiteral("Verzeichnis wählen"), ui->TabOptions->destination());
+        m_services.dialogs.getExistingFolder(QStringLiteral("Verzeichnis wählen"), m_document->profile().destination);
     if (!folder.isEmpty())
         ui->TabOptions->setDestination(folder);
 }
 
 void TFrmMain::ActOpenProtFolderExecute()
 {
-    const QString folder = ui->TabOptions->protPath();
+    const QString folder = m_document->profile().reportFolder;
     if (!folder.isEmpty())
         m_services.openExternal(folder);
 }
@@ -789,10 +703,10 @@ void TFrmMain::BtnBackupClick()
     BackupRun &run = m_services.run;
     if (run.backupInProgress())
         return;
-    BackupProfile profile = currentProfile();
+    BackupProfile profile = m_document->profile();
     run.setSoundFile(m_frmInfo->options().soundFinish);
     try {
-        run.BtnBackupClick(profile, FProfName);
+        run.BtnBackupClick(profile, m_document->path());
     } catch (...) {
         afterRun(profile);
         throw;
@@ -805,11 +719,11 @@ void TFrmMain::ActPreviewExecute()
 {
     if (m_services.run.backupInProgress())
         return;
-    const BackupProfile profile = currentProfile();
+    const BackupProfile profile = m_document->profile();
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const BackupPreview preview = PreviewScan::make(
         profile, {m_services.clock, m_services.run.drive(),
-                  ProgramSettingsFile(m_services.settingsFileName).dataFolder(), FProfName});
+                  ProgramSettingsFile(m_services.settingsFileName).dataFolder(), m_document->path()});
     QApplication::restoreOverrideCursor();
     TFrmPreview window(preview, this);
     HelpContext::set(&window, MainHelpContext); // the preview is described with the main window
@@ -822,9 +736,11 @@ void TFrmMain::ActPreviewExecute()
 void TFrmMain::afterRun(const BackupProfile &profile)
 {
     // A run changes only the statistics, which are not a change of the profile.
-    m_profile.lastRunText = profile.lastRunText;
-    m_profile.runCount = profile.runCount;
-    ui->TabOptions->showStatistics(profile.lastRunText, profile.runCount);
+    m_document->adjust([&profile](BackupProfile &p) {
+        p.lastRunText = profile.lastRunText;
+        p.runCount = profile.runCount;
+    });
+    ui->TabOptions->showStatistics(m_document->profile());
     ui->TabProtokoll->showReport(m_services.run.report());
 }
 
@@ -853,23 +769,20 @@ void TFrmMain::ReadSettings()
 {
     const ProgramSettingsFile::Settings settings =
         ProgramSettingsFile(m_services.settingsFileName).readSettings(m_services.clock.now());
-    m_recent.clear();
-    for (auto it = settings.recentProfiles.crbegin(); it != settings.recentProfiles.crend(); ++it)
-        ProgramSettingsFile::addRecentProfile(m_recent, *it);
-    rebuildRecentMenu();
-    FWorkDir = settings.workDir;
+    m_document->setRecent(settings.recentProfiles);
+    m_document->setWorkDir(settings.workDir);
     setPage(qBound(0, settings.pageIndex, PageProtokoll));
-    FProfName = settings.profileName;
+    m_document->setPath(settings.profileName);
     FDatLastUpdateCheck = settings.lastUpdateCheck;
 }
 
 void TFrmMain::WriteSettings()
 {
     ProgramSettingsFile::Settings settings;
-    settings.recentProfiles = m_recent;
-    settings.workDir = FWorkDir;
+    settings.recentProfiles = m_document->recent();
+    settings.workDir = m_document->workDir();
     settings.pageIndex = page();
-    settings.profileName = FProfName;
+    settings.profileName = m_document->path();
     settings.lastUpdateCheck = FDatLastUpdateCheck;
     ProgramSettingsFile(m_services.settingsFileName).writeSettings(settings);
 }

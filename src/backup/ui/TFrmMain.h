@@ -3,6 +3,7 @@
 
 #include "BackupProfile.h"
 #include "DateTime.h"
+#include "ProfileDocument.h"
 #include "ProgramSettingsFile.h"
 #include "UnattendedCallCommands.h"
 
@@ -32,8 +33,8 @@ namespace Ui {
 class TFrmMain;
 }
 
-// Holds the current profile in its controls (the options on the settings
-// page, the entries in m_profile) and owns the program's commands. Every
+// The frame of the program: binds the pages' controls to the profile
+// document, shows what the document's commands come to, and runs. Every
 // service it touches is handed in, so tests drive the real window with
 // scripted message boxes and file dialogs.
 class TFrmMain final : public QMainWindow
@@ -54,7 +55,6 @@ public:
         std::function<void(const QString &target)> openExternal;
     };
 
-    static const QString StatusNewProfile;       // "Neues Profil (noch nicht gespeichert)"
     static constexpr int PageDirList = 0;
     static constexpr int PageOptions = 1;
     static constexpr int PageProtokoll = 2;
@@ -100,12 +100,12 @@ public:
     // The log-out was cancelled (another program refused it): the session goes on.
     void endSessionCancelled();
 
-    bool isModified() const { return FModified; }
-    const QString &profileName() const { return FProfName; }
-    const QStringList &recentProfiles() const { return m_recent; }
+    bool isModified() const { return m_document->isModified(); }
+    const QString &profileName() const { return m_document->path(); }
+    const QStringList &recentProfiles() const { return m_document->recent(); }
     QString statusText() const;
-    // The profile as the window holds it: entries and the options of the controls.
-    BackupProfile currentProfile() const;
+    // The document's profile, which the controls show and edit.
+    const BackupProfile &profile() const { return m_document->profile(); }
     TFrmInfo *infoDialog() const { return m_frmInfo.get(); }
     TFrmProgress *progressWindow() const { return m_progress.get(); }
     QMenu *recentMenu() const { return m_mnuMRU; }
@@ -129,18 +129,18 @@ private:
     void connectCommand(QAction *action, std::function<void()> command);
     void guarded(const std::function<void()> &command);
 
-    void SetModified(bool modified);
+    std::unique_ptr<ProfileDocument> makeDocument();
+    void bindDocument();
+    // Shows the errors a document command came to, in the boxes of the window.
+    void showOutcome(const ProfileDocument::Outcome &outcome);
+    void showModified();
     void UpdateActions();
     void EdtZielChange();
-    bool ConfirmSaveChanges(const QString &text);
     // The save question of closing; a failed save shows its error and keeps the window.
     bool ConfirmSaveChangesOnClose();
-    void resetToNew();
-    bool LoadProfile(const QString &path);
     void showProfile();
     void showStartFolder();
     void setWindowTexts(const QString &caption, const QString &status);
-    void addRecent(const QString &path);
     void rebuildRecentMenu();
     void connectEntryCommands();
     void ActAddFilesToIgnoreExecute();
@@ -180,16 +180,11 @@ private:
     QList<QAction *> m_unavailable;
     bool m_helpInstalled = false;
 
-    // Statistics; the entries live in the entry page, the options in the settings page.
-    BackupProfile m_profile;
     QString FApplicationName;
-    QString FProfName;
-    bool FModified = false;
-    QString FWorkDir;
+    std::unique_ptr<ProfileDocument> m_document;
     bool FAutoStart = false;
     bool FAutoClose = false;
     DateTime FDatLastUpdateCheck;
-    QStringList m_recent;
     ProgramSettingsFile::Layout m_layout;
     bool m_sessionEnding = false;
     QString m_lastIgnoreFolder;  // where the folder browser of the folder exclusion list was left

@@ -161,7 +161,7 @@ private slots:
         // A second entry whose folder does not exist.
         const QString missing = f.tree.filePath(u"fehlt"_qs) + u"/"_qs;
         {
-            BackupProfile profile = f.window.currentProfile();
+            BackupProfile profile = f.window.profile();
             profile.entries.append(BackupEntry{missing, u"*.*"_qs, QString(), u"Ja"_qs, QString()});
             const QString path = f.tree.filePath(u"Zwei.kvx"_qs);
             ProfileFile(u"Sarvento"_qs).SaveProfile(path, profile);
@@ -182,6 +182,9 @@ private slots:
         // The statistics on the settings page, without marking the profile modified.
         QCOMPARE(in<QLabel>(f.window, "LblCount")->text(), u"1"_qs);
         QVERIFY(in<QLabel>(f.window, "LblLastDate")->text().startsWith(u"17.05.2024 08:05:"_qs));
+        // They are the profile's, which the next save and run take.
+        QCOMPARE(f.window.profile().runCount, u"1"_qs);
+        QCOMPARE(f.window.profile().lastRunText, in<QLabel>(f.window, "LblLastDate")->text());
         QCOMPARE(f.window.isModified(), modifiedBefore);
         QCOMPARE(f.run.returnCode(), 4);
 

@@ -307,7 +307,33 @@ private slots:
         f.child<QCheckBox>("ChkLastXDays")->click();
         QTest::keyClicks(f.child<QLineEdit>("EdtLastXDays"), u"1a-2"_qs);
         QCOMPARE(f.child<QLineEdit>("EdtLastXDays")->text(), u"12"_qs);
-        QCOMPARE(f.window.currentProfile().lastDaysText, u"12"_qs);
+        QCOMPARE(f.window.profile().lastDaysText, u"12"_qs);
+    }
+
+    // The check boxes are named like the profile's keys: each edits its own
+    // key and no other, whatever member the window binds it to.
+    void everyCheckBoxEditsTheKeyOfItsName()
+    {
+        WindowFixture f;
+        const QString path = f.writeProfile(u"Woche.kvx"_qs, u"/ziel/"_qs, {u"/quelle/"_qs});
+        f.start({u"/P:"_qs + path});
+        f.window.setPage(TFrmMain::PageOptions);
+        const QList<QCheckBox *> boxes = f.child<QWidget>("TabOptions")->findChildren<QCheckBox *>();
+        QVERIFY(boxes.size() >= 14);
+        for (QCheckBox *box : boxes) {
+            const bool before = box->isChecked();
+            box->click();
+            QCOMPARE(box->isChecked(), !before);
+            QVERIFY(f.window.isModified());
+            f.action("ActFileSave")->trigger();
+            const TtbxIniFile ini(path);
+            for (const QCheckBox *each : boxes) {
+                // A missing key reads as the opposite of the box: it fails too.
+                QVERIFY2(ini.ReadBool(u"Options"_qs, each->objectName(), !each->isChecked()) == each->isChecked(),
+                         qPrintable(box->objectName() + u" clicked, "_qs + each->objectName() + u" differs"_qs));
+            }
+            box->click();
+        }
     }
 
     void destinationFolderCommand()
@@ -454,7 +480,7 @@ private slots:
             "ChkLastXDays=0\nEdtLastXDays=7\nChkVerifyCopies=1\n[Ignore]\n0=*.bak\n1=*.tmp\n[IgnoreFolders]\n0=/tmp/\n");
         f.start({u"/P:"_qs + path});
         QVERIFY(!f.window.isModified());
-        const BackupProfile shown = f.window.currentProfile();
+        const BackupProfile shown = f.window.profile();
         const BackupProfile stored = loadFile(path);
         QCOMPARE(shown.ignoredFileMasks, (QStringList{u"*.bak"_qs, u"*.tmp"_qs}));
         QCOMPARE(shown.ignoredFolders, QStringList{u"/tmp/"_qs});
