@@ -38,18 +38,20 @@ function(project_add_qtest_run name executable)
     set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}" TIMEOUT 300)
 endfunction()
 
-# project_add_layer_library(<target> [DEPS <targets...>])
+# project_add_layer_library(<target> [DEPS <targets...>] [PRIVATE_DEPS <targets...>])
 #
 # A layer is one static library built from every source file of its folder
-# (sub-folders with a CMakeLists of their own are separate layers).
+# (sub-folders with a CMakeLists of their own are separate layers). DEPS are
+# the libraries its headers include; PRIVATE_DEPS those only its sources use,
+# so that users of the layer do not see them.
 function(project_add_layer_library target)
-    cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+    cmake_parse_arguments(ARG "" "" "DEPS;PRIVATE_DEPS" ${ARGN})
     file(GLOB sources CONFIGURE_DEPENDS
         ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp
         ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
     add_library(${target} STATIC ${sources})
     target_include_directories(${target} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
-    target_link_libraries(${target} PUBLIC ${ARG_DEPS})
+    target_link_libraries(${target} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
 endfunction()
 
 # project_add_layer_tests(LIBS <targets...>)
