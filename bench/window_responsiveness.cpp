@@ -33,10 +33,10 @@ namespace {
 class NoSessionRunSystem final : public RunSystem
 {
 public:
-    bool IsVistaOrLater() override { return false; }
+    bool logindReachable() override { return false; }
     void SetShutdownBlockReason(const QString &) override {}
     void ClearShutdownBlockReason() override {}
-    bool ExitWindowsWithPrivilege(QString *) override { return false; }
+    bool powerOffOrRestart(QString *) override { return false; }
     void OpenDocument(const QString &) override {}
 };
 

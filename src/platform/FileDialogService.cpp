@@ -4,5 +4,5 @@
 
 QString FileDialogService::getExistingFolder(const QString &title, const QString &folder)
 {
-    return AppendBackslash(chooseExistingFolder(title, folder));
+    return withTrailingSlash(chooseExistingFolder(title, folder));
 }

@@ -47,7 +47,7 @@ QString SystemHelpers::makerHomepage()
     return QStringLiteral("https://www.tembrix.de");
 }
 
-bool SystemHelpers::IsVistaOrLater()
+bool SystemHelpers::logindReachable()
 {
     return m_session.isSessionManagerReachable();
 }
@@ -92,7 +92,7 @@ void SystemHelpers::ClearShutdownBlockReason()
     m_blockUnavailable = false;
 }
 
-bool SystemHelpers::ExitWindowsWithPrivilege(unsigned AFlags)
+bool SystemHelpers::powerOffOrRestart(unsigned AFlags)
 {
     m_lastError.clear();
     SystemSession::PowerAction action;

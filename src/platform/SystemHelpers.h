@@ -9,7 +9,7 @@
 
 #include <functional>
 
-// The block-reason calls are meant for callers that asked IsVistaOrLater()
+// The block-reason calls are meant for callers that asked logindReachable()
 // first, which on Linux means "logind is reachable".
 class SystemHelpers final
 {
@@ -26,7 +26,7 @@ public:
         std::function<void()> requestExit;
     };
 
-    // Windows' session-end flags that ExitWindowsWithPrivilege understands.
+    // Windows' session-end flags that powerOffOrRestart understands.
     static constexpr unsigned ExitShutdown = 0x1;
     static constexpr unsigned ExitReboot = 0x2;
     static constexpr unsigned ExitPowerOff = 0x8;
@@ -37,7 +37,7 @@ public:
 
     static QString makerHomepage();
 
-    bool IsVistaOrLater();
+    bool logindReachable();
     // True when the running system is not newer than AMajor.AMinor;
     // otherwise the optional message (Yes opens the home page) and exit request.
     bool IsOSVersionSupported(int AMajor, int AMinor, bool AShowMessage, bool ATerminate);
@@ -53,7 +53,7 @@ public:
     // AFlags: ExitShutdown or ExitPowerOff power the machine off, ExitReboot
     // restarts it (logind, without asking for a password). Log-off alone is
     // not offered. False when the system refused; lastError() tells why.
-    bool ExitWindowsWithPrivilege(unsigned AFlags);
+    bool powerOffOrRestart(unsigned AFlags);
     QString lastError() const { return m_lastError; }
 
 private:

@@ -41,7 +41,7 @@ QString expandStars(QString value, const QString &executableFolder)
 {
     // One pass: only the slash directly after a star goes ("*//x" keeps one).
     value.replace(QStringLiteral("*/"), QStringLiteral("*"));
-    return value.replace(QLatin1Char('*'), AppendBackslash(executableFolder));
+    return value.replace(QLatin1Char('*'), withTrailingSlash(executableFolder));
 }
 
 int syslogPriority(TLogLevel level)
@@ -72,7 +72,7 @@ QString GetDataFilePath(const QString &defaultPath)
 QString GetDataFilePath(const QString &defaultPath, const QString &executableFolder)
 {
     const QString defaultFolder = folderPart(defaultPath);
-    const QString pfadIni = AppendBackslash(executableFolder) + QStringLiteral("Pfad.ini");
+    const QString pfadIni = withTrailingSlash(executableFolder) + QStringLiteral("Pfad.ini");
     if (!QFileInfo(pfadIni).isFile())
         return defaultFolder + fileNamePart(defaultPath);
 
@@ -85,15 +85,13 @@ QString GetDataFilePath(const QString &defaultPath, const QString &executableFol
     return folder + fileNamePart(defaultPath);
 }
 
-QString GetSpecialFolderPath(int csidl)
+QString userConfigFolder()
 {
-    if (csidl != CSIDL_APPDATA)
-        return {};
     // The XDG rules ignore a relative XDG_CONFIG_HOME.
     const QString configHome = qEnvironmentVariable("XDG_CONFIG_HOME");
-    // AppendBackslash: a home of "/" (no HOME set, as for some services) must not give "//.config".
+    // withTrailingSlash: a home of "/" (no HOME set, as for some services) must not give "//.config".
     QString folder = QDir::isAbsolutePath(configHome) ? configHome
-                                                      : AppendBackslash(QDir::homePath()) + QStringLiteral(".config");
+                                                      : withTrailingSlash(QDir::homePath()) + QStringLiteral(".config");
     while (folder.size() > 1 && folder.endsWith(QLatin1Char('/')))
         folder.chop(1);
     return folder;
@@ -133,7 +131,7 @@ void WriteDebugLog(TLogLevel level, const QString &text)
     syslog(syslogPriority(level), "%s", line.constData());
 }
 
-QString AppendBackslash(const QString &text)
+QString withTrailingSlash(const QString &text)
 {
     if (text.isEmpty() || text.endsWith(QLatin1Char('/')))
         return text;

@@ -13,9 +13,6 @@ enum TLogLevel : quint8 {
     llCriticalError = 4
 };
 
-// The user's application-data folder (CSIDL_APPDATA): $XDG_CONFIG_HOME, else ~/.config.
-inline constexpr int CSIDL_APPDATA = 26;
-
 // Where a settings file is kept: the default path, unless a "Pfad.ini" beside
 // the executable names another folder (section "Pfad", key "Ini"; a value
 // starting with "*" is relative to the executable's folder). The folder is not
@@ -24,9 +21,9 @@ QString GetDataFilePath(const QString &defaultPath);
 // The same with the executable's folder given, so tests can place a "Pfad.ini".
 QString GetDataFilePath(const QString &defaultPath, const QString &executableFolder);
 
-// The folder of a shell special folder number, without trailing "/"; empty
-// for a number this system does not know. Only CSIDL_APPDATA is known.
-QString GetSpecialFolderPath(int csidl);
+// The user's configuration folder, without trailing "/": $XDG_CONFIG_HOME
+// when it is absolute, else ~/.config.
+QString userConfigFolder();
 
 // "ProductName" (the application name the program sets at start) or
 // "ProductVersion" (the version of the build); "Undefiniert" otherwise.
@@ -41,7 +38,7 @@ QString FormatDebugLogLine(TLogLevel level, const QString &text);
 QString LogLevelTag(TLogLevel level);
 
 // Appends "/" unless the text is empty or already ends with one.
-QString AppendBackslash(const QString &text);
+QString withTrailingSlash(const QString &text);
 
 // Field `fieldNumber` (1-based) of `text` split at `separator`; empty for
 // field 0, a negative number, or a field past the last separator.

@@ -17,8 +17,8 @@ private slots:
     void dataFilePathFollowsPfadIni_data();
     void dataFilePathFollowsPfadIni();
     void dataFilePathWithoutPfadIniIsTheDefault();
-    void specialFolderFollowsXdgConfigHome_data();
-    void specialFolderFollowsXdgConfigHome();
+    void configFolderFollowsXdgConfigHome_data();
+    void configFolderFollowsXdgConfigHome();
     void versionInfo();
     void debugLogLine_data();
     void debugLogLine();
@@ -87,21 +87,19 @@ void TestGlobals::dataFilePathWithoutPfadIniIsTheDefault()
     QCOMPARE(GetDataFilePath(QStringLiteral("/a/b.ini")), QStringLiteral("/a/b.ini"));
 }
 
-void TestGlobals::specialFolderFollowsXdgConfigHome_data()
+void TestGlobals::configFolderFollowsXdgConfigHome_data()
 {
     QTest::addColumn<QByteArray>("xdgConfigHome"); // empty: unset
     QTest::addColumn<QByteArray>("home");          // empty: as it is
-    QTest::addColumn<int>("csidl");
     QTest::addColumn<QString>("expected");
 
     const QString home = QDir::homePath();
-    QTest::newRow("set") << QByteArray("/srv/conf") << QByteArray() << 26 << "/srv/conf";
-    QTest::newRow("trailing slash dropped") << QByteArray("/srv/conf/") << QByteArray() << 26 << "/srv/conf";
-    QTest::newRow("unset") << QByteArray() << QByteArray() << 26 << home + "/.config";
-    QTest::newRow("unset, other home") << QByteArray() << QByteArray("/home/anna") << 26 << "/home/anna/.config";
-    QTest::newRow("unset, home is the root") << QByteArray() << QByteArray("/") << 26 << "/.config";
-    QTest::newRow("relative is ignored") << QByteArray("conf") << QByteArray() << 26 << home + "/.config";
-    QTest::newRow("unknown folder") << QByteArray("/srv/conf") << QByteArray() << 5 << QString();
+    QTest::newRow("set") << QByteArray("/srv/conf") << QByteArray() << "/srv/conf";
+    QTest::newRow("trailing slash dropped") << QByteArray("/srv/conf/") << QByteArray() << "/srv/conf";
+    QTest::newRow("unset") << QByteArray() << QByteArray() << home + "/.config";
+    QTest::newRow("unset, other home") << QByteArray() << QByteArray("/home/anna") << "/home/anna/.config";
+    QTest::newRow("unset, home is the root") << QByteArray() << QByteArray("/") << "/.config";
+    QTest::newRow("relative is ignored") << QByteArray("conf") << QByteArray() << home + "/.config";
 }
 
 namespace {
@@ -134,15 +132,14 @@ private:
 
 } // namespace
 
-void TestGlobals::specialFolderFollowsXdgConfigHome()
+void TestGlobals::configFolderFollowsXdgConfigHome()
 {
     QFETCH(QByteArray, xdgConfigHome);
     QFETCH(QByteArray, home);
-    QFETCH(int, csidl);
     QFETCH(QString, expected);
     const ScopedEnv config("XDG_CONFIG_HOME", xdgConfigHome, true);
     const ScopedEnv homeVariable("HOME", home, false);
-    QCOMPARE(GetSpecialFolderPath(csidl), expected);
+    QCOMPARE(userConfigFolder(), expected);
 }
 
 void TestGlobals::versionInfo()
@@ -196,7 +193,7 @@ void TestGlobals::appendBackslash()
 {
     QFETCH(QString, text);
     QFETCH(QString, expected);
-    QCOMPARE(AppendBackslash(text), expected);
+    QCOMPARE(withTrailingSlash(text), expected);
 }
 
 void TestGlobals::delimitedField_data()

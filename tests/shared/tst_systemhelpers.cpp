@@ -65,8 +65,8 @@ void TestSystemHelpers::vistaOrLaterMeansLogindAnswers()
     LogindSystemSession session(QStringLiteral("Sarvento"));
     UnreachableSession nothing;
 
-    QVERIFY(SystemHelpers(session, m_messages).IsVistaOrLater());
-    QVERIFY(!SystemHelpers(nothing, m_messages).IsVistaOrLater());
+    QVERIFY(SystemHelpers(session, m_messages).logindReachable());
+    QVERIFY(!SystemHelpers(nothing, m_messages).logindReachable());
 }
 
 void TestSystemHelpers::blockReasonHeldUntilCleared_data()
@@ -233,7 +233,7 @@ void TestSystemHelpers::exitWindows()
     LogindSystemSession session(QStringLiteral("Sarvento"));
     SystemHelpers helpers(session, m_messages);
 
-    QCOMPARE(helpers.ExitWindowsWithPrivilege(flags), expectedResult);
+    QCOMPARE(helpers.powerOffOrRestart(flags), expectedResult);
 
     QCOMPARE(helpers.lastError().isEmpty(), expectedResult);
     for (const QString &action : {QStringLiteral("PowerOff"), QStringLiteral("Reboot")}) {

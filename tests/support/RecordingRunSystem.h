@@ -9,10 +9,10 @@
 class RecordingRunSystem final : public RunSystem
 {
 public:
-    bool IsVistaOrLater() override { return true; }
+    bool logindReachable() override { return true; }
     void SetShutdownBlockReason(const QString &reason) override { calls << QStringLiteral("block ") + reason; }
     void ClearShutdownBlockReason() override { calls << QStringLiteral("unblock"); }
-    bool ExitWindowsWithPrivilege(QString *errorText) override
+    bool powerOffOrRestart(QString *errorText) override
     {
         calls << QStringLiteral("poweroff");
         if (!powerOffRefusal.isEmpty() && errorText)

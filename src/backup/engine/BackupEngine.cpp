@@ -29,7 +29,7 @@ void BackupEngine::RunEntries(const QString &globalExclusion, QStringList &error
     DestinationSnapshot snapshot;
     std::jthread lister;
     if (!destination.isEmpty()) {
-        lister = std::jthread([&snapshot, root = NativePath::encode(AppendBackslash(destination)),
+        lister = std::jthread([&snapshot, root = NativePath::encode(withTrailingSlash(destination)),
                                requests = snapshotRequests()](std::stop_token stop) { snapshot.take(root, requests, stop); });
     }
     m_selector.SelectFiles(globalExclusion, destination);

@@ -70,7 +70,7 @@ void FileSelector::SelectFiles(const QString &globalExclusion, const QString &de
 void FileSelector::setDestination(const QString &destination)
 {
     m_destination = destination;
-    m_selected.destinationRoot = AppendBackslash(destination);
+    m_selected.destinationRoot = withTrailingSlash(destination);
     m_destinationRoot = m_selected.destinationRoot.size();
     m_selected.targets = FolderTree();
     m_selected.targets.addRoot();
@@ -349,7 +349,7 @@ QString FileSelector::DestinationPath(const QString &source, int entryIndex) con
         relative = relative.mid(std::min(relative.size(), m_profile.entries.at(entryIndex).Pfad.size()));
     }
     // An entry path without final "/" leaves a leading "/" here; one separator is enough.
-    const QString base = AppendBackslash(m_destination);
+    const QString base = withTrailingSlash(m_destination);
     if (base.endsWith(QLatin1Char('/')) && relative.startsWith(QLatin1Char('/')))
         relative = relative.mid(1);
     QString destination;

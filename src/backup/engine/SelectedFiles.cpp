@@ -47,7 +47,7 @@ QString SelectedFiles::destinationPath(const CopyCandidate &file) const
 
 QByteArray SelectedFiles::sourceRoot(std::uint32_t folder) const
 {
-    return NativePath::encode(AppendBackslash(entryPaths.at(folders.at(folder).entryIndex)));
+    return NativePath::encode(withTrailingSlash(entryPaths.at(folders.at(folder).entryIndex)));
 }
 
 QByteArray SelectedFiles::targetRoot() const

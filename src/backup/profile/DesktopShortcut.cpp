@@ -80,9 +80,9 @@ QString CreateShortcut(const QString &target, TShortcutLocation location, const 
     if (folder.isEmpty())
         return {};
     if (location != slFolder && !subfolder.isEmpty())
-        folder = AppendBackslash(folder) + subfolder;
-    const QString path = AppendBackslash(folder) + fileName(nameSource, target);
-    const QString working = workingFolder.isEmpty() ? AppendBackslash(QFileInfo(target).absolutePath()) : workingFolder;
+        folder = withTrailingSlash(folder) + subfolder;
+    const QString path = withTrailingSlash(folder) + fileName(nameSource, target);
+    const QString working = workingFolder.isEmpty() ? withTrailingSlash(QFileInfo(target).absolutePath()) : workingFolder;
     const QString name = QFileInfo(path).completeBaseName();
 
     QDir().mkpath(folder);

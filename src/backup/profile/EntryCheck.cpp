@@ -31,7 +31,7 @@ QString EntryCheck::fieldText(const BackupEntry &entry, Finding finding)
 void EntryCheck::applyCorrection(BackupEntry &entry, Finding finding, const QString &text)
 {
     if (finding == Finding::MissingFolder) {
-        entry.Pfad = AppendBackslash(text);
+        entry.Pfad = withTrailingSlash(text);
         return;
     }
     const PathSplit::Parts parts = PathSplit::atLastSeparator(text);

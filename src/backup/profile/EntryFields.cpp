@@ -10,7 +10,7 @@ EntryFields EntryFields::of(const BackupEntry &entry)
 BackupEntry EntryFields::toEntry() const
 {
     BackupEntry entry;
-    entry.Pfad = AppendBackslash(path);
+    entry.Pfad = withTrailingSlash(path);
     entry.Auswahl = selection;
     entry.Ausnahme = exclusion;
     entry.Untervz = includeSubdirs ? QStringLiteral("Ja") : QStringLiteral("Nein");

@@ -40,7 +40,7 @@ std::optional<BackupEntry> entryFor(AddKind kind, const Item &item, const QStrin
         case AddKind::FileType: entry.Auswahl = QLatin1Char('*') + extensionOf(item.displayedName); break;
         }
     }
-    entry.Pfad = AppendBackslash(entry.Pfad);
+    entry.Pfad = withTrailingSlash(entry.Pfad);
     return entry;
 }
 

@@ -22,7 +22,7 @@ const QString SaveQuestionClose = QStringLiteral("Das Profil wurde geändert. So
 
 QString folderOf(const QString &path)
 {
-    return AppendBackslash(QFileInfo(path).absolutePath());
+    return withTrailingSlash(QFileInfo(path).absolutePath());
 }
 
 ProfileDocument::Outcome done()

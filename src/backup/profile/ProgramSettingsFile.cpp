@@ -149,7 +149,7 @@ void ProgramSettingsFile::addRecentProfile(QStringList &list, const QString &pat
 
 QString ProgramSettingsFile::locate()
 {
-    return locate(GetSpecialFolderPath(CSIDL_APPDATA), GetVersionInfoValue(QStringLiteral("ProductName")),
+    return locate(userConfigFolder(), GetVersionInfoValue(QStringLiteral("ProductName")),
                   ExecutableFolder());
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "FolderContents.h"
+#include "RunReturnCode.h"
 
 #include <QString>
 #include <QStringList>
@@ -23,7 +24,7 @@ struct BackupPreview
 {
     // The exit code a run would end with as far as can be foreseen: 0, 1
     // (profile cannot run), 3 (destination drive missing), 4 (errors).
-    int returnCode = 0;
+    RunReturnCode returnCode = RunReturnCode::Ok;
     QString destination; // the run's destination folder, dated where the profile says so
     std::vector<PreviewFile> files;
     QStringList newFolders; // destination folders the run would create, parents first

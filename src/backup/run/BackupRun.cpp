@@ -109,7 +109,7 @@ bool BackupRun::ensureDestination(BackupProfile &profile)
         m_services.messages.show({QStringLiteral("Kein Zielverzeichnis"),
                                   QStringLiteral("Im Profil ist kein Zielverzeichnis angegeben."),
                                   MessageKind::Error, MessageButton::Ok});
-        m_returnCode = rcDriveMissing;
+        m_returnCode = RunReturnCode::DriveMissing;
         return false;
     }
     const QString folder = m_services.dialogs->getExistingFolder(QStringLiteral("Verzeichnis wählen"),
@@ -132,11 +132,11 @@ bool BackupRun::destinationIsAbsolute(const BackupProfile &profile)
                              "gestartet. Geben Sie das Zielverzeichnis mit dem vollständigen Pfad an, der mit "
                              "\"/\" beginnt.")
                   .arg(profile.destination));
-    m_returnCode = rcProfileNotFound;
+    m_returnCode = RunReturnCode::ProfileNotFound;
     return false;
 }
 
-void BackupRun::BtnBackupClick(BackupProfile &profile, const QString &profName)
+void BackupRun::runBackup(BackupProfile &profile, const QString &profName)
 {
     if (profile.entries.isEmpty())
         return;
@@ -152,7 +152,7 @@ void BackupRun::BtnBackupClick(BackupProfile &profile, const QString &profName)
     const DriveTestResult drive = m_services.drive.test(destination);
     if (!drive.ok) {
         m_services.messages.show(drive.message());
-        m_returnCode = rcDriveMissing;
+        m_returnCode = RunReturnCode::DriveMissing;
         return;
     }
     if (profile.deleteInDestination && !destinationMayBeDeleted(destination, profile, profName))
@@ -164,7 +164,7 @@ void BackupRun::BtnBackupClick(BackupProfile &profile, const QString &profName)
     if (lock.busy() || folderLock.busy()) {
         showError(QStringLiteral("Sicherung läuft bereits"), anotherRunWrites(destination)
                       + QStringLiteral(" Diese Sicherung wurde nicht gestartet."));
-        m_returnCode = rcDestinationBusy;
+        m_returnCode = RunReturnCode::DestinationBusy;
         return;
     }
 
@@ -179,7 +179,7 @@ void BackupRun::BtnBackupClick(BackupProfile &profile, const QString &profName)
         ProgressModel progress(m_services.clock, m_services.messages);
         {
             m_backupInProgress = true;
-            const bool blocking = m_services.system.IsVistaOrLater();
+            const bool blocking = m_services.system.logindReachable();
             if (blocking)
                 m_services.system.SetShutdownBlockReason(ShutdownBlockReason);
             ScopeExit restore([&] {
@@ -199,12 +199,12 @@ void BackupRun::BtnBackupClick(BackupProfile &profile, const QString &profName)
         writeReportFile(profile);
     } catch (...) {
         // A run that ended through an error must not read as a success.
-        m_returnCode = rcErrors;
+        m_returnCode = RunReturnCode::Errors;
         throw;
     }
     playEndSound();
     if (m_report.hasErrors())
-        m_returnCode = rcErrors;
+        m_returnCode = RunReturnCode::Errors;
     if (!m_autoClose && dueByChoice(profile.showReport, m_report.hasErrors()))
         emit reportPageRequested();
     // Whoever cancelled is at the machine and wants it running.
@@ -230,14 +230,14 @@ bool BackupRun::destinationMayBeDeleted(const QString &destination, const Backup
                              "Die Sicherung wurde nicht gestartet. Wählen Sie ein eigenes Verzeichnis für die "
                              "Sicherung oder schalten Sie \"Zielverzeichnis vor Sicherung löschen\" aus.")
                   .arg(destination, reason));
-    m_returnCode = rcErrors;
+    m_returnCode = RunReturnCode::Errors;
     return false;
 }
 
 void BackupRun::shutDown()
 {
     QString reason;
-    if (m_services.system.ExitWindowsWithPrivilege(&reason))
+    if (m_services.system.powerOffOrRestart(&reason))
         return;
     QString text = QStringLiteral("Der Rechner konnte nach der Sicherung nicht heruntergefahren werden.");
     if (!reason.isEmpty())

@@ -3,6 +3,7 @@
 
 #include "BackupReport.h"
 #include "CopyCounters.h"
+#include "RunReturnCode.h"
 
 #include <QObject>
 #include <QString>
@@ -18,13 +19,9 @@ class ProgressModel;
 class RunSystem;
 class SoundPlayer;
 
-// Exit codes of an unattended run. rcProfileNotFound also stands for a
-// profile that cannot run as it is written (no entries, a relative destination).
-enum RunReturnCode { rcOk = 0, rcProfileNotFound = 1, rcDriveMissing = 3, rcErrors = 4, rcDestinationBusy = 5 };
-
 // Widget-free: the main window (or the unattended start) owns one object for
-// the whole program, calls BtnBackupClick for each run and binds its windows
-// to the signals. BtnBackupClick returns when the run has ended. Questions,
+// the whole program, calls runBackup for each run and binds its windows
+// to the signals. runBackup returns when the run has ended. Questions,
 // boxes, statistics, report, sound and shutdown happen on the calling
 // thread; the long part (deleting the destination, selecting, copying,
 // syncing) runs on a thread of its own, while the calling thread waits in an
@@ -62,11 +59,12 @@ public:
     // the profile's file, empty for a profile never saved. A run cancelled
     // in its progress display ends with the error line CancelledLine (return
     // code 4), leaves the statistics alone and never powers off.
-    void BtnBackupClick(BackupProfile &profile, const QString &profName);
+    void runBackup(BackupProfile &profile, const QString &profName);
 
     // FReturnCode: 0 at program start, never reset between runs.
-    int returnCode() const { return m_returnCode; }
-    void setReturnCode(int code) { m_returnCode = code; }
+    // The process's exit code.
+    int returnCode() const { return int(m_returnCode); }
+    void setReturnCode(RunReturnCode code) { m_returnCode = code; }
 
     void setHideProgressDialog(bool hide) { m_hideProgressDialog = hide; }
     bool hideProgressDialog() const { return m_hideProgressDialog; }
@@ -125,7 +123,7 @@ private:
     void playEndSound();
 
     Services m_services;
-    int m_returnCode = rcOk;
+    RunReturnCode m_returnCode = RunReturnCode::Ok;
     bool m_hideProgressDialog = false;
     bool m_autoClose = false;
     bool m_backupInProgress = false;

@@ -38,8 +38,8 @@ BackupPreview PreviewScan::make(const BackupProfile &profile, const Context &con
     preview.errors.append(selector.errors());
     scan.judgeFiles(selector);
     scan.noteNewFolders(selector.selected());
-    if (!preview.errors.isEmpty() && preview.returnCode == rcOk)
-        preview.returnCode = rcErrors;
+    if (!preview.errors.isEmpty() && preview.returnCode == RunReturnCode::Ok)
+        preview.returnCode = RunReturnCode::Errors;
     return preview;
 }
 
@@ -48,7 +48,7 @@ PreviewScan::PreviewScan(const BackupProfile &profile, const Context &context, B
 {
 }
 
-void PreviewScan::failWith(int returnCode, const QString &line)
+void PreviewScan::failWith(RunReturnCode returnCode, const QString &line)
 {
     m_preview.returnCode = returnCode;
     m_preview.errors.append(line);
@@ -58,15 +58,15 @@ void PreviewScan::failWith(int returnCode, const QString &line)
 bool PreviewScan::checkStart()
 {
     if (m_profile.entries.isEmpty()) {
-        failWith(rcProfileNotFound, QStringLiteral("Das Profil enthält keine Sicherungseinträge."));
+        failWith(RunReturnCode::ProfileNotFound, QStringLiteral("Das Profil enthält keine Sicherungseinträge."));
         return false;
     }
     if (m_profile.destination.isEmpty()) {
-        failWith(rcDriveMissing, QStringLiteral("Im Profil ist kein Zielverzeichnis angegeben."));
+        failWith(RunReturnCode::DriveMissing, QStringLiteral("Im Profil ist kein Zielverzeichnis angegeben."));
         return false;
     }
     if (!IsAbsoluteDestination(m_profile.destination)) {
-        failWith(rcProfileNotFound,
+        failWith(RunReturnCode::ProfileNotFound,
                  QStringLiteral("Das Zielverzeichnis \"%1\" ist kein absoluter Pfad.").arg(m_profile.destination));
         return false;
     }
@@ -74,7 +74,7 @@ bool PreviewScan::checkStart()
                                                  m_profile.appendDateTime, m_context.clock);
     const DriveTestResult drive = m_context.drive.test(m_preview.destination);
     if (!drive.ok) {
-        failWith(rcDriveMissing, drive.text());
+        failWith(RunReturnCode::DriveMissing, drive.text());
         return false;
     }
     if (m_profile.deleteInDestination) {
@@ -86,7 +86,7 @@ bool PreviewScan::checkStart()
         kept.profileFile = m_context.profileFile;
         const QString reason = DestinationDeletionRefusal(m_preview.destination, kept);
         if (!reason.isEmpty()) {
-            failWith(rcErrors, QStringLiteral("Das Zielverzeichnis \"%1\" darf nicht vor der Sicherung gelöscht "
+            failWith(RunReturnCode::Errors, QStringLiteral("Das Zielverzeichnis \"%1\" darf nicht vor der Sicherung gelöscht "
                                               "werden. %2")
                                    .arg(m_preview.destination, reason));
             return false;

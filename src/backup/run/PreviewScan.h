@@ -50,7 +50,7 @@ private:
     bool enterTarget(const SelectedFiles &selection, std::uint32_t target);
     void addFile(const SelectedFiles &selection, const CopyCandidate &file, PreviewReason reason);
     void noteNewFolders(const SelectedFiles &selection);
-    void failWith(int returnCode, const QString &line);
+    void failWith(RunReturnCode returnCode, const QString &line);
 
     const BackupProfile &m_profile;
     const Context &m_context;

@@ -11,12 +11,12 @@ public:
     virtual ~RunSystem() = default;
     // Whether the session services are reachable (logind); the block reason
     // is only set and cleared then.
-    virtual bool IsVistaOrLater() = 0;
+    virtual bool logindReachable() = 0;
     virtual void SetShutdownBlockReason(const QString &reason) = 0;
     virtual void ClearShutdownBlockReason() = 0;
     // Powers the machine off; false when that was refused or impossible,
     // with the system's reason in `errorText` (if given).
-    virtual bool ExitWindowsWithPrivilege(QString *errorText = nullptr) = 0;
+    virtual bool powerOffOrRestart(QString *errorText = nullptr) = 0;
     // The desktop's "open" of a file; failures are silent.
     virtual void OpenDocument(const QString &path) = 0;
 };

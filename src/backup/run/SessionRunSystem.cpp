@@ -9,9 +9,9 @@ SessionRunSystem::SessionRunSystem(SystemHelpers &helpers) : m_helpers(helpers)
 {
 }
 
-bool SessionRunSystem::IsVistaOrLater()
+bool SessionRunSystem::logindReachable()
 {
-    return m_helpers.IsVistaOrLater();
+    return m_helpers.logindReachable();
 }
 
 void SessionRunSystem::SetShutdownBlockReason(const QString &reason)
@@ -24,9 +24,9 @@ void SessionRunSystem::ClearShutdownBlockReason()
     m_helpers.ClearShutdownBlockReason();
 }
 
-bool SessionRunSystem::ExitWindowsWithPrivilege(QString *errorText)
+bool SessionRunSystem::powerOffOrRestart(QString *errorText)
 {
-    const bool ok = m_helpers.ExitWindowsWithPrivilege(SystemHelpers::ExitShutdown);
+    const bool ok = m_helpers.powerOffOrRestart(SystemHelpers::ExitShutdown);
     if (!ok && errorText)
         *errorText = m_helpers.lastError();
     return ok;

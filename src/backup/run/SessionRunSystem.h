@@ -10,10 +10,10 @@ class SessionRunSystem final : public RunSystem
 public:
     explicit SessionRunSystem(SystemHelpers &helpers);
 
-    bool IsVistaOrLater() override;
+    bool logindReachable() override;
     void SetShutdownBlockReason(const QString &reason) override;
     void ClearShutdownBlockReason() override;
-    bool ExitWindowsWithPrivilege(QString *errorText = nullptr) override;
+    bool powerOffOrRestart(QString *errorText = nullptr) override;
     void OpenDocument(const QString &path) override;
 
 private:

@@ -110,7 +110,7 @@ Units make(const QString &program, const QString &profileFile, const QString &on
 
 QString userUnitFolder()
 {
-    return GetSpecialFolderPath(CSIDL_APPDATA) + QStringLiteral("/systemd/user");
+    return userConfigFolder() + QStringLiteral("/systemd/user");
 }
 
 int writeForCommandLine(const QByteArray &profileArgument, const QByteArray &onCalendarArgument)

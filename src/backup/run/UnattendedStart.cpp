@@ -95,7 +95,7 @@ int UnattendedStart::exec(const QStringList &arguments, bool undecodableProfile)
         const ProfileLoadResult loaded = ProfileFile(QStringLiteral("Sarvento")).LoadProfile(profName, profile);
         if (!loaded.loaded) {
             showProfileLoadError(m_messages, loaded);
-            m_run.setReturnCode(rcProfileNotFound);
+            m_run.setReturnCode(RunReturnCode::ProfileNotFound);
             return m_run.returnCode();
         }
         // A file without entries (garbage, another program's file, another
@@ -113,16 +113,16 @@ int UnattendedStart::exec(const QStringList &arguments, bool undecodableProfile)
         m_run.setSoundFile(options.soundFinish);
         m_run.setDataFolder(settingsFile.dataFolder());
         if (commandLine.autoStart) {
-            m_run.BtnBackupClick(profile, profName);
+            m_run.runBackup(profile, profName);
             reportErrors();
         }
         m_run.setHideProgressDialog(false);
     } catch (const AppError &error) {
         m_messages.show(errorMessage(error.message()));
-        m_run.setReturnCode(rcErrors);
+        m_run.setReturnCode(RunReturnCode::Errors);
     } catch (const std::exception &error) {
         m_messages.show(errorMessage(QString::fromLocal8Bit(error.what())));
-        m_run.setReturnCode(rcErrors);
+        m_run.setReturnCode(RunReturnCode::Errors);
     }
     return m_run.returnCode();
 }
@@ -131,24 +131,24 @@ int UnattendedStart::preview(const BackupProfile &profile, const QString &profNa
 {
     const BackupPreview preview = PreviewScan::make(profile, {m_clock, m_run.drive(), dataFolder, profName});
     if (!WriteToStdout(preview.text()))
-        return rcErrors;
+        return int(RunReturnCode::Errors);
     // As a run would say it: why it would not start, or the errors it would meet.
-    if (preview.returnCode == rcErrors)
+    if (preview.returnCode == RunReturnCode::Errors)
         m_messages.show({QStringLiteral("Vorschau mit Fehlern"),
                          QStringLiteral("Sicherungsprofil: %1\r%2").arg(NativePath::display(profName),
                                                                          preview.errors.join(u'\r')),
                          MessageKind::Error, MessageButton::Ok});
-    else if (preview.returnCode != rcOk)
+    else if (preview.returnCode != RunReturnCode::Ok)
         m_messages.show({QStringLiteral("Sicherung nicht möglich"), preview.errors.join(u'\r'), MessageKind::Error,
                          MessageButton::Ok});
     m_run.setReturnCode(preview.returnCode);
-    return preview.returnCode;
+    return int(preview.returnCode);
 }
 
 int UnattendedStart::refuse(const QString &heading, const QString &text)
 {
     m_messages.show({heading, text, MessageKind::Error, MessageButton::Ok});
-    m_run.setReturnCode(rcProfileNotFound);
+    m_run.setReturnCode(RunReturnCode::ProfileNotFound);
     return m_run.returnCode();
 }
 

@@ -18,7 +18,7 @@ TFrmCheck::TFrmCheck(MessageService &messages, FileDialogService &dialogs, QWidg
     connect(ui->ActSelectFolder, &QAction::triggered, this, [this] {
         const QString folder = m_dialogs.getExistingFolder(QStringLiteral("Verzeichnis wählen"), fieldText());
         if (!folder.isEmpty())
-            setFieldText(AppendBackslash(folder));
+            setFieldText(withTrailingSlash(folder));
     });
     connect(ui->BtnDelete, &QPushButton::clicked, this, [this] { finish(EntryCheck::Answer::Delete); });
     connect(ui->BtnIgnore, &QPushButton::clicked, this, [this] { finish(EntryCheck::Answer::Keep); });

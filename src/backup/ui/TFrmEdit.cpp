@@ -80,5 +80,5 @@ void TFrmEdit::ActSelectFolderExecute()
 {
     const QString folder = m_dialogs.getExistingFolder(QStringLiteral("Verzeichnis wählen"), ui->EdtPfad->text());
     if (!folder.isEmpty())
-        ui->EdtPfad->setText(AppendBackslash(folder));
+        ui->EdtPfad->setText(withTrailingSlash(folder));
 }

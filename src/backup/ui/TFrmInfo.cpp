@@ -87,8 +87,8 @@ TFrmInfo::~TFrmInfo() = default;
 
 void TFrmInfo::ShowInfoPaths()
 {
-    const QString programFolder = AppendBackslash(m_services.programFolder);
-    const QString dataFolder = AppendBackslash(QFileInfo(m_services.settingsFileName).absolutePath());
+    const QString programFolder = withTrailingSlash(m_services.programFolder);
+    const QString dataFolder = withTrailingSlash(QFileInfo(m_services.settingsFileName).absolutePath());
     const QFontMetrics metrics(ui->LblPathInst->font());
     constexpr int Width = 380;
     ui->LblPathInst->setToolTip(programFolder);

@@ -342,7 +342,7 @@ void TFrmMain::guarded(const std::function<void()> &command)
 
 // ---- start, show, close ----------------------------------------------------
 
-void TFrmMain::FormCreate(const QStringList &arguments)
+void TFrmMain::startWith(const QStringList &arguments)
 {
     setWindowTitle(FApplicationName);
     TFrmInfo::Services infoServices{m_services.messages, m_services.dialogs, m_services.sound,
@@ -377,7 +377,7 @@ void TFrmMain::FormCreate(const QStringList &arguments)
             return;
         }
         m_document->setPath(QString());
-        m_services.run.setReturnCode(rcProfileNotFound);
+        m_services.run.setReturnCode(RunReturnCode::ProfileNotFound);
     }
     if (!m_document->path().isEmpty())
         showOutcome(m_document->load(profName));
@@ -390,7 +390,7 @@ void TFrmMain::FormCreate(const QStringList &arguments)
     m_services.run.setHideProgressDialog(false);
 }
 
-bool TFrmMain::FormShow()
+bool TFrmMain::prepareFirstShow()
 {
     ReadLayout();
     if (FAutoStart && FAutoClose)
@@ -706,7 +706,7 @@ void TFrmMain::BtnBackupClick()
     BackupProfile profile = m_document->profile();
     run.setSoundFile(m_frmInfo->options().soundFinish);
     try {
-        run.BtnBackupClick(profile, m_document->path());
+        run.runBackup(profile, m_document->path());
     } catch (...) {
         afterRun(profile);
         throw;

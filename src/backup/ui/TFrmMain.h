@@ -67,11 +67,11 @@ public:
 
     // Start-up with the program's arguments (without the program name):
     // settings, options, command line, the profile, and a run with "/S".
-    void FormCreate(const QStringList &arguments);
+    void startWith(const QStringList &arguments);
     // Reads the layout and plans the weekly update check; called once before
     // the window is shown. False: an unattended run is over and the program
     // ends with returnCode() without showing the window.
-    bool FormShow();
+    bool prepareFirstShow();
     int returnCode() const;
 
     // The global error handler: the "Fehler" box with the error's message.

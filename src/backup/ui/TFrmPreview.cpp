@@ -56,7 +56,7 @@ TFrmPreview::TFrmPreview(const BackupPreview &preview, QWidget *parent)
     showSummary(preview);
 
     // A run that could not start is not offered.
-    const bool startable = preview.returnCode == 0 || preview.returnCode == 4;
+    const bool startable = preview.returnCode == RunReturnCode::Ok || preview.returnCode == RunReturnCode::Errors;
     ui->BtnStart->setEnabled(startable && !preview.destination.isEmpty());
     connect(ui->BtnStart, &QPushButton::clicked, this, &QDialog::accept);
     connect(ui->BtnClose, &QPushButton::clicked, this, &QDialog::reject);

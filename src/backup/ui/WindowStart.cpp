@@ -63,7 +63,7 @@ int exec(int argc, char **argv)
     DestinationDrive drive;
     BackupRun run({clock, messages, &dialogs, system, &sound, drive});
     TFrmMain window({clock, messages, dialogs, clipboard, run, &sound, ProgramSettingsFile::locate(),
-                     AppendBackslash(ExecutableFolder()), openWithDesktop});
+                     withTrailingSlash(ExecutableFolder()), openWithDesktop});
 
     QObject::connect(&opener, &DesktopOpener::noProgram, &window, &TFrmMain::reportNoProgramFor);
     app.setErrorHandler([&window](const QString &message) { window.ApplicationEvents1Exception(message); });
@@ -73,11 +73,11 @@ int exec(int argc, char **argv)
     if (gnomeSession.registerClient())
         SessionEndWatch::bind(gnomeSession, window);
     try {
-        window.FormCreate(app.arguments().mid(1));
+        window.startWith(app.arguments().mid(1));
     } catch (const AppError &error) {
         window.ApplicationEvents1Exception(error.message());
     }
-    if (!window.FormShow())
+    if (!window.prepareFirstShow())
         return window.returnCode();
     window.show();
     return app.exec();

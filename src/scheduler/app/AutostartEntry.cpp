@@ -16,7 +16,7 @@ namespace AutostartEntry {
 
 QString filePath()
 {
-    return GetSpecialFolderPath(CSIDL_APPDATA) + QStringLiteral("/autostart/tembrix-scheduler.desktop");
+    return userConfigFolder() + QStringLiteral("/autostart/tembrix-scheduler.desktop");
 }
 
 bool isSet()

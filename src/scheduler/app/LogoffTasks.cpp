@@ -24,7 +24,7 @@ bool LogoffTasks::QueryEndSession()
 {
     if (!HasLogoffTasks())
         return true;
-    if (FLogoffDone) {
+    if (m_logoffDone) {
         if (m_hooks.clearBlockReason)
             m_hooks.clearBlockReason();
         return true;
@@ -36,7 +36,7 @@ bool LogoffTasks::QueryEndSession()
         m_hooks.setBlockReason(BlockReason);
     auto work = [this] {
         // The session stays held until every task has been started; then
-        // the next request finds FLogoffDone and may end it.
+        // the next request finds m_logoffDone and may end it.
         ExecuteLogoffTasks();
         if (m_hooks.clearBlockReason)
             m_hooks.clearBlockReason();
@@ -50,7 +50,7 @@ bool LogoffTasks::QueryEndSession()
 
 void LogoffTasks::ExecuteLogoffTasks()
 {
-    if (FLogoffDone || m_running)
+    if (m_logoffDone || m_running)
         return;
     // A confirmation box of one task opens a nested event loop, in which
     // another end request must neither start the tasks a second time nor
@@ -65,5 +65,5 @@ void LogoffTasks::ExecuteLogoffTasks()
         m_steps.save();
     }
     m_running = false;
-    FLogoffDone = true;
+    m_logoffDone = true;
 }

@@ -12,7 +12,7 @@ class AppError;
 class TaskExecutor;
 
 // Per process: waiting → refused once (block reason held, start of the
-// tasks posted) → tasks started (FLogoffDone). There is no way back: when
+// tasks posted) → tasks started (m_logoffDone). There is no way back: when
 // the user cancels the session end after the tasks have run, they do not
 // run again in this process.
 class LogoffTasks final
@@ -37,9 +37,9 @@ public:
 
     // At least one active task of the kind "at log-off".
     bool HasLogoffTasks() const;
-    bool LogoffDone() const { return FLogoffDone; }
+    bool LogoffDone() const { return m_logoffDone; }
     // Pending: active log-off tasks exist and have not run yet.
-    bool IsPending() const { return !FLogoffDone && HasLogoffTasks(); }
+    bool IsPending() const { return !m_logoffDone && HasLogoffTasks(); }
 
     // A request to end the session: true when it may end now. The first
     // request while tasks are pending holds the session with the block
@@ -52,7 +52,7 @@ private:
     const TaskList &m_tasks;
     Hooks m_hooks;
     TaskRunSteps m_steps;
-    bool FLogoffDone = false;
+    bool m_logoffDone = false;
     bool m_started = false; // held or running: further requests are refused until done
     bool m_running = false;
 };

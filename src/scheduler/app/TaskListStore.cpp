@@ -93,7 +93,7 @@ TaskListStore::TaskListStore(SchedulerState &state, const Clock &clock, QString 
 
 QString TaskListStore::LegacyIniFileName()
 {
-    return GetDataFilePath(AppendBackslash(GetSpecialFolderPath(CSIDL_APPDATA))
+    return GetDataFilePath(withTrailingSlash(userConfigFolder())
                            + QStringLiteral("Tembrix/Scheduler/TbxScheduler.ini"));
 }
 

@@ -277,7 +277,7 @@ void TestFileSelection::destinationPaths()
     selector.SelectFiles(QString(), destination);
     QCOMPARE(selector.fileList().size(), size_t(1));
     QCOMPARE(selector.selected().destinationPath(selector.fileList().front()), expected.replace("<root>", tree.path()));
-    QCOMPARE(selector.selected().sourcePath(selector.fileList().front()), AppendBackslash(entryPath) + "Briefe/a.doc");
+    QCOMPARE(selector.selected().sourcePath(selector.fileList().front()), withTrailingSlash(entryPath) + "Briefe/a.doc");
 }
 
 void TestFileSelection::dateFilters_data()

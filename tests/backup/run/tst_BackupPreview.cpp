@@ -115,7 +115,7 @@ private slots:
         const BackupPreview preview = f.preview();
 
         QCOMPARE(f.state(), before);
-        QCOMPARE(preview.returnCode, 0);
+        QCOMPARE(preview.returnCode, RunReturnCode::Ok);
         QCOMPARE(preview.errors, QStringList());
         QCOMPARE(preview.destination, f.profile.destination);
         QCOMPARE(pathsOf(preview, PreviewReason::New), (QStringList{neu, tief}));
@@ -131,8 +131,8 @@ private slots:
         FakeFileDialogService dialogs;
         RecordingRunSystem system;
         BackupRun run{{f.clock, messages, &dialogs, system, nullptr, f.drive}};
-        run.BtnBackupClick(f.profile, QString());
-        QCOMPARE(run.returnCode(), int(rcOk));
+        run.runBackup(f.profile, QString());
+        QCOMPARE(run.returnCode(), int(RunReturnCode::Ok));
         QStringList previewed;
         for (const PreviewFile &file : preview.files)
             previewed.append(file.path);
@@ -193,7 +193,7 @@ private slots:
 
         const BackupPreview preview = f.preview(fault == u"Laufwerk fehlt" ? &unplugged : nullptr);
 
-        QCOMPARE(preview.returnCode, returnCode);
+        QCOMPARE(int(preview.returnCode), returnCode);
         QVERIFY(!preview.errors.isEmpty());
         QVERIFY2(preview.errors.first().startsWith(errorStart), qPrintable(preview.errors.first()));
         QCOMPARE(f.state(), before);
@@ -216,7 +216,7 @@ private slots:
 
         const BackupPreview preview = f.preview();
 
-        QCOMPARE(preview.returnCode, 0);
+        QCOMPARE(preview.returnCode, RunReturnCode::Ok);
         QCOMPARE(preview.destination, dated);
         QVERIFY(preview.deletesDestination);
         // alt/, alt/x.bin, y.bin, and the copy with its folders below the dated one.

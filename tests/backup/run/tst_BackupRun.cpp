@@ -123,9 +123,9 @@ private slots:
             model->setUpdateHook([&f] { f.clock.advanceSeconds(2); });
         });
 
-        f.run.BtnBackupClick(f.profile, f.profName);
+        f.run.runBackup(f.profile, f.profName);
 
-        QCOMPARE(f.run.returnCode(), int(rcOk));
+        QCOMPARE(f.run.returnCode(), int(RunReturnCode::Ok));
         QCOMPARE(QFile(f.destinationOf(u"quelle/a.txt"_qs)).size(), 1536);
         QCOMPARE(QFile(f.destinationOf(u"quelle/unter/b.txt"_qs)).size(), 512);
         const BackupReport &r = f.run.report();
@@ -183,7 +183,7 @@ private slots:
         connect(&f.run, &BackupRun::progressStarted, this, [&](ProgressModel *model, bool) {
             model->setUpdateHook([&] { f.clock.advanceSeconds(secondsPerUpdate); });
         });
-        f.run.BtnBackupClick(f.profile, f.profName);
+        f.run.runBackup(f.profile, f.profName);
         QCOMPARE(f.run.report().LblDauer, duration);
         QCOMPARE(f.run.report().LblSpeed, speed);
     }
@@ -204,9 +204,9 @@ private slots:
         f.profile.showReport = ReportChoice::OnErrors;
         QSignalSpy page(&f.run, &BackupRun::reportPageRequested);
 
-        f.run.BtnBackupClick(f.profile, f.profName);
+        f.run.runBackup(f.profile, f.profName);
 
-        QCOMPARE(f.run.returnCode(), int(rcErrors));
+        QCOMPARE(f.run.returnCode(), int(RunReturnCode::Errors));
         const BackupReport &r = f.run.report();
         QCOMPARE(r.LblFileFail, u"2"_qs);
         QCOMPARE(r.LblFileNew, u"1"_qs);
@@ -222,8 +222,8 @@ private slots:
     {
         Fixture f;
         const QString missing = f.addEntry(u"fehlt"_qs);
-        f.run.BtnBackupClick(f.profile, f.profName);
-        QCOMPARE(f.run.returnCode(), int(rcErrors));
+        f.run.runBackup(f.profile, f.profName);
+        QCOMPARE(f.run.returnCode(), int(RunReturnCode::Errors));
         QCOMPARE(f.run.report().LblFileFail, u"0"_qs);
         QCOMPARE(f.run.report().EdtFilesError, (QStringList{u"Ungültige Quellverzeichnisse:"_qs, missing}));
         QCOMPARE(f.profile.runCount, u"42"_qs);
@@ -237,8 +237,8 @@ private slots:
         f.profile.destination = u"/mnt/sarvento-nicht-eingesteckt/Sicherung/"_qs;
         f.messages.setNextAnswer(MessageButton::Ok);
         QSignalSpy started(&f.run, &BackupRun::progressStarted);
-        f.run.BtnBackupClick(f.profile, f.profName);
-        QCOMPARE(f.run.returnCode(), int(rcDriveMissing));
+        f.run.runBackup(f.profile, f.profName);
+        QCOMPARE(f.run.returnCode(), int(RunReturnCode::DriveMissing));
         QCOMPARE(f.messages.requests().size(), 1);
         QCOMPARE(f.messages.last().heading, u"Ziellaufwerk nicht vorhanden"_qs);
         QCOMPARE(f.messages.last().text, u"Das Ziellaufwerk /mnt/sarvento-nicht-eingesteckt ist nicht vorhanden."_qs);
@@ -257,8 +257,8 @@ private slots:
         f.profile.destination = u"Sicherung//"_qs;
         f.messages.setNextAnswer(MessageButton::Ok);
         QSignalSpy started(&f.run, &BackupRun::progressStarted);
-        f.run.BtnBackupClick(f.profile, f.profName);
-        QCOMPARE(f.run.returnCode(), int(rcProfileNotFound));
+        f.run.runBackup(f.profile, f.profName);
+        QCOMPARE(f.run.returnCode(), int(RunReturnCode::ProfileNotFound));
         QCOMPARE(f.messages.requests().size(), 1);
         QCOMPARE(f.messages.last().heading, u"Zielverzeichnis ungültig"_qs);
         QVERIFY2(f.messages.last().text.startsWith(u"Das Zielverzeichnis \"Sicherung//\" ist kein absoluter Pfad."_qs),
@@ -287,9 +287,9 @@ private slots:
             f.dialogs.setNextResult(QString());
         }
         QSignalSpy started(&f.run, &BackupRun::progressStarted);
-        f.run.BtnBackupClick(f.profile, f.profName);
+        f.run.runBackup(f.profile, f.profName);
         QCOMPARE(started.size(), 0);
-        QCOMPARE(f.run.returnCode(), int(rcOk));
+        QCOMPARE(f.run.returnCode(), int(RunReturnCode::Ok));
         QVERIFY(f.messages.requests().isEmpty());
         QCOMPARE(f.tree.readFile(u"Woche.kvx"_qs), ProfileText);
     }
@@ -303,9 +303,9 @@ private slots:
         BackupRun unattended{{f.clock, f.messages, nullptr, f.system, &f.sound, f.drive}};
         f.messages.setNextAnswer(MessageButton::Ok);
         QSignalSpy started(&unattended, &BackupRun::progressStarted);
-        unattended.BtnBackupClick(f.profile, f.profName);
+        unattended.runBackup(f.profile, f.profName);
         QCOMPARE(started.size(), 0);
-        QCOMPARE(unattended.returnCode(), int(rcDriveMissing));
+        QCOMPARE(unattended.returnCode(), int(RunReturnCode::DriveMissing));
         QCOMPARE(f.messages.requests().size(), 1);
         QCOMPARE(f.messages.requests().at(0).heading, u"Kein Zielverzeichnis"_qs);
         QCOMPARE(f.messages.requests().at(0).kind, MessageKind::Error);
@@ -320,7 +320,7 @@ private slots:
         f.profile.destination.clear();
         f.dialogs.setNextResult(f.tree.filePath(u"gewählt/"_qs));
         QSignalSpy chosen(&f.run, &BackupRun::destinationChosen);
-        f.run.BtnBackupClick(f.profile, f.profName);
+        f.run.runBackup(f.profile, f.profName);
         // The destination-folder command's dialog, started at the (empty) destination text.
         QCOMPARE(f.dialogs.calls().size(), 1);
         QCOMPARE(f.dialogs.calls().at(0).kind, FakeFileDialogService::Folder);
@@ -373,12 +373,12 @@ private slots:
         }
         QSignalSpy finished(&f.run, &BackupRun::progressFinished);
         try {
-            f.run.BtnBackupClick(f.profile, f.profName);
+            f.run.runBackup(f.profile, f.profName);
             QFAIL("no error");
         } catch (const AppError &error) {
             QVERIFY2(error.message().startsWith(message), qPrintable(error.message()));
         }
-        QCOMPARE(f.run.returnCode(), int(rcErrors));
+        QCOMPARE(f.run.returnCode(), int(RunReturnCode::Errors));
         QCOMPARE(finished.size(), 1);
         QVERIFY(!f.run.backupInProgress());
         // The remaining steps are skipped: no sound, no shutdown, nothing opened.
@@ -412,8 +412,8 @@ private slots:
         f.tree.writeFile(u"q/a.txt"_qs, "a");
         f.addEntry(u"q"_qs);
         f.setCount(count);
-        f.run.BtnBackupClick(f.profile, f.profName);
-        QCOMPARE(f.run.returnCode(), int(rcOk));
+        f.run.runBackup(f.profile, f.profName);
+        QCOMPARE(f.run.returnCode(), int(RunReturnCode::Ok));
         QCOMPARE(f.profile.runCount, next);
         const QByteArray text = f.tree.readFile(u"Woche.kvx"_qs);
         QVERIFY2(text.contains("\r\nLblCount=" + next.toUtf8() + "\r\n"), text.constData());
@@ -453,7 +453,7 @@ private slots:
         QSignalSpy page(&f.run, &BackupRun::reportPageRequested);
         QSignalSpy started(&f.run, &BackupRun::progressStarted);
         QSignalSpy enabled(&f.run, &BackupRun::mainWindowEnabled);
-        f.run.BtnBackupClick(f.profile, f.profName);
+        f.run.runBackup(f.profile, f.profName);
         QCOMPARE(page.size(), pageRequested ? 1 : 0);
         QCOMPARE(started.size(), 1);
         QCOMPARE(started.at(0).at(1).toBool(), !hideProgress);
@@ -461,7 +461,7 @@ private slots:
         QCOMPARE(enabled.size(), 2);
         QCOMPARE(enabled.at(0).at(0).toBool(), false);
         QCOMPARE(enabled.at(1).at(0).toBool(), true);
-        QCOMPARE(f.run.returnCode(), withError ? int(rcErrors) : int(rcOk));
+        QCOMPARE(f.run.returnCode(), withError ? int(RunReturnCode::Errors) : int(RunReturnCode::Ok));
     }
 
     // A cancelled run is reported as such and counts as no backup.
@@ -488,13 +488,13 @@ private slots:
                     std::this_thread::yield();
             });
         });
-        f.run.BtnBackupClick(f.profile, f.profName);
+        f.run.runBackup(f.profile, f.profName);
 
         QCOMPARE(f.messages.headings(), QStringList{u"Sicherung abbrechen?"_qs});
         QCOMPARE(f.run.report().LblFileNew, u"1"_qs);
         QCOMPARE(f.run.report().LblFileFail, u"1"_qs);
         QCOMPARE(f.run.report().EdtFilesError, QStringList{u"Die Sicherung wurde abgebrochen."_qs});
-        QCOMPARE(f.run.returnCode(), int(rcErrors));
+        QCOMPARE(f.run.returnCode(), int(RunReturnCode::Errors));
         QVERIFY(QFile::exists(f.destinationOf(u"q/a"_qs)));
         QVERIFY(!QFile::exists(f.destinationOf(u"q/b"_qs)));
         // The closing steps still run: empty folders, report file.
@@ -541,7 +541,7 @@ private slots:
         f.profile.openReport = ReportChoice(open);
         f.profile.appendDate = true;
         f.profile.reportCopiedFiles = false;
-        f.run.BtnBackupClick(f.profile, f.profName);
+        f.run.runBackup(f.profile, f.profName);
 
         // With the date option the report lies in the run's dated folder.
         const QString expectedName = f.tree.filePath(u"ziel/2024-05-17/Sicherung 2024-05-17 08-05.TXT"_qs);
@@ -581,7 +581,7 @@ private slots:
                 f.tree.writeFile(sound, "RIFF....WAVE");
         }
         f.run.setSoundFile(soundPath);
-        f.run.BtnBackupClick(f.profile, f.profName);
+        f.run.runBackup(f.profile, f.profName);
         QCOMPARE(f.sound.played, played ? QStringList{soundPath} : QStringList());
         QCOMPARE(f.system.calls.contains(u"poweroff"_qs), shutdown);
         QCOMPARE(f.system.calls.last(), shutdown ? u"poweroff"_qs : u"unblock"_qs);
@@ -618,12 +618,12 @@ private slots:
                     seen << model->LblAktion;
             });
         });
-        f.run.BtnBackupClick(f.profile, f.profName);
+        f.run.runBackup(f.profile, f.profName);
         QCOMPARE(seen, actions);
         QCOMPARE(f.tree.exists(u"ziel/2024-05-17/alt/rest.txt"_qs), !deleteFirst);
         QVERIFY(f.tree.exists(u"ziel/2024-05-16/gestern.txt"_qs));
         QVERIFY(QFile::exists(f.tree.filePath(u"ziel/2024-05-17/"_qs) + f.tree.filePath(u"q/a.txt"_qs).mid(1)));
-        QCOMPARE(f.run.returnCode(), int(rcOk));
+        QCOMPARE(f.run.returnCode(), int(RunReturnCode::Ok));
     }
 
     // With a date appended to a destination without a final "/", the run
@@ -645,18 +645,18 @@ private slots:
         f.profile.appendDate = true;
         f.messages.setUnscriptedAnswer(MessageButton::Ok);
 
-        run.BtnBackupClick(f.profile, f.profName);
+        run.runBackup(f.profile, f.profName);
 
-        QCOMPARE(run.returnCode(), int(rcDriveMissing));
+        QCOMPARE(run.returnCode(), int(RunReturnCode::DriveMissing));
         QCOMPARE(f.messages.last().text, u"Das Ziellaufwerk / ist nicht vorhanden."_qs);
         QVERIFY(!f.tree.exists(u"Stick2024-05-17"_qs));
         QCOMPARE(f.tree.readFile(u"Woche.kvx"_qs), ProfileText);
 
         // With the final "/" the dated folder is on the stick and the run goes ahead.
         f.profile.destination = stick + u"/"_qs;
-        run.setReturnCode(rcOk);
-        run.BtnBackupClick(f.profile, f.profName);
-        QCOMPARE(run.returnCode(), int(rcOk));
+        run.setReturnCode(RunReturnCode::Ok);
+        run.runBackup(f.profile, f.profName);
+        QCOMPARE(run.returnCode(), int(RunReturnCode::Ok));
         QVERIFY(f.tree.exists(u"Stick/2024-05-17"_qs));
     }
 
@@ -669,8 +669,8 @@ private slots:
         f.profile.shutdownAfterRun = true;
         f.system.powerOffRefusal = u"logind: CanPowerOff = no"_qs;
         f.messages.setNextAnswer(MessageButton::Ok);
-        f.run.BtnBackupClick(f.profile, f.profName);
-        QCOMPARE(f.run.returnCode(), int(rcOk));
+        f.run.runBackup(f.profile, f.profName);
+        QCOMPARE(f.run.returnCode(), int(RunReturnCode::Ok));
         QCOMPARE(f.messages.headings(), QStringList{u"Herunterfahren nicht möglich"_qs});
         QCOMPARE(f.messages.last().text, u"Der Rechner konnte nach der Sicherung nicht heruntergefahren werden. "
                                          "Grund: logind: CanPowerOff = no"_qs);
@@ -689,8 +689,8 @@ private slots:
         f.profile.deleteInDestination = true;
         f.messages.setNextAnswer(MessageButton::Ok);
         QSignalSpy started(&f.run, &BackupRun::progressStarted);
-        f.run.BtnBackupClick(f.profile, f.profName);
-        QCOMPARE(f.run.returnCode(), int(rcErrors));
+        f.run.runBackup(f.profile, f.profName);
+        QCOMPARE(f.run.returnCode(), int(RunReturnCode::Errors));
         QCOMPARE(f.messages.headings(), QStringList{u"Zielverzeichnis wird nicht gelöscht"_qs});
         QCOMPARE(started.size(), 0);
         QVERIFY(f.system.calls.isEmpty());
@@ -707,8 +707,8 @@ private slots:
         f.addEntry(u"q"_qs);
         f.profile.saveReport = ReportChoice::Always;
         QVERIFY(QFile::rename(f.profName, f.tree.filePath(u"Woche-alt.kvx"_qs)));
-        f.run.BtnBackupClick(f.profile, f.profName);
-        QCOMPARE(f.run.returnCode(), int(rcErrors));
+        f.run.runBackup(f.profile, f.profName);
+        QCOMPARE(f.run.returnCode(), int(RunReturnCode::Errors));
         QVERIFY(!QFile::exists(f.profName));
         QCOMPARE(f.run.report().LblFileFail, u"0"_qs);
         QCOMPARE(f.run.report().EdtFilesError.size(), 1);
@@ -722,7 +722,7 @@ private slots:
         Fixture f;
         f.tree.writeFile(u"q/a.txt"_qs, "a");
         f.addEntry(u"q"_qs);
-        f.run.BtnBackupClick(f.profile, QString());
+        f.run.runBackup(f.profile, QString());
         QCOMPARE(f.profile.runCount, u"42"_qs);
         QCOMPARE(f.tree.readFile(u"Woche.kvx"_qs), ProfileText);
         QCOMPARE(f.run.report().ProfName, QString());
@@ -732,14 +732,14 @@ private slots:
     {
         Fixture f;
         f.addEntry(u"fehlt"_qs);
-        f.run.BtnBackupClick(f.profile, f.profName);
-        QCOMPARE(f.run.returnCode(), int(rcErrors));
+        f.run.runBackup(f.profile, f.profName);
+        QCOMPARE(f.run.returnCode(), int(RunReturnCode::Errors));
         f.profile.entries.clear();
         f.tree.writeFile(u"q/a.txt"_qs, "a");
         f.addEntry(u"q"_qs);
-        f.run.BtnBackupClick(f.profile, f.profName);
+        f.run.runBackup(f.profile, f.profName);
         QCOMPARE(f.run.report().EdtFilesError, QStringList());
-        QCOMPARE(f.run.returnCode(), int(rcErrors));
+        QCOMPARE(f.run.returnCode(), int(RunReturnCode::Errors));
     }
 
     void listInvalidSources()

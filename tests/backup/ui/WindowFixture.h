@@ -48,8 +48,8 @@ struct WindowFixture
     // Start-up and show, as the program does.
     void start(const QStringList &arguments = {})
     {
-        window.FormCreate(arguments);
-        QVERIFY(window.FormShow());
+        window.startWith(arguments);
+        QVERIFY(window.prepareFirstShow());
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
     }

@@ -41,8 +41,8 @@ struct InstalledWindow
 
     InstalledWindow()
     {
-        window.FormCreate({});
-        if (!window.FormShow())
+        window.startWith({});
+        if (!window.prepareFirstShow())
             qFatal("the window ended at start");
         window.show();
         window.activateWindow();
@@ -249,7 +249,7 @@ private slots:
         TFrmMain window({withManual.f.clock, withManual.f.messages, withManual.f.dialogs, withManual.f.clipboard,
                          withManual.f.run, &withManual.f.sound, withManual.f.settingsFile, withManual.bin,
                          [&withManual](const QString &target) { withManual.opened << target; }});
-        window.FormCreate({});
+        window.startWith({});
         QAction *pdf = window.findChild<QAction *>(u"ActHelpPdf"_qs);
         QVERIFY(pdf->isVisible());
         pdf->trigger();
@@ -266,8 +266,8 @@ private slots:
         TFrmMain window({f.clock, f.messages, f.dialogs, f.clipboard, f.run, &f.sound, f.settingsFile, bin,
                          [&opener](const QString &target) { opener.open(target); }});
         QObject::connect(&opener, &DesktopOpener::noProgram, &window, &TFrmMain::reportNoProgramFor);
-        window.FormCreate({});
-        QVERIFY(window.FormShow());
+        window.startWith({});
+        QVERIFY(window.prepareFirstShow());
 
         // The homepage, then the installed help page (whichever context is current).
         const QString webPages = u"Es ist kein Programm zum Öffnen von Webseiten eingerichtet.\r\r"_qs;

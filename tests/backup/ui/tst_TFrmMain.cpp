@@ -78,8 +78,8 @@ private slots:
         QStringList opened;
         TFrmMain window({f.clock, f.messages, f.dialogs, f.clipboard, f.run, &f.sound, f.settingsFile,
                          f.tree.filePath(QStringLiteral("bin/")), [&opened](const QString &target) { opened << target; }});
-        window.FormCreate({});
-        QVERIFY(window.FormShow());
+        window.startWith({});
+        QVERIFY(window.prepareFirstShow());
         QAction *help = window.findChild<QAction *>(QStringLiteral("ActHelpHelp"));
         QVERIFY(help->isEnabled());
         QCOMPARE(help->shortcut(), QKeySequence(Qt::Key_F1));
@@ -328,8 +328,11 @@ private slots:
             f.action("ActFileSave")->trigger();
             const TtbxIniFile ini(path);
             for (const QCheckBox *each : boxes) {
-                // A missing key reads as the opposite of the box: it fails too.
-                QVERIFY2(ini.ReadBool(u"Options"_qs, each->objectName(), !each->isChecked()) == each->isChecked(),
+                // A missing key reads as the opposite of the box: it fails too. The copy
+                // check is the one key left out of files that never switched it on.
+                const bool missingReadsAs =
+                    each->objectName() == u"ChkVerifyCopies"_qs ? false : !each->isChecked();
+                QVERIFY2(ini.ReadBool(u"Options"_qs, each->objectName(), missingReadsAs) == each->isChecked(),
                          qPrintable(box->objectName() + u" clicked, "_qs + each->objectName() + u" differs"_qs));
             }
             box->click();

@@ -312,14 +312,14 @@ bool TFrmTbxSchedulerMain::eventFilter(QObject *watched, QEvent *event)
 
 void TFrmTbxSchedulerMain::readAutostart()
 {
-    FStart = true;
+    m_start = true;
     ui->ChkAutoStart->setChecked(AutostartEntry::isSet());
-    FStart = false;
+    m_start = false;
 }
 
 void TFrmTbxSchedulerMain::ChkAutoStartClick(bool checked)
 {
-    if (FStart)
+    if (m_start)
         return;
     // Failures are silent: the box then simply does not match the entry
     // until the next start reads it again.

@@ -107,7 +107,7 @@ private:
     SchedulerTray *m_tray = nullptr;
     TFrmInfo *m_info = nullptr;
     std::unique_ptr<StoreCommands> m_storeCommands;
-    bool FStart = false;
+    bool m_start = false;
     bool m_deleteFromButton = false;
     bool m_everShown = false;
     int m_imageSize = 16;

@@ -103,7 +103,7 @@ int main(int argc, char *argv[])
     SystemHelpers helpers(session, messages);
     SchedulerApp::Services services{messages, SystemClock::instance(), RegistryStore::defaultFilePath(),
                                     TaskListStore::LegacyIniFileName(), {}, {}};
-    if (helpers.IsVistaOrLater()) {
+    if (helpers.logindReachable()) {
         services.setBlockReason = [&helpers](const QString &reason) { helpers.SetShutdownBlockReason(reason); };
         services.clearBlockReason = [&helpers] { helpers.ClearShutdownBlockReason(); };
     }

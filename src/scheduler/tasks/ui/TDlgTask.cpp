@@ -62,7 +62,7 @@ TDlgTask::TDlgTask(const Services &services, QWidget *parent)
     SpinLargeStep::install(ui->EdtLoginDelay, 60);
 
     // FormCreate: the controls of a new weekly task.
-    FTaskSetting = true;
+    m_taskSetting = true;
     ui->EdtCmd->clear();
     ui->EdtWorkDir->clear();
     ui->MemoRemark->clear();
@@ -73,7 +73,7 @@ TDlgTask::TDlgTask(const Services &services, QWidget *parent)
     ui->EdtStartTime->setTime(m_services.clock.now().time());
     ui->ChkConfirmExecution->setChecked(false);
     ui->PageControl->setCurrentIndex(0);
-    FTaskSetting = false;
+    m_taskSetting = false;
 
     connect(ui->CbxExec, &QComboBox::currentIndexChanged, this, &TDlgTask::CbxExecChange);
     for (QRadioButton *radio : {ui->RadMonthly1, ui->RadMonthly2, ui->RadMonthly3})
@@ -92,7 +92,7 @@ TDlgTask::~TDlgTask() = default;
 void TDlgTask::connectModified()
 {
     const auto modified = [this] {
-        if (!FTaskSetting)
+        if (!m_taskSetting)
             SetModified(true);
     };
     for (QLineEdit *edit : findChildren<QLineEdit *>()) {
@@ -113,22 +113,22 @@ void TDlgTask::connectModified()
 
 void TDlgTask::showEvent(QShowEvent *event)
 {
-    if (FTask != nullptr && !FTask->Name().isEmpty())
-        setWindowTitle(QStringLiteral("Geplante Aufgabe - ") + FTask->Name());
+    if (m_task != nullptr && !m_task->Name().isEmpty())
+        setWindowTitle(QStringLiteral("Geplante Aufgabe - ") + m_task->Name());
     QDialog::showEvent(event);
 }
 
 void TDlgTask::SetTask(TTask *task)
 {
-    FTask = task;
+    m_task = task;
     LoadFromTask();
 }
 
 void TDlgTask::LoadFromTask()
 {
-    FTaskSetting = true;
-    const auto done = qScopeGuard([this] { FTaskSetting = false; });
-    TTask &task = *FTask;
+    m_taskSetting = true;
+    const auto done = qScopeGuard([this] { m_taskSetting = false; });
+    TTask &task = *m_task;
     if (task.Name().isEmpty())
         task.SetName(QStringLiteral("Neue Aufgabe"));
     ui->EdtName->setText(task.Name());
@@ -184,9 +184,9 @@ void TDlgTask::LoadFromTask()
 
 void TDlgTask::SaveToTask()
 {
-    TTask &task = *FTask;
+    TTask &task = *m_task;
     if (ui->EdtName->text().isEmpty())
-        ui->EdtName->setText(FTaskName);
+        ui->EdtName->setText(m_taskName);
     task.SetName(ui->EdtName->text());
     task.SetCmd(ui->EdtCmd->text());
     task.SetConfirmExecution(ui->ChkConfirmExecution->isChecked());
@@ -236,7 +236,7 @@ void TDlgTask::SaveToTask()
 
 void TDlgTask::BtnOkClick()
 {
-    if (FTask != nullptr)
+    if (m_task != nullptr)
         SaveToTask();
     accept();
 }
@@ -250,7 +250,7 @@ void TDlgTask::BtnCmdClick()
     const QFileInfo info(fileName);
     ui->EdtCmd->setText(info.absoluteFilePath());
     ui->EdtWorkDir->setText(info.absolutePath());
-    FTaskName = info.fileName();
+    m_taskName = info.fileName();
 }
 
 void TDlgTask::CbxExecChange(int index)
@@ -338,7 +338,7 @@ void TDlgTask::ShowLogoffPanel()
 
 void TDlgTask::RadMonthlyClick()
 {
-    if (FTaskSetting)
+    if (m_taskSetting)
         return;
     if (ui->RadMonthly1->isChecked())
         SelectMonthlyDay();

@@ -36,10 +36,10 @@ public:
 
     // Fills the controls from the task; a task without a name is named "Neue Aufgabe".
     void SetTask(TTask *task);
-    TTask *Task() const { return FTask; }
+    TTask *Task() const { return m_task; }
     // The user changed a value since the controls were filled.
-    bool Modified() const { return FModified; }
-    void SetModified(bool value = true) { FModified = value; }
+    bool Modified() const { return m_modified; }
+    void SetModified(bool value = true) { m_modified = value; }
 
     void BtnCmdClick();
     void BtnOkClick();
@@ -70,8 +70,8 @@ private:
 
     Services m_services;
     std::unique_ptr<Ui::TDlgTask> ui;
-    TTask *FTask = nullptr;
-    QString FTaskName;
-    bool FTaskSetting = false;
-    bool FModified = false;
+    TTask *m_task = nullptr;
+    QString m_taskName;
+    bool m_taskSetting = false;
+    bool m_modified = false;
 };

@@ -32,7 +32,7 @@ TFrmInfo::TFrmInfo(const Services &services, QWidget *parent)
     ui->LblVersion->setText(QStringLiteral("Version %1").arg(GetVersionInfoValue(QStringLiteral("ProductVersion"))));
     ui->LblHomepage->setText(SystemHelpers::makerHomepage());
     ui->LblEMail->setText(MakerEMail);
-    const QString folder = AppendBackslash(m_services.programFolder);
+    const QString folder = withTrailingSlash(m_services.programFolder);
     ui->LblPathInst->setToolTip(folder);
     ui->LblPathInst->setText(QFontMetrics(ui->LblPathInst->font()).elidedText(folder, Qt::ElideMiddle, PathLinkWidth));
     ui->LblTechnicalVersions->setText(QStringLiteral(SCHEDULER_COMPILER_TEXT) + QStringLiteral(", Qt ")
