@@ -17,7 +17,9 @@ namespace {
 
 constexpr int CreateAttempts = 100;
 // Copies read back at once (each reader on a thread of its own, with a 1 MiB buffer).
-constexpr int ReadBackThreads = 4;
+// Reads that bypass the cache wait for the disk one by one, so many small
+// copies go faster with more reads in flight: 16 beat 4 and 8 when measured.
+constexpr int ReadBackThreads = 16;
 
 bool isFuse(int folderFd)
 {
