@@ -6,22 +6,8 @@
 # Usage: bench/verify_bench.sh [build folder]   (needs the target Sarvento built)
 set -euo pipefail
 
-BUILD=${1:-build}
-BIN=$BUILD/src/backup/ui/Sarvento
-[ -x "$BIN" ] || BIN=$(find "$BUILD" -type f -name Sarvento -perm -u+x | head -1)
-[ -x "$BIN" ] || { echo "Sarvento not found in $BUILD (ninja -C $BUILD Sarvento)" >&2; exit 2; }
-SMALL=${SMALL_FILES:-20000}
-ROUNDS=${ROUNDS:-3}
-WORK=$(mktemp -d /tmp/verify-bench.XXXXXX)
-trap 'rm -rf "$WORK"' EXIT
-SRC=$WORK/src
-export XDG_CONFIG_HOME=$WORK/config
-mkdir -p "$XDG_CONFIG_HOME"
-unset DISPLAY WAYLAND_DISPLAY
-
-echo "Generating $SMALL small files and 5 x 50 MiB in $SRC ..."
-python3 "$(dirname "$0")/make_tree.py" "$SRC" "$SMALL"
-sync
+BENCH_NAME=verify-bench
+. "$(dirname "$0")/sarvento_bench_setup.sh"
 find "$SRC" -type f -print0 | xargs -0 cat > /dev/null   # warm cache for both
 
 # A profile that copies the tree into $1, no report file; $2 are extra option lines.
