@@ -1,6 +1,7 @@
 // A full destination disk and failing system calls (EIO, ENOSPC, EDQUOT) during copies, the sync, the report
 // and every save: the old file stays, the error is said, the exit code says failure. And the order of data,
 // sync and copy times that decides what a power loss leaves.
+#include "PatternBytes.h"
 #include "SarventoUnderTest.h"
 #include "SystemError.h"
 
@@ -15,19 +16,11 @@ namespace {
 const QDateTime SourceTime(QDate(2024, 5, 17), QTime(8, 5));
 const QDateTime OldCopyTime(QDate(2024, 5, 10), QTime(8, 5));
 
-QByteArray pattern(int size)
-{
-    QByteArray bytes(size, '\0');
-    for (int i = 0; i < size; ++i)
-        bytes[i] = char((i * 31) >> 3);
-    return bytes;
-}
-
 // Source files and older copies of them all: every name starts with an old copy.
 struct ErrorFixture
 {
     SarventoUnderTest sarvento;
-    QList<std::pair<QString, QByteArray>> files{{u"eins"_qs, "1"}, {u"gross"_qs, pattern(3 * 1024 * 1024)},
+    QList<std::pair<QString, QByteArray>> files{{u"eins"_qs, "1"}, {u"gross"_qs, patternBytes(3 * 1024 * 1024)},
                                                 {u"unter/klein"_qs, QByteArray(1000, 'k')}};
     QByteArray profile;
 

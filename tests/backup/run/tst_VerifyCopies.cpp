@@ -1,6 +1,7 @@
 // The copy check of the real program: each new or updated copy is read back after its sync and compared with
 // the data copied. A copy read back garbled or not at all keeps the old copy, is an error line naming the file,
 // and the run ends with 4; with the check off nothing is read back.
+#include "PatternBytes.h"
 #include "SarventoUnderTest.h"
 #include "SystemError.h"
 
@@ -14,14 +15,6 @@ namespace {
 const QDateTime SourceTime(QDate(2024, 5, 17), QTime(8, 5));
 const QDateTime OldCopyTime(QDate(2024, 5, 10), QTime(8, 5));
 
-QByteArray pattern(int size)
-{
-    QByteArray bytes(size, '\0');
-    for (int i = 0; i < size; ++i)
-        bytes[i] = char((i * 31) >> 3);
-    return bytes;
-}
-
 // Each file in a folder of its own, so that a fault can be armed for one
 // copy: a small one (written by the data worker), a large one (written by
 // the run itself), one without an old copy, and one beside them.
@@ -29,7 +22,7 @@ struct CheckFixture
 {
     SarventoUnderTest sarvento;
     const QList<std::pair<QString, QByteArray>> files{{u"klein/datei"_qs, QByteArray(1000, 'k')},
-                                                      {u"gross/datei"_qs, pattern(3 * 1024 * 1024)},
+                                                      {u"gross/datei"_qs, patternBytes(3 * 1024 * 1024)},
                                                       {u"neu/datei"_qs, "neu"},
                                                       {u"andere"_qs, "andere"}};
 
