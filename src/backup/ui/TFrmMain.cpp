@@ -4,41 +4,33 @@
 #include "DirListPage.h"
 #include "EntryCheckCommand.h"
 #include "EntryClipboardCommands.h"
-#include "EntryListView.h"
 #include "ProfileOptionsPage.h"
 #include "FileExplorerList.h"
+#include "MainWindowLayout.h"
+#include "MainWindowRun.h"
 #include "NoProgramMessage.h"
-#include "ProgressModel.h"
 #include "ReportPage.h"
 #include "RibbonBar.h"
 #include "TFrmInfo.h"
-#include "TFrmPreview.h"
 #include "TFrmProgress.h"
-#include "TtbxUpdateCheck.h"
 
 #include "AppError.h"
 #include "BackupRun.h"
 #include "Clock.h"
 #include "HelpContext.h"
-#include "InstalledData.h"
 #include "CommandLine.h"
 #include "FileDialogService.h"
-#include "FormPlacementWidgets.h"
 #include "MessageService.h"
 #include "ErrorMessage.h"
-#include "PreviewScan.h"
 #include "ProfileLoadMessage.h"
 #include "ProgramSettingsFile.h"
 #include "ReportCommands.h"
 #include "SystemHelpers.h"
-#include "TtbxIniFile.h"
 #include "tbxGlobals.h"
 
-#include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
 #include <QFileInfo>
-#include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
 #include <QSessionManager>
@@ -46,13 +38,11 @@
 #include <QStyle>
 #include <QToolButton>
 #include <QUrl>
-#include <QWindow>
 
-#include <algorithm>
+#include <utility>
 
 namespace {
 
-constexpr double UpdateCheckIntervalDays = 7.0;
 constexpr int RecentEntryWidth = 300;
 
 // The text after "/P:" of the last profile argument, as the user typed it.
@@ -71,12 +61,18 @@ QString profileArgument(const QStringList &arguments)
 
 TFrmMain::TFrmMain(const Services &services, QWidget *parent)
     : QMainWindow(parent), m_services(services), ui(new Ui::TFrmMain),
-      FApplicationName(GetVersionInfoValue(QStringLiteral("ProductName")))
+      m_applicationName(GetVersionInfoValue(QStringLiteral("ProductName"))),
+      m_help({services.messages, services.openExternal, services.settingsFileName, services.programFolder,
+              m_applicationName})
 {
     ui->setupUi(this);
     m_document = makeDocument();
+    m_run = new MainWindowRun({services.clock, services.run, services.settingsFileName}, *this, *m_document);
     setupActions();
     setupRibbon();
+    m_layout = std::make_unique<MainWindowLayout>(
+        MainWindowLayout::Panes{*this, *m_ribbon, *ui->NavBar, *ui->TabDirList, *ui->TabOptions, *ui->TabProtokoll},
+        services.settingsFileName);
     setupEntryPage();
     m_statusText = new QLabel(this);
     m_statusText->setObjectName(QStringLiteral("StatusText"));
@@ -149,9 +145,7 @@ void TFrmMain::setupActions()
     // own, else the main window's.
     HelpContext::set(this, MainHelpContext);
     HelpContext::set(ui->TabDirList, EntryListHelpContext);
-    m_helpInstalled = !InstalledData::helpPage(QStringLiteral("Sarvento"), MainHelpContext, m_services.programFolder)
-                           .isEmpty();
-    if (!m_helpInstalled)
+    if (!m_help.pagesInstalled())
         m_unavailable = {ui->ActHelpHelp};
     for (QAction *action : std::as_const(m_unavailable))
         action->setEnabled(false);
@@ -170,8 +164,8 @@ void TFrmMain::setupActions()
     connectCommand(ui->ActInfoUeber, [this] { BtnInfoClick(); });
     connectCommand(ui->ActHelpHelp, [this] { showHelp(HelpContext::current(this)); });
     connectCommand(ui->ActHelpHomepage, [this] { m_services.openExternal(SystemHelpers::makerHomepage()); });
-    connectCommand(ui->ActHelpPdf, [this] { ActHelpPdfExecute(); });
-    connectCommand(ui->ActHelpCheckNewVersion, [this] { ActHelpCheckNewVersionExecute(true); });
+    connectCommand(ui->ActHelpPdf, [this] { m_help.openManual(); });
+    connectCommand(ui->ActHelpCheckNewVersion, [this] { m_help.checkForNewVersion(true); });
     connectCommand(ui->ActSelectDestinationFolder, [this] { ActSelectDestinationFolderExecute(); });
     connectCommand(ui->ActOpenProtFolder, [this] { ActOpenProtFolderExecute(); });
     connectCommand(ui->ActSaveBericht, [this] { ActSaveBerichtExecute(); });
@@ -228,23 +222,7 @@ void TFrmMain::setupEntryPage()
     connect(page, &DirListPage::stateChanged, this, &TFrmMain::UpdateActions);
     connect(page, &DirListPage::modified, this, [this] { m_document->markModified(); });
     connectEntryCommands();
-    // The default widths, but never narrower than a column's caption.
-    EntryListView *list = page->listView();
-    QHeaderView *header = list->header();
-    for (int column = 0; column < ProgramSettingsFile::ColumnCount; ++column) {
-        int &width = m_layout.columnWidths[size_t(column)];
-        const QString caption = list->headerItem()->text(column);
-        width = qMax(width, header->fontMetrics().horizontalAdvance(caption) + 24);
-        list->setColumnWidth(column, width);
-    }
-    page->setLeftWidth(m_layout.leftPaneWidth);
-    // The navigation links are shown in full.
-    int linkWidth = 0;
-    for (int row = 0; row < ui->NavBar->count(); ++row)
-        linkWidth = qMax(linkWidth, ui->NavBar->fontMetrics().horizontalAdvance(ui->NavBar->item(row)->text()));
-    m_layout.navBarWidth = qMax(m_layout.navBarWidth, linkWidth + ui->NavBar->iconSize().width() + 28);
-    ui->NavBar->setFixedWidth(m_layout.navBarWidth);
-    ui->NavBar->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_layout->fitDefaults();
 }
 
 void TFrmMain::connectEntryCommands()
@@ -318,8 +296,7 @@ void TFrmMain::ActAddFoldersToIgnoreExecute()
 void TFrmMain::connectRun()
 {
     BackupRun &run = m_services.run;
-    connect(&run, &BackupRun::progressStarted, this, &TFrmMain::onProgressStarted);
-    connect(&run, &BackupRun::progressFinished, this, &TFrmMain::onProgressFinished);
+    connect(m_run, &MainWindowRun::ran, this, &TFrmMain::showRunOutcome);
     connect(&run, &BackupRun::mainWindowEnabled, this, &QWidget::setEnabled);
     connect(&run, &BackupRun::destinationChosen, ui->TabOptions, &ProfileOptionsPage::setDestination);
     connect(&run, &BackupRun::reportPageRequested, this, [this] { setPage(PageProtokoll); });
@@ -344,14 +321,14 @@ void TFrmMain::guarded(const std::function<void()> &command)
 
 void TFrmMain::startWith(const QStringList &arguments)
 {
-    setWindowTitle(FApplicationName);
+    setWindowTitle(m_applicationName);
     TFrmInfo::Services infoServices{m_services.messages, m_services.dialogs, m_services.sound,
                                     m_services.openExternal, m_services.settingsFileName,
                                     m_services.programFolder, {}};
-    if (m_helpInstalled)
+    if (m_help.pagesInstalled())
         infoServices.showHelp = [this](int helpContext) { showHelp(helpContext); };
     m_frmInfo = std::make_unique<TFrmInfo>(infoServices, this);
-    ui->ActHelpPdf->setVisible(!InstalledData::manualFile(FApplicationName, m_services.programFolder).isEmpty());
+    ui->ActHelpPdf->setVisible(m_help.manualInstalled());
     ReadSettings();
     ReadOptions();
     ApplyAppearance();
@@ -362,15 +339,15 @@ void TFrmMain::startWith(const QStringList &arguments)
     const ProgramSettingsFile settingsFile(m_services.settingsFileName);
     const CommandLineOptions commandLine =
         CommandLine(settingsFile.dataFolder(), m_services.programFolder).parse(arguments);
-    FAutoStart = commandLine.autoStart;
-    FAutoClose = commandLine.autoClose;
+    m_autoStart = commandLine.autoStart;
+    m_autoClose = commandLine.autoClose;
     const bool namedOnCommandLine = !commandLine.profName.isEmpty();
     if (namedOnCommandLine)
         m_document->setPath(commandLine.profName);
 
     const QString profName = m_document->path();
     if (!profName.isEmpty() && !QFileInfo(profName).isFile()) {
-        if (!FAutoClose) {
+        if (!m_autoClose) {
             // The window opens with the empty profile; the name stays, as typed.
             ApplicationEvents1Exception(QStringLiteral("Die Profildatei \"%1\" wurde nicht gefunden.")
                                             .arg(namedOnCommandLine ? profileArgument(arguments) : profName));
@@ -382,9 +359,9 @@ void TFrmMain::startWith(const QStringList &arguments)
     if (!m_document->path().isEmpty())
         showOutcome(m_document->load(profName));
     UpdateActions();
-    if (FAutoStart) {
+    if (m_autoStart) {
         m_services.run.setHideProgressDialog(commandLine.hideProgressDialog);
-        m_services.run.setAutoClose(FAutoClose);
+        m_services.run.setAutoClose(m_autoClose);
         BtnBackupClick();
     }
     m_services.run.setHideProgressDialog(false);
@@ -392,15 +369,12 @@ void TFrmMain::startWith(const QStringList &arguments)
 
 bool TFrmMain::prepareFirstShow()
 {
-    ReadLayout();
-    if (FAutoStart && FAutoClose)
+    m_layout->read();
+    if (m_autoStart && m_autoClose)
         return false;
-    const DateTime now = m_services.clock.now();
-    if (!FAutoStart && m_frmInfo->options().autoCheckUpdates
-        && now.value() - FDatLastUpdateCheck.value() > UpdateCheckIntervalDays) {
-        FDatLastUpdateCheck = now;
+    if (!m_autoStart && m_frmInfo->options().autoCheckUpdates && m_help.takeDueUpdateCheck(m_services.clock.now())) {
         // Posted, so the window is on the screen before the check runs.
-        QMetaObject::invokeMethod(this, [this] { ActHelpCheckNewVersionExecute(false); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, [this] { m_help.checkForNewVersion(false); }, Qt::QueuedConnection);
     }
     return true;
 }
@@ -416,13 +390,13 @@ void TFrmMain::closeEvent(QCloseEvent *event)
         event->ignore();
         return;
     }
-    if (m_document->isModified() && !FAutoClose && !m_sessionEnding && !ConfirmSaveChangesOnClose()) {
+    if (m_document->isModified() && !m_autoClose && !m_sessionEnding && !ConfirmSaveChangesOnClose()) {
         event->ignore();
         return;
     }
     try {
         WriteSettings();
-        WriteLayout();
+        m_layout->write();
     } catch (const AppError &error) {
         ApplicationEvents1Exception(error.message());
     }
@@ -433,8 +407,8 @@ void TFrmMain::changeEvent(QEvent *event)
 {
     QMainWindow::changeEvent(event);
     // The progress window stays in front of the window it belongs to.
-    if (event->type() == QEvent::ActivationChange && isActiveWindow() && m_progress && m_progress->isVisible())
-        m_progress->raise();
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        m_run->raiseProgressWindow();
 }
 
 bool TFrmMain::mayEndSession() const
@@ -487,7 +461,7 @@ std::unique_ptr<ProfileDocument> TFrmMain::makeDocument()
     hooks.recentChanged = [this] { rebuildRecentMenu(); };
     hooks.textsChanged = [this] { setWindowTexts(m_document->caption(), m_document->statusText()); };
     return std::make_unique<ProfileDocument>(m_services.clock, m_services.messages, m_services.dialogs,
-                                             FApplicationName, std::move(hooks));
+                                             m_applicationName, std::move(hooks));
 }
 
 void TFrmMain::bindDocument()
@@ -660,30 +634,14 @@ void TFrmMain::ActCopyBerichtExecute()
         .ActCopyBerichtExecute();
 }
 
-void TFrmMain::ActHelpPdfExecute()
-{
-    m_services.openExternal(InstalledData::manualFile(FApplicationName, m_services.programFolder));
-}
-
 void TFrmMain::showHelp(int helpContext)
 {
-    const QString page = InstalledData::helpPage(QStringLiteral("Sarvento"), helpContext, m_services.programFolder);
-    if (!page.isEmpty())
-        m_services.openExternal(page);
+    m_help.showPage(helpContext);
 }
 
 QUrl TFrmMain::updateUrl() const
 {
-    const TtbxIniFile ini(m_services.settingsFileName);
-    return QUrl(ini.ReadString(QStringLiteral("Options"), QStringLiteral("UpdateUrl"),
-                               SystemHelpers::makerHomepage() + QStringLiteral("/pad/kvx.xml")));
-}
-
-void TFrmMain::ActHelpCheckNewVersionExecute(bool showMessages)
-{
-    TtbxUpdateCheck::Services services{m_services.messages, m_services.openExternal,
-                                       GetVersionInfoValue(QStringLiteral("ProductVersion"))};
-    TtbxUpdateCheck::Check(updateUrl(), showMessages, services);
+    return m_help.updateUrl();
 }
 
 void TFrmMain::BtnInfoClick()
@@ -700,67 +658,30 @@ void TFrmMain::BtnInfoClick()
 
 void TFrmMain::BtnBackupClick()
 {
-    BackupRun &run = m_services.run;
-    if (run.backupInProgress())
-        return;
-    BackupProfile profile = m_document->profile();
-    run.setSoundFile(m_frmInfo->options().soundFinish);
-    try {
-        run.runBackup(profile, m_document->path());
-    } catch (...) {
-        afterRun(profile);
-        throw;
-    }
-    afterRun(profile);
+    m_run->run(m_frmInfo->options().soundFinish);
 }
 
 // The preview of the profile as the window shows it; "Sicherung starten" runs it.
 void TFrmMain::ActPreviewExecute()
 {
-    if (m_services.run.backupInProgress())
-        return;
-    const BackupProfile profile = m_document->profile();
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const BackupPreview preview = PreviewScan::make(
-        profile, {m_services.clock, m_services.run.drive(),
-                  ProgramSettingsFile(m_services.settingsFileName).dataFolder(), m_document->path()});
-    QApplication::restoreOverrideCursor();
-    TFrmPreview window(preview, this);
-    HelpContext::set(&window, MainHelpContext); // the preview is described with the main window
-    if (m_helpInstalled)
-        HelpContext::bindKey(&window, [this](int helpContext) { showHelp(helpContext); });
-    if (window.exec() == QDialog::Accepted)
+    const bool start = m_run->preview([this](QDialog &window) {
+        HelpContext::set(&window, MainHelpContext); // the preview is described with the main window
+        if (m_help.pagesInstalled())
+            HelpContext::bindKey(&window, [this](int helpContext) { showHelp(helpContext); });
+    });
+    if (start)
         BtnBackupClick();
 }
 
-void TFrmMain::afterRun(const BackupProfile &profile)
+void TFrmMain::showRunOutcome()
 {
-    // A run changes only the statistics, which are not a change of the profile.
-    m_document->adjust([&profile](BackupProfile &p) {
-        p.lastRunText = profile.lastRunText;
-        p.runCount = profile.runCount;
-    });
     ui->TabOptions->showStatistics(m_document->profile());
     ui->TabProtokoll->showReport(m_services.run.report());
 }
 
-void TFrmMain::onProgressStarted(ProgressModel *model, bool visible)
+TFrmProgress *TFrmMain::progressWindow() const
 {
-    m_progress = std::make_unique<TFrmProgress>(*model, m_services.settingsFileName, this);
-    // A window of its own, so that it stays usable while this one is disabled.
-    m_progress->winId();
-    if (windowHandle() != nullptr)
-        m_progress->windowHandle()->setTransientParent(windowHandle());
-    if (visible) {
-        m_progress->show();
-        m_progress->raise();
-        m_progress->activateWindow();
-    }
-}
-
-void TFrmMain::onProgressFinished()
-{
-    m_progress.reset();
+    return m_run->progressWindow();
 }
 
 // ---- settings file ---------------------------------------------------------
@@ -773,7 +694,7 @@ void TFrmMain::ReadSettings()
     m_document->setWorkDir(settings.workDir);
     setPage(qBound(0, settings.pageIndex, PageProtokoll));
     m_document->setPath(settings.profileName);
-    FDatLastUpdateCheck = settings.lastUpdateCheck;
+    m_help.setLastUpdateCheck(settings.lastUpdateCheck);
 }
 
 void TFrmMain::WriteSettings()
@@ -783,7 +704,7 @@ void TFrmMain::WriteSettings()
     settings.workDir = m_document->workDir();
     settings.pageIndex = page();
     settings.profileName = m_document->path();
-    settings.lastUpdateCheck = FDatLastUpdateCheck;
+    settings.lastUpdateCheck = m_help.lastUpdateCheck();
     ProgramSettingsFile(m_services.settingsFileName).writeSettings(settings);
 }
 
@@ -802,43 +723,4 @@ void TFrmMain::ApplyAppearance()
     const ProgramSettingsFile::Options options = m_frmInfo->options();
     m_ribbon->setTouchMode(options.touchMode == 1);
     m_ribbon->setTabletMode(options.ribbonMode == 1);
-}
-
-void TFrmMain::ReadLayout()
-{
-    const ProgramSettingsFile settingsFile(m_services.settingsFileName);
-    ProgramSettingsFile::Layout current = m_layout;
-    current.showTabGroups = m_ribbon->showTabGroups();
-    current.filesOkHeight = ui->TabProtokoll->filesOkHeight();
-    current.optionsLeftWidth = ui->TabOptions->leftWidth();
-    current.leftPaneWidth = ui->TabDirList->leftWidth();
-    for (int column = 0; column < ProgramSettingsFile::ColumnCount; ++column)
-        current.columnWidths[size_t(column)] = ui->TabDirList->columnWidth(column);
-    m_layout = settingsFile.readLayout(current);
-
-    m_ribbon->setShowTabGroups(m_layout.showTabGroups);
-    const TtbxIniFile ini(m_services.settingsFileName);
-    RestoreFormPlacement(this, ini);
-    ui->NavBar->setFixedWidth(qMax(60, m_layout.navBarWidth));
-    ui->TabProtokoll->setFilesOkHeight(m_layout.filesOkHeight);
-    ui->TabOptions->setLeftWidth(m_layout.optionsLeftWidth);
-    ui->TabDirList->setLeftWidth(m_layout.leftPaneWidth);
-    for (int column = 0; column < ProgramSettingsFile::ColumnCount; ++column)
-        ui->TabDirList->setColumnWidth(column, m_layout.columnWidths[size_t(column)]);
-    ui->TabDirList->setSort(m_layout.sortColumnIndex, TSortDirection(m_layout.sortDirection));
-}
-
-void TFrmMain::WriteLayout()
-{
-    m_layout.showTabGroups = m_ribbon->showTabGroups();
-    m_layout.navBarWidth = ui->NavBar->width();
-    m_layout.filesOkHeight = ui->TabProtokoll->filesOkHeight();
-    m_layout.optionsLeftWidth = ui->TabOptions->leftWidth();
-    m_layout.leftPaneWidth = ui->TabDirList->leftWidth();
-    for (int column = 0; column < ProgramSettingsFile::ColumnCount; ++column)
-        m_layout.columnWidths[size_t(column)] = ui->TabDirList->columnWidth(column);
-    m_layout.sortColumnIndex = ui->TabDirList->sortColumn();
-    m_layout.sortDirection = ui->TabDirList->sortDirection();
-    const FormPlacement placement = currentFormPlacement(this);
-    ProgramSettingsFile(m_services.settingsFileName).writeLayout(m_layout, &placement);
 }

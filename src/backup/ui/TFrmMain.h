@@ -2,7 +2,7 @@
 #pragma once
 
 #include "BackupProfile.h"
-#include "DateTime.h"
+#include "MainHelp.h"
 #include "ProfileDocument.h"
 #include "ProgramSettingsFile.h"
 #include "UnattendedCallCommands.h"
@@ -17,8 +17,9 @@ class BackupRun;
 class ClipboardService;
 class Clock;
 class FileDialogService;
+class MainWindowLayout;
+class MainWindowRun;
 class MessageService;
-class ProgressModel;
 class QLabel;
 class QMenu;
 class QSessionManager;
@@ -59,7 +60,7 @@ public:
     static constexpr int PageOptions = 1;
     static constexpr int PageProtokoll = 2;
     // Help contexts: the main window, and its entry page (list and explorer).
-    static constexpr int MainHelpContext = 3;
+    static constexpr int MainHelpContext = MainHelp::MainContext;
     static constexpr int EntryListHelpContext = 5;
 
     explicit TFrmMain(const Services &services, QWidget *parent = nullptr);
@@ -107,7 +108,7 @@ public:
     // The document's profile, which the controls show and edit.
     const BackupProfile &profile() const { return m_document->profile(); }
     TFrmInfo *infoDialog() const { return m_frmInfo.get(); }
-    TFrmProgress *progressWindow() const { return m_progress.get(); }
+    TFrmProgress *progressWindow() const;
     QMenu *recentMenu() const { return m_mnuMRU; }
     RibbonBar *ribbon() const { return m_ribbon; }
     DirListPage *entryPage() const;
@@ -151,41 +152,35 @@ private:
     void WriteSettings();
     void ReadOptions();
     void WriteOptions();
-    void ReadLayout();
-    void WriteLayout();
     void ApplyAppearance();
 
-    void onProgressStarted(ProgressModel *model, bool visible);
-    void onProgressFinished();
-    void afterRun(const BackupProfile &profile);
+    // The run's statistics and report, once it is over.
+    void showRunOutcome();
 
     void ActSelectDestinationFolderExecute();
     void ActOpenProtFolderExecute();
     void ActSaveBerichtExecute();
     void ActCopyBerichtExecute();
-    void ActHelpCheckNewVersionExecute(bool showMessages);
-    void ActHelpPdfExecute();
     void showHelp(int helpContext);
 
     void enableAction(QAction *action, bool enabled);
 
     Services m_services;
     std::unique_ptr<Ui::TFrmMain> ui;
+    QString m_applicationName;
+    MainHelp m_help;
     RibbonBar *m_ribbon = nullptr;
     QMenu *m_mnuMRU = nullptr;
     QLabel *m_statusText = nullptr;
     std::unique_ptr<TFrmInfo> m_frmInfo;
-    std::unique_ptr<TFrmProgress> m_progress;
-    // Commands whose Parts are not built yet: shown, but never enabled.
+    // Commands that cannot work here (help pages not installed): shown, but never enabled.
     QList<QAction *> m_unavailable;
-    bool m_helpInstalled = false;
 
-    QString FApplicationName;
     std::unique_ptr<ProfileDocument> m_document;
-    bool FAutoStart = false;
-    bool FAutoClose = false;
-    DateTime FDatLastUpdateCheck;
-    ProgramSettingsFile::Layout m_layout;
+    std::unique_ptr<MainWindowLayout> m_layout;
+    MainWindowRun *m_run = nullptr;
+    bool m_autoStart = false;
+    bool m_autoClose = false;
     bool m_sessionEnding = false;
     QString m_lastIgnoreFolder;  // where the folder browser of the folder exclusion list was left
 };

@@ -8,6 +8,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <memory>
+#include <sys/syscall.h>
 
 namespace {
 
@@ -121,14 +122,29 @@ private:
 struct Slowdown
 {
     QString syscall;
+    long number = -1; // the call's number on this machine, as /proc shows it
     int microseconds = 0;
 };
 
-const Slowdown SlowCopies{u"copy_file_range"_qs, 300000};
+const Slowdown SlowCopies{u"copy_file_range"_qs, SYS_copy_file_range, 300000};
+
+// Whether a thread of process `pid` waits at the entry of system call `number`
+// (where strace holds it for its slowdown).
+bool waitsInSyscall(qint64 pid, long number)
+{
+    const QDir tasks(u"/proc/%1/task"_qs.arg(pid));
+    for (const QString &thread : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile syscall(tasks.filePath(thread + u"/syscall"_qs));
+        if (syscall.open(QIODevice::ReadOnly) && syscall.readAll().split(' ').value(0).toLong() == number)
+            return true;
+    }
+    return false;
+}
 
 // The program under strace, with the slowdown of one system call.
-struct SlowRun
+class SlowRun final
 {
+public:
     SarventoUnderTest sarvento;
     QProcess process;
 
@@ -150,6 +166,7 @@ struct SlowRun
 
     void start(const Slowdown &slowdown, const QStringList &extraArguments = {})
     {
+        m_slowdown = slowdown;
         QProcessEnvironment env = sarvento.environment();
         env.insert(u"DISPLAY"_qs, qEnvironmentVariable("DISPLAY"));
         env.insert(u"XAUTHORITY"_qs, qEnvironmentVariable("XAUTHORITY"));
@@ -168,16 +185,44 @@ struct SlowRun
             return;
         // A killed strace lets its tracee go on: the program is ended first,
         // so that no window of it stays for the next test.
-        QFile children(u"/proc/%1/task/%1/children"_qs.arg(process.processId()));
-        if (children.open(QIODevice::ReadOnly)) {
-            for (const QByteArray &pid : children.readAll().split(' ')) {
-                if (pid.toInt() > 0)
-                    ::kill(pid_t(pid.toInt()), SIGKILL);
-            }
-        }
+        for (const qint64 pid : programProcesses())
+            ::kill(pid_t(pid), SIGKILL);
         process.kill();
         process.waitForFinished(10000);
     }
+
+    // Waits until the program is held in its slowed system call, so that
+    // what the test does next happens in that phase however fast or slow
+    // the machine reached it.
+    bool waitUntilSlowed(int milliseconds = 30000)
+    {
+        return QTest::qWaitFor(
+            [this] {
+                for (const qint64 pid : programProcesses()) {
+                    if (waitsInSyscall(pid, m_slowdown.number))
+                        return true;
+                }
+                return false;
+            },
+            milliseconds);
+    }
+
+private:
+    // The processes strace started: the program.
+    QList<qint64> programProcesses() const
+    {
+        QList<qint64> pids;
+        QFile children(u"/proc/%1/task/%1/children"_qs.arg(process.processId()));
+        if (children.open(QIODevice::ReadOnly)) {
+            for (const QByteArray &pid : children.readAll().split(' ')) {
+                if (pid.trimmed().toLongLong() > 0)
+                    pids.append(pid.trimmed().toLongLong());
+            }
+        }
+        return pids;
+    }
+
+    Slowdown m_slowdown;
 };
 
 // Files of a folder, hidden ones too, without "." and "..".
@@ -270,30 +315,32 @@ private slots:
                 SarventoUnderTest::writeFile(s.path(u"ziel/alt/datei%1.txt"_qs.arg(i)), "alt", yesterday);
             SarventoUnderTest::writeFile(s.path(u"quelle/neu.txt"_qs), "neu", yesterday);
             s.writeProfile("ChkDeleteDestination=1\n");
-            run.start({u"unlinkat"_qs, 200000});
+            run.start({u"unlinkat"_qs, SYS_unlinkat, 200000});
         } else if (phase == u"select"_qs) {
             // 60 folders, each listing slowed down: the selection lasts 24 seconds.
             for (int i = 0; i < 60; ++i)
                 SarventoUnderTest::writeFile(s.path(u"quelle/ordner%1/datei.txt"_qs.arg(i)), "neu", yesterday);
             s.writeProfile();
-            run.start({u"getdents64"_qs, 200000});
+            run.start({u"getdents64"_qs, SYS_getdents64, 200000});
         } else if (phase == u"sync"_qs) {
             // Three small copies, each sync of the destination lasts 6 seconds.
             for (int i = 0; i < 3; ++i)
                 SarventoUnderTest::writeFile(s.path(u"quelle/datei%1.txt"_qs.arg(i)), "neu", yesterday);
             s.writeProfile();
-            run.start({u"syncfs"_qs, 6000000});
+            run.start({u"syncfs"_qs, SYS_syncfs, 6000000});
         } else {
             // Six chunks of 8 MiB, a second each; the old copy is older.
             SarventoUnderTest::writeFile(s.path(u"quelle/gross.bin"_qs), large, yesterday);
             SarventoUnderTest::writeFile(s.copyPath(u"gross.bin"_qs), "alte Kopie", yesterday.addDays(-1));
             s.writeProfile();
-            run.start({u"copy_file_range"_qs, 1000000});
+            run.start({u"copy_file_range"_qs, SYS_copy_file_range, 1000000});
         }
         XDisplay display;
         xcb_window_t progress = XCB_NONE;
         QVERIFY(QTest::qWaitFor([&] { return (progress = display.window(u"Sicherung wird durchgeführt"_qs)); },
                                 30000));
+        // The window may show before the run reaches the phase: Escape waits for it.
+        QVERIFY(run.waitUntilSlowed());
         xcb_window_t question = XCB_NONE;
         QVERIFY(typeUntil(display, progress, EscapeKey,
                           [&] { return (question = display.window(u"Bestätigen"_qs)) != XCB_NONE; }));

@@ -2,6 +2,8 @@
 #include "TtbxUpdateCheck.h"
 
 #include "RecordingMessageService.h"
+#include "TtbxIniFile.h"
+#include "WindowFixture.h"
 
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -137,6 +139,43 @@ private slots:
         check.run(newer.url(), false);
         QCOMPARE(check.messages.headings(), QStringList{u"Neue Programmversion verfügbar"_qs});
         QVERIFY(check.opened.isEmpty());
+    }
+
+    // The main window asks once a week, once it is shown, and only with the
+    // option on; the time of the check is kept in the settings file.
+    void weeklyCheckOfTheMainWindow_data()
+    {
+        QTest::addColumn<double>("daysSinceLastCheck");
+        QTest::addColumn<bool>("optionOn");
+        QTest::addColumn<bool>("due");
+        QTest::newRow("8 days ago") << 8.0 << true << true;
+        QTest::newRow("6 days ago") << 6.0 << true << false;
+        QTest::newRow("8 days ago, option off") << 8.0 << false << false;
+    }
+    void weeklyCheckOfTheMainWindow()
+    {
+        QFETCH(double, daysSinceLastCheck);
+        QFETCH(bool, optionOn);
+        QFETCH(bool, due);
+        PadServer server(PadServer::ok(pad("0.1")));
+        WindowFixture f;
+        const DateTime lastCheck = f.clock.now().addDays(-daysSinceLastCheck);
+        {
+            TtbxIniFile ini(f.settingsFile);
+            ini.WriteString(u"Options"_qs, u"UpdateUrl"_qs, server.url().toString());
+            ini.WriteBool(u"Options"_qs, u"ChkAutoCheckUpdates"_qs, optionOn);
+            ini.WriteDateTime(u"FrmMain"_qs, u"DatLastUpdateCheck"_qs, lastCheck);
+        }
+        f.start();
+        // The check is posted behind the first showing and waits for its answer.
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        QCOMPARE(server.requests(), due ? 1 : 0);
+        QVERIFY(f.messages.requests().isEmpty());
+        QVERIFY(f.window.close());
+        const DateTime kept = TtbxIniFile(f.settingsFile)
+                                  .ReadDateTime(u"FrmMain"_qs, u"DatLastUpdateCheck"_qs, DateTime());
+        QVERIFY(qAbs(kept.value() - (due ? f.clock.now() : lastCheck).value()) < 1.0 / 86400);
     }
 
     void missingOrBadReleaseMonthMeansJanuary()
