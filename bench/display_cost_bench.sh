@@ -25,11 +25,15 @@ first_copy() {
     awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.3f", b - a }'
 }
 
-# One X server for all shown runs, so its start is not counted.
+# One X server and one session bus for all runs, as on a desktop, so their
+# start is not counted (without a bus each shown run would launch its own).
 DISPLAY_NUMBER=97
 Xvfb ":$DISPLAY_NUMBER" -screen 0 1280x1024x24 -nolisten tcp > /dev/null 2>&1 &
 XVFB=$!
-trap 'kill "$XVFB" 2> /dev/null; rm -rf "$WORK"' EXIT
+BUS=$(dbus-daemon --session --fork --print-address=1 --print-pid=1)
+export DBUS_SESSION_BUS_ADDRESS=$(echo "$BUS" | head -1)
+BUS_PID=$(echo "$BUS" | tail -1)
+trap 'kill "$XVFB" "$BUS_PID" 2> /dev/null; rm -rf "$WORK"' EXIT
 for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$DISPLAY_NUMBER" ] && break; sleep 0.1; done
 
 HIDDEN= SHOWN=

@@ -30,13 +30,23 @@ MessageService &UnattendedDisplay::messages()
 
 void UnattendedDisplay::attach(BackupRun &run)
 {
-    QObject::connect(&run, &BackupRun::progressStarted, &run,
-                     [this](ProgressModel *model, bool visible) { showProgress(model, visible); });
-    QObject::connect(&run, &BackupRun::progressFinished, &run, [this] { m_progress.reset(); });
+    QObject::connect(&run, &BackupRun::progressStarted, &run, [this](ProgressModel *model, bool visible) {
+        m_model = model;
+        // Posted: the window is built and drawn while the run already works
+        // on its own thread, so opening it costs the run no time.
+        QMetaObject::invokeMethod(
+            m_application.get(), [this, model, visible] { showProgress(model, visible); }, Qt::QueuedConnection);
+    });
+    QObject::connect(&run, &BackupRun::progressFinished, &run, [this] {
+        m_model = nullptr;
+        m_progress.reset();
+    });
 }
 
 void UnattendedDisplay::showProgress(ProgressModel *model, bool visible)
 {
+    if (model != m_model)
+        return; // that run is over already
     m_progress = std::make_unique<TFrmProgress>(*model, m_settingsFileName);
     if (!visible)
         return;

@@ -31,5 +31,6 @@ private:
     std::unique_ptr<QApplication> m_application;
     std::unique_ptr<QtMessageService> m_messages;
     std::unique_ptr<TFrmProgress> m_progress;
+    ProgressModel *m_model = nullptr; // of the run under way
     QString m_settingsFileName;
 };
