@@ -71,13 +71,24 @@ void FileCopier::setReadingBack(bool on)
 void FileCopier::setSourceFolder(const QByteArray &root, QByteArrayView relative)
 {
     m_sourceFd = -1;
+    m_sourceError = 0;
     m_batchSourceFolder = -1;
-    m_sourceError = m_sourceChain.setRoot(root);
+    m_sourceRoot = root;
+    m_sourceRelative = relative.toByteArray();
+    m_sourceOpened = false;
+}
+
+// The source folder is opened when a file of it is first looked at, copied
+// or a target folder is made after it: a folder whose copies are all known
+// to be current costs no open.
+void FileCopier::openSource()
+{
+    if (m_sourceOpened)
+        return;
+    m_sourceOpened = true;
+    m_sourceError = m_sourceChain.setRoot(m_sourceRoot);
     if (m_sourceError == 0)
-        m_sourceFd = m_sourceChain.enter(relative, m_sourceError);
-    struct stat status;
-    if (m_sourceFd >= 0 && fstat(m_sourceFd, &status) == 0)
-        m_sourceDevice = status.st_dev;
+        m_sourceFd = m_sourceChain.enter(m_sourceRelative, m_sourceError);
 }
 
 void FileCopier::closeTarget()
@@ -154,6 +165,7 @@ int FileCopier::createFolder(int parentFd, const QByteArray &name, size_t depth,
     }
     const FolderStaging::NewFolder folder{parentFd, name, depth, count, m_created[depth + 1 - m_createdFrom],
                                           m_created[depth - m_createdFrom]};
+    openSource(); // the new folder takes the bits of its source folder
     return m_staging.create(folder, m_sourceError == 0);
 }
 
@@ -167,6 +179,7 @@ void FileCopier::setTargetFolder(std::uint32_t node, bool pending)
     m_targetMode = S_IRWXU;
     m_batchTargetFolder = -1;
     m_targetTraits = nullptr;
+    m_targetStatusKnown = false;
     m_targetCleaned = m_leftovers.isClean(node);
     m_staging.allowPending(pending);
     // The destination folder itself is the user's choice: created with its parents when missing.
@@ -184,8 +197,9 @@ void FileCopier::setTargetFolder(std::uint32_t node, bool pending)
         return;
     if (m_staging.isPending())
         m_targetCleaned = true; // its files go in under their own names
-    struct stat status;
-    if (fstat(m_targetFd, &status) == 0) {
+    struct stat &status = m_targetStatus;
+    m_targetStatusKnown = fstat(m_targetFd, &status) == 0;
+    if (m_targetStatusKnown) {
         m_targetDevice = status.st_dev;
         m_targetMode = status.st_mode;
         // Nothing in a folder can be looked at without the right to search it.
@@ -334,15 +348,17 @@ void FileCopier::enterTargetAgain()
         setTargetFolder(m_targetNode);
 }
 
-int FileCopier::statSource(const char *name, struct stat &status) const
+int FileCopier::statSource(const char *name, struct stat &status)
 {
+    openSource();
     if (m_sourceError != 0)
         return m_sourceError;
     return fstatat(m_sourceFd, name, &status, AT_SYMLINK_NOFOLLOW) == 0 ? 0 : errno;
 }
 
-int FileCopier::statSourceFollowing(const char *name, struct stat &status) const
+int FileCopier::statSourceFollowing(const char *name, struct stat &status)
 {
+    openSource();
     if (m_sourceError != 0)
         return m_sourceError;
     return fstatat(m_sourceFd, name, &status, 0) == 0 ? 0 : errno;
@@ -378,6 +394,7 @@ void FileCopier::noteWritten()
 int FileCopier::copy(const char *sourceName, const char *targetName, bool targetExists, struct stat &copied)
 {
     m_failedAtTarget = false;
+    openSource();
     if (m_sourceError != 0)
         return m_sourceError;
     m_failedAtTarget = m_targetUnreachable;

@@ -75,7 +75,8 @@ public:
     // code, and the old copy stays. Before the first copy.
     void setReadingBack(bool on);
 
-    // The folder `relative` below `root` (names separated by "/", empty for the root itself).
+    // The folder `relative` below `root` (names separated by "/", empty for
+    // the root itself); opened when first needed.
     void setSourceFolder(const QByteArray &root, QByteArrayView relative);
     // The target folders are the nodes of `tree` (which outlives their use),
     // node 0 being the folder `root`. A new tree first finishes the folders
@@ -96,11 +97,17 @@ public:
     void finishFolders();
 
     // lstat of `name` in the source folder: 0 or the errno.
-    int statSource(const char *name, struct stat &status) const;
+    int statSource(const char *name, struct stat &status);
     // stat of `name` in the source folder, following a link: 0 or the errno.
-    int statSourceFollowing(const char *name, struct stat &status) const;
+    int statSourceFollowing(const char *name, struct stat &status);
     // lstat of `name` in the target folder; false when nothing is there.
     bool statTarget(const char *name, struct stat &status) const;
+    // The status of the target folder as setTargetFolder() opened it; nullptr
+    // when it could not be opened or is being filled under a temporary name.
+    const struct stat *targetFolderStatus() const
+    {
+        return m_targetFd >= 0 && m_targetStatusKnown && !m_staging.isPending() ? &m_targetStatus : nullptr;
+    }
 
     // Copies the file or symbolic link `sourceName` to `targetName`;
     // `targetExists`: statTarget found a file there. `copied` receives the
@@ -150,6 +157,7 @@ public:
     bool syncWrittenFileSystems(int *errorNumber = nullptr) { return m_written.syncAll(errorNumber); }
 
 private:
+    void openSource();
     int copyRegular(const char *sourceName, const char *targetName, bool targetExists, struct stat &status,
                     bool followLink = false);
     bool refusesFolderNames(QByteArrayView relative);
@@ -190,9 +198,11 @@ private:
     long m_batchSourceFolder = -1; // the source folder held by the batch, -1 while not held
     long m_batchTargetFolder = -1;
 
+    QByteArray m_sourceRoot;     // the source folder as set, opened by openSource()
+    QByteArray m_sourceRelative;
+    bool m_sourceOpened = true;  // no source folder set yet counts as opened
     int m_sourceFd = -1; // held by m_sourceChain
     int m_sourceError = 0;
-    dev_t m_sourceDevice = 0;
 
     const FolderTree *m_targetTree = nullptr;
     QByteArray m_targetRoot;
@@ -205,6 +215,8 @@ private:
     int m_targetError = 0;
     bool m_targetUnreachable = false; // m_targetError came from the file system, not from a refused name
     mode_t m_targetMode = 0;
+    struct stat m_targetStatus {};
+    bool m_targetStatusKnown = false;
     bool m_failedAtTarget = false;
     dev_t m_targetDevice = 0;
     bool m_targetCleaned = false; // leftovers of killed runs removed, or none can be there
