@@ -78,7 +78,7 @@ void DestinationSnapshot::take(const QByteArray &root, const std::vector<Request
                 struct stat status;
                 if (listFiles && dir.statEntry(item, status)) {
                     // A whole tree's listing is held at once: its names share one buffer per folder.
-                    folder.m_files.push_back({std::uint32_t(folder.m_names.size()), status.st_mtim, status.st_size,
+                    folder.m_files.push_back({status.st_mtim, status.st_size, std::uint32_t(folder.m_names.size()),
                                               status.st_mode});
                     folder.m_names.append(item.name.c_str(), item.name.size() + 1);
                 }

@@ -26,9 +26,9 @@ class DestinationSnapshot final
 public:
     struct File
     {
-        std::uint32_t nameAt; // where its name begins in its folder's names
         struct timespec modified;
         off_t size;
+        std::uint32_t nameAt; // where its name begins in its folder's names
         mode_t mode;
         // The status as lstat gives it, as far as it was kept.
         struct stat status() const;
