@@ -71,24 +71,10 @@ void FileCopier::setReadingBack(bool on)
 void FileCopier::setSourceFolder(const QByteArray &root, QByteArrayView relative)
 {
     m_sourceFd = -1;
-    m_sourceError = 0;
     m_batchSourceFolder = -1;
-    m_sourceRoot = root;
-    m_sourceRelative = relative.toByteArray();
-    m_sourceOpened = false;
-}
-
-// The source folder is opened when a file of it is first looked at, copied
-// or a target folder is made after it: a folder whose copies are all known
-// to be current costs no open.
-void FileCopier::openSource()
-{
-    if (m_sourceOpened)
-        return;
-    m_sourceOpened = true;
-    m_sourceError = m_sourceChain.setRoot(m_sourceRoot);
+    m_sourceError = m_sourceChain.setRoot(root);
     if (m_sourceError == 0)
-        m_sourceFd = m_sourceChain.enter(m_sourceRelative, m_sourceError);
+        m_sourceFd = m_sourceChain.enter(relative, m_sourceError);
 }
 
 void FileCopier::closeTarget()
@@ -165,7 +151,6 @@ int FileCopier::createFolder(int parentFd, const QByteArray &name, size_t depth,
     }
     const FolderStaging::NewFolder folder{parentFd, name, depth, count, m_created[depth + 1 - m_createdFrom],
                                           m_created[depth - m_createdFrom]};
-    openSource(); // the new folder takes the bits of its source folder
     return m_staging.create(folder, m_sourceError == 0);
 }
 
@@ -348,17 +333,15 @@ void FileCopier::enterTargetAgain()
         setTargetFolder(m_targetNode);
 }
 
-int FileCopier::statSource(const char *name, struct stat &status)
+int FileCopier::statSource(const char *name, struct stat &status) const
 {
-    openSource();
     if (m_sourceError != 0)
         return m_sourceError;
     return fstatat(m_sourceFd, name, &status, AT_SYMLINK_NOFOLLOW) == 0 ? 0 : errno;
 }
 
-int FileCopier::statSourceFollowing(const char *name, struct stat &status)
+int FileCopier::statSourceFollowing(const char *name, struct stat &status) const
 {
-    openSource();
     if (m_sourceError != 0)
         return m_sourceError;
     return fstatat(m_sourceFd, name, &status, 0) == 0 ? 0 : errno;
@@ -394,7 +377,6 @@ void FileCopier::noteWritten()
 int FileCopier::copy(const char *sourceName, const char *targetName, bool targetExists, struct stat &copied)
 {
     m_failedAtTarget = false;
-    openSource();
     if (m_sourceError != 0)
         return m_sourceError;
     m_failedAtTarget = m_targetUnreachable;

@@ -75,8 +75,7 @@ public:
     // code, and the old copy stays. Before the first copy.
     void setReadingBack(bool on);
 
-    // The folder `relative` below `root` (names separated by "/", empty for
-    // the root itself); opened when first needed.
+    // The folder `relative` below `root` (names separated by "/", empty for the root itself).
     void setSourceFolder(const QByteArray &root, QByteArrayView relative);
     // The target folders are the nodes of `tree` (which outlives their use),
     // node 0 being the folder `root`. A new tree first finishes the folders
@@ -97,9 +96,9 @@ public:
     void finishFolders();
 
     // lstat of `name` in the source folder: 0 or the errno.
-    int statSource(const char *name, struct stat &status);
+    int statSource(const char *name, struct stat &status) const;
     // stat of `name` in the source folder, following a link: 0 or the errno.
-    int statSourceFollowing(const char *name, struct stat &status);
+    int statSourceFollowing(const char *name, struct stat &status) const;
     // lstat of `name` in the target folder; false when nothing is there.
     bool statTarget(const char *name, struct stat &status) const;
     // The status of the target folder as setTargetFolder() opened it; nullptr
@@ -157,7 +156,6 @@ public:
     bool syncWrittenFileSystems(int *errorNumber = nullptr) { return m_written.syncAll(errorNumber); }
 
 private:
-    void openSource();
     int copyRegular(const char *sourceName, const char *targetName, bool targetExists, struct stat &status,
                     bool followLink = false);
     bool refusesFolderNames(QByteArrayView relative);
@@ -198,9 +196,6 @@ private:
     long m_batchSourceFolder = -1; // the source folder held by the batch, -1 while not held
     long m_batchTargetFolder = -1;
 
-    QByteArray m_sourceRoot;     // the source folder as set, opened by openSource()
-    QByteArray m_sourceRelative;
-    bool m_sourceOpened = true;  // no source folder set yet counts as opened
     int m_sourceFd = -1; // held by m_sourceChain
     int m_sourceError = 0;
 
