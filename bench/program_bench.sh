@@ -4,7 +4,8 @@
 # tree of SMALL_FILES small files and 5 x 50 MiB, warm cache. Every command is timed
 # together with the sync that follows it, so the program's own syncfs is no penalty.
 # Cases: first copy (vs cp -a), unchanged re-run (vs the walk), 1 % changed (vs rsync -a),
-# and the peak memory per selected file. Each figure is the best of ROUNDS runs.
+# and the peak memory per selected file of a first copy and of an unchanged re-run.
+# Each time is the best of ROUNDS runs; SMALL_FILES and ROUNDS as in sarvento_bench_setup.sh.
 # Usage: bench/program_bench.sh [build folder]   (needs the target Sarvento built)
 set -euo pipefail
 
@@ -57,13 +58,15 @@ for round in $(seq "$ROUNDS"); do
     R3=$(best "$R3" "$(timed rsync -a "$SRC/" "$WORK/r/")")
 done
 
-# Peak memory of a first copy against a run that selects nothing.
-PEAK=$(/usr/bin/time -v "$BIN" "/P:$(profile "$WORK/m" memory)" /S /X 2>&1 >/dev/null | awk -F': ' '/Maximum resident/ { print $2 }')
+# Peak memory of a first copy and of its unchanged re-run against a run that selects nothing.
+peak() { /usr/bin/time -v "$BIN" "/P:$1" /S /X 2>&1 >/dev/null | awk -F': ' '/Maximum resident/ { print $2 }'; }
+PEAK=$(peak "$(profile "$WORK/m" memory)")
+PEAK2=$(peak "$WORK/memory.kvx")
 mkdir -p "$WORK/leer"
 printf '[Options]\nBackupDir=%s/\n[Info]\nLblLastDate=keine\nLblCount=0\n[Backup]\n0=%s/|*.*||Ja|\n' "$WORK/m2" "$WORK/leer" > "$WORK/empty.kvx"
-BASE=$(/usr/bin/time -v "$BIN" "/P:$WORK/empty.kvx" /S /X 2>&1 >/dev/null | awk -F': ' '/Maximum resident/ { print $2 }')
+BASE=$(peak "$WORK/empty.kvx")
 FILES=$((SMALL + 5))
-PERFILE=$(awk -v p="$PEAK" -v b="$BASE" -v n="$FILES" 'BEGIN { printf "%.0f", (p - b) * 1024 / n }')
+perFile() { awk -v p="$1" -v b="$BASE" -v n="$FILES" 'BEGIN { printf "%.0f", (p - b) * 1024 / n }'; }
 
 echo
 echo "$FILES files, best of $ROUNDS rounds, every command followed by sync"
@@ -72,7 +75,10 @@ printf '%-26s %10s %10s %10s %10s\n' "first copy" "$P1" "$C1" "-" "-"
 printf '%-26s %10s %10s %10s %10s\n' "unchanged re-run" "$P2" "-" "$R2" "$W2"
 printf '%-26s %10s %10s %10s %10s\n' "re-run after 1 % changed" "$P3" "-" "$R3" "-"
 echo
-echo "first copy:        Sarvento / cp -a    = $(ratio "$P1" "$C1")   (goal <= 0.8)"
-echo "unchanged re-run:  Sarvento / walk     = $(ratio "$P2" "$W2")   (goal <= 1.0)"
-echo "1 % changed:       Sarvento / rsync -a = $(ratio "$P3" "$R3")   (goal <= 0.7)"
-echo "peak memory: ${PEAK} KiB, empty run ${BASE} KiB -> ${PERFILE} bytes per selected file (goal <= 1024)"
+echo "first copy:        Sarvento / cp -a    = $(ratio "$P1" "$C1")   (goal <= 0.7)"
+echo "unchanged re-run:  Sarvento / walk     = $(ratio "$P2" "$W2")   (goal <= 0.9)"
+echo "1 % changed:       Sarvento / rsync -a = $(ratio "$P3" "$R3")   (goal <= 0.6)"
+echo "peak memory, empty run ${BASE} KiB:"
+echo "  first copy       ${PEAK} KiB -> $(perFile "$PEAK") bytes per selected file (goal <= 300)"
+echo "  unchanged re-run ${PEAK2} KiB -> $(perFile "$PEAK2") bytes per selected file (goal <= 150)"
+echo "load: $(uptime)"

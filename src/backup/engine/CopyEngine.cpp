@@ -155,11 +155,9 @@ void CopyEngine::enterFoldersOf(const SelectedFiles &selection, const CopyCandid
         // The snapshot's listing of exactly the folder the copier has open.
         // Where renames restamp copies, opening the folder may have given
         // copies an older time since the listing: the listing is not used.
-        struct stat folder;
-        m_knownTarget = m_snapshot && !m_copier.targetIsPending() && m_copier.targetTraits().renameKeepsTime
-                && m_copier.statTarget(".", folder)
-            ? m_snapshot->folder(folder)
-            : nullptr;
+        const struct stat *folder = m_copier.targetFolderStatus();
+        m_knownTarget = m_snapshot && folder && m_copier.targetTraits().renameKeepsTime ? m_snapshot->folder(*folder)
+                                                                                        : nullptr;
     }
     m_foldersSet = true;
 }
@@ -281,9 +279,9 @@ void CopyEngine::copyAlone(const SelectedFiles &selection, size_t index, QString
 }
 
 void CopyEngine::CopyFiles(const SelectedFiles &selection, QStringList &errorList, QStringList &copiedList,
-                           const std::vector<struct timespec> *listedTimes)
+                           const ListedTimes *listedTimes)
 {
-    const std::vector<CopyCandidate> &files = selection.files;
+    const FileList &files = selection.files;
     errorList.clear();
     useSelection(selection);
     m_foldersSet = false;

@@ -54,7 +54,7 @@ public:
     // again; otherwise the source's time is read now. A listed time with
     // tv_nsec -1 (a link) says nothing: the source is looked at again.
     void CopyFiles(const SelectedFiles &selection, QStringList &errorList, QStringList &copiedList,
-                   const std::vector<struct timespec> *listedTimes = nullptr);
+                   const ListedTimes *listedTimes = nullptr);
 
     // A listing of the destination taken earlier in the run (nullptr: none).
     // A copy it shows current by the listed time of its source is passed

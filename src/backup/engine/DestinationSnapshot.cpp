@@ -21,9 +21,10 @@ struct stat DestinationSnapshot::File::status() const
 
 const DestinationSnapshot::File *DestinationSnapshot::Folder::find(const char *name) const
 {
-    const auto it = std::lower_bound(m_files.begin(), m_files.end(), name,
-                                     [](const File &file, const char *wanted) { return file.name < wanted; });
-    return it != m_files.end() && it->name == name ? &*it : nullptr;
+    const auto it = std::lower_bound(m_files.begin(), m_files.end(), name, [this](const File &file, const char *wanted) {
+        return std::strcmp(this->name(file), wanted) < 0;
+    });
+    return it != m_files.end() && std::strcmp(this->name(*it), name) == 0 ? &*it : nullptr;
 }
 
 const DestinationSnapshot::Folder *DestinationSnapshot::folder(const struct stat &identity) const
@@ -75,9 +76,15 @@ void DestinationSnapshot::take(const QByteArray &root, const std::vector<Request
                     continue;
                 }
                 struct stat status;
-                if (listFiles && dir.statEntry(item, status))
-                    folder.m_files.push_back({item.name, status.st_mtim, status.st_size, status.st_mode});
+                if (listFiles && dir.statEntry(item, status)) {
+                    // A whole tree's listing is held at once: its names share one buffer per folder.
+                    folder.m_files.push_back({status.st_mtim, status.st_size, std::uint32_t(folder.m_names.size()),
+                                              status.st_mode});
+                    folder.m_names.append(item.name.c_str(), item.name.size() + 1);
+                }
             }
+            folder.m_files.shrink_to_fit();
+            folder.m_names.shrink_to_fit();
             // Last pushed is taken first: subfolders in name order, as the sources are walked.
             pending.insert(pending.end(), subfolders.rbegin(), subfolders.rend());
         }

@@ -3,6 +3,7 @@
 
 #include <QByteArray>
 
+#include <cstdint>
 #include <stop_token>
 #include <string>
 #include <sys/stat.h>
@@ -25,9 +26,9 @@ class DestinationSnapshot final
 public:
     struct File
     {
-        std::string name;
         struct timespec modified;
         off_t size;
+        std::uint32_t nameAt; // where its name begins in its folder's names
         mode_t mode;
         // The status as lstat gives it, as far as it was kept.
         struct stat status() const;
@@ -41,7 +42,10 @@ public:
 
     private:
         friend class DestinationSnapshot;
+        const char *name(const File &file) const { return m_names.data() + file.nameAt; }
+
         std::vector<File> m_files; // sorted by name
+        std::string m_names;       // the names one after the other, each ended by a NUL
         bool m_listed = false;
         bool m_descended = false; // its subfolders were taken too
     };

@@ -75,9 +75,6 @@ void FileCopier::setSourceFolder(const QByteArray &root, QByteArrayView relative
     m_sourceError = m_sourceChain.setRoot(root);
     if (m_sourceError == 0)
         m_sourceFd = m_sourceChain.enter(relative, m_sourceError);
-    struct stat status;
-    if (m_sourceFd >= 0 && fstat(m_sourceFd, &status) == 0)
-        m_sourceDevice = status.st_dev;
 }
 
 void FileCopier::closeTarget()
@@ -167,6 +164,7 @@ void FileCopier::setTargetFolder(std::uint32_t node, bool pending)
     m_targetMode = S_IRWXU;
     m_batchTargetFolder = -1;
     m_targetTraits = nullptr;
+    m_targetStatusKnown = false;
     m_targetCleaned = m_leftovers.isClean(node);
     m_staging.allowPending(pending);
     // The destination folder itself is the user's choice: created with its parents when missing.
@@ -184,8 +182,9 @@ void FileCopier::setTargetFolder(std::uint32_t node, bool pending)
         return;
     if (m_staging.isPending())
         m_targetCleaned = true; // its files go in under their own names
-    struct stat status;
-    if (fstat(m_targetFd, &status) == 0) {
+    struct stat &status = m_targetStatus;
+    m_targetStatusKnown = fstat(m_targetFd, &status) == 0;
+    if (m_targetStatusKnown) {
         m_targetDevice = status.st_dev;
         m_targetMode = status.st_mode;
         // Nothing in a folder can be looked at without the right to search it.

@@ -101,6 +101,12 @@ public:
     int statSourceFollowing(const char *name, struct stat &status) const;
     // lstat of `name` in the target folder; false when nothing is there.
     bool statTarget(const char *name, struct stat &status) const;
+    // The status of the target folder as setTargetFolder() opened it; nullptr
+    // when it could not be opened or is being filled under a temporary name.
+    const struct stat *targetFolderStatus() const
+    {
+        return m_targetFd >= 0 && m_targetStatusKnown && !m_staging.isPending() ? &m_targetStatus : nullptr;
+    }
 
     // Copies the file or symbolic link `sourceName` to `targetName`;
     // `targetExists`: statTarget found a file there. `copied` receives the
@@ -192,7 +198,6 @@ private:
 
     int m_sourceFd = -1; // held by m_sourceChain
     int m_sourceError = 0;
-    dev_t m_sourceDevice = 0;
 
     const FolderTree *m_targetTree = nullptr;
     QByteArray m_targetRoot;
@@ -205,6 +210,8 @@ private:
     int m_targetError = 0;
     bool m_targetUnreachable = false; // m_targetError came from the file system, not from a refused name
     mode_t m_targetMode = 0;
+    struct stat m_targetStatus {};
+    bool m_targetStatusKnown = false;
     bool m_failedAtTarget = false;
     dev_t m_targetDevice = 0;
     bool m_targetCleaned = false; // leftovers of killed runs removed, or none can be there

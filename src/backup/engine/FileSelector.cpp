@@ -254,33 +254,43 @@ void FileSelector::noteStatus(std::uint32_t index, int folderFd)
 // mask, in listing order within each mask, as separate listings would give.
 void FileSelector::collectFolder(std::uint32_t folder, const NativeDirectory &dir)
 {
+    // Names become text only for masks that look at them ("*.*" does not).
+    const bool textWanted = std::any_of(m_patterns.begin(), m_patterns.end(),
+                                        [](const ListingPattern &pattern) { return !pattern.matchesEverything(); });
     std::vector<QString> names;
-    names.reserve(dir.entries().size());
-    for (const NativeDirectory::Entry &item : dir.entries())
-        names.push_back(NativePath::decode(item.name));
+    if (textWanted) {
+        names.reserve(dir.entries().size());
+        for (const NativeDirectory::Entry &item : dir.entries())
+            names.push_back(NativePath::decode(item.name));
+    }
 
     for (const ListingPattern &pattern : m_patterns) {
-        for (size_t i = 0; i < names.size(); ++i) {
+        for (size_t i = 0; i < dir.entries().size(); ++i) {
             if (m_progress.CancelRequested())
                 return;
-            if (!pattern.matches(names[i]))
+            if (!pattern.matchesEverything() && !pattern.matches(names[i]))
                 continue;
             const NativeDirectory::Entry &item = dir.entries()[i];
+            // Folders are walked, not copied; FIFOs, sockets and devices are never
+            // opened. Where the listing tells the type, they cost no stat.
+            if (item.type != DT_UNKNOWN && item.type != DT_REG && item.type != DT_LNK)
+                continue;
             if (!m_profile.includeHiddenFiles && FileAttributes::isHiddenName(item.name.c_str()))
                 continue;
             struct stat status;
             if (!dir.statEntry(item, status)) {
-                if (errno != ENOENT) // a file that vanished since the listing was not there to take
-                    addError(SelectedFiles::prefix(m_selected.folderPath(folder), {}) + names[i], errno);
+                const int error = errno;
+                if (error != ENOENT) // a file that vanished since the listing was not there to take
+                    addError(SelectedFiles::prefix(m_selected.folderPath(folder), {}) + NativePath::decode(item.name),
+                             error);
                 continue;
             }
-            // Folders are walked, not copied; FIFOs, sockets and devices are never opened.
             if (!S_ISREG(status.st_mode) && !S_ISLNK(status.st_mode))
                 continue;
             if (!passesFilters(dir.fd(), item.name.c_str(), status))
                 continue;
-            m_selected.files.push_back({folder, QByteArray(item.name.data(), qsizetype(item.name.size())),
-                                        qint64(status.st_size)});
+            m_selected.files.push_back(
+                {folder, m_selected.names->keep(item.name.data(), item.name.size()), qint64(status.st_size)});
             // A link's own time says nothing about the file it points to, which
             // a destination without links receives: its copy is compared anew.
             m_listedTimes.push_back(S_ISLNK(status.st_mode) ? LookAgain : status.st_mtim);
@@ -307,7 +317,7 @@ bool FileSelector::passesFilters(int folderFd, const char *name, const struct st
 
 void FileSelector::applyExclusions(size_t start)
 {
-    std::vector<CopyCandidate> &files = m_selected.files;
+    FileList &files = m_selected.files;
     if (files.size() == start)
         return;
     std::vector<ExclusionMask> masks;

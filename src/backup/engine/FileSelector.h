@@ -45,11 +45,11 @@ public:
     // Length of the run's destination folder with its final "/" in every destination path.
     qsizetype destinationRoot() const { return m_destinationRoot; }
     const SelectedFiles &selected() const { return m_selected; }
-    const std::vector<CopyCandidate> &fileList() const { return m_selected.files; }
+    const FileList &fileList() const { return m_selected.files; }
     // A listed time that says nothing (the file is a link): tv_nsec -1.
     static constexpr struct timespec LookAgain = {0, -1};
     // The modification time of each file as listed, in the order of fileList().
-    const std::vector<struct timespec> &listedTimes() const { return m_listedTimes; }
+    const ListedTimes &listedTimes() const { return m_listedTimes; }
     // Every folder walked, with its status (ScannedFolder::mode 0 where it could not be opened).
     const QList<ScannedFolder> &allFolders() const { return m_selected.folders; }
     qint64 totalSize() const { return m_totalSize; }
@@ -98,7 +98,7 @@ private:
     SelectedFiles m_selected;
     FolderTree::Cursor m_walked{m_selected.sources}; // the folder being walked, for the chain
     FolderTree::Cursor m_named{m_selected.sources};  // for the texts of folders
-    std::vector<struct timespec> m_listedTimes;
+    ListedTimes m_listedTimes;
     qint64 m_totalSize = 0;
     QStringList m_errors;
     FolderChain m_chain; // the folders of the current entry

@@ -3,13 +3,23 @@
 
 #include "CopyCandidate.h"
 #include "FolderTree.h"
+#include "NamePool.h"
 #include "ScannedFolder.h"
 
 #include <QList>
 #include <QString>
 #include <QStringList>
 
-#include <vector>
+#include <ctime>
+#include <deque>
+#include <memory>
+
+// Lists that grow with the tree are deques, not vectors: they grow in small
+// blocks, without the moment a vector has where its old and its doubled
+// storage stand side by side.
+using FileList = std::deque<CopyCandidate>;
+// The modification time of each selected file as listed.
+using ListedTimes = std::deque<struct timespec>;
 
 // Each walked folder is a node of `sources` (rooted at its entry's folder,
 // which is opened by its path) and has a destination folder, a node of
@@ -21,7 +31,8 @@
 // (NativePath).
 struct SelectedFiles
 {
-    std::vector<CopyCandidate> files;
+    FileList files; // their names are views into `names`
+    std::shared_ptr<NamePool> names = std::make_shared<NamePool>();
     QList<ScannedFolder> folders; // folder i is node i of `sources`
     FolderTree sources;
     FolderTree targets;           // node 0: the run's destination folder

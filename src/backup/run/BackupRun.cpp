@@ -51,13 +51,16 @@ QString kiloBytes(qint64 bytes)
 
 // A name with a line break or another control character stays on its own
 // line of the report, the report page and stderr: the character shows as "?".
-QStringList oneLineEach(const QStringList &lines)
+// In place: a line that is one line already is kept, so a list of 200,000
+// copied files is not held twice while the report is made.
+QStringList oneLineEach(QStringList lines)
 {
-    QStringList shown;
-    shown.reserve(lines.size());
-    for (const QString &line : lines)
-        shown.append(NativePath::display(line));
-    return shown;
+    for (QString &line : lines) {
+        QString shown = NativePath::display(line);
+        if (shown != line)
+            line = std::move(shown);
+    }
+    return lines;
 }
 
 QString anotherRunWrites(const QString &destination)
@@ -195,7 +198,7 @@ void BackupRun::runBackup(BackupProfile &profile, const QString &profName)
             if (!cancelled)
                 writeStatistics(profile, profName);
         }
-        fillReport(profile, profName, errorList, copiedList, durationMs);
+        fillReport(profile, profName, errorList, std::move(copiedList), durationMs);
         writeReportFile(profile);
     } catch (...) {
         // A run that ended through an error must not read as a success.
@@ -349,7 +352,7 @@ void BackupRun::writeStatistics(BackupProfile &profile, const QString &profName)
 }
 
 void BackupRun::fillReport(const BackupProfile &profile, const QString &profName, QStringList errorList,
-                           const QStringList &copiedList, qint64 durationMs)
+                           QStringList copiedList, qint64 durationMs)
 {
     const qint64 failures = errorList.size();
     const QString invalidSources = ListInvalidSources(profile);
@@ -379,7 +382,7 @@ void BackupRun::fillReport(const BackupProfile &profile, const QString &profName
                                    + QStringLiteral(" KB/s")
                              : QStringLiteral("0 KB/s");
 
-    r.EdtFilesOK = profile.reportCopiedFiles ? oneLineEach(copiedList) : QStringList{CopiedFilesNotLogged};
+    r.EdtFilesOK = profile.reportCopiedFiles ? oneLineEach(std::move(copiedList)) : QStringList{CopiedFilesNotLogged};
     // One box line per text line: the invalid-source item spreads over several.
     r.EdtFilesError.clear();
     for (const QString &item : std::as_const(errorList))

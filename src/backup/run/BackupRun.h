@@ -118,7 +118,7 @@ private:
     bool makeDestinationFolder(ProgressModel &progress, QStringList &errorList);
     void writeStatistics(BackupProfile &profile, const QString &profName);
     void fillReport(const BackupProfile &profile, const QString &profName, QStringList errorList,
-                    const QStringList &copiedList, qint64 durationMs);
+                    QStringList copiedList, qint64 durationMs);
     void writeReportFile(const BackupProfile &profile);
     void playEndSound();
 

@@ -88,6 +88,7 @@ private slots:
     void readOnlyAndHidden();
     void exclusionsBelongToTheirEntry();
     void entryFolderMayBeALink();
+    void namesKeepTheirBytesAcrossManyFiles();
 };
 
 void TestFileSelection::walkOrderAndFolders()
@@ -489,6 +490,45 @@ void TestFileSelection::entryFolderMayBeALink()
     selector.SelectFiles(QString(), "/ziel");
     QCOMPARE(sources(selector, tree.path()), (QStringList{"verweis/a.txt", "verweis/sub/b.txt", "verweis/sub/weiter"}));
     QCOMPARE(selector.errors(), QStringList());
+}
+
+// Names are kept together in large blocks: names that fill several blocks,
+// of every length up to the longest a file system allows, with bytes that are
+// no UTF-8, each come back whole and ended by a NUL (they are handed to the
+// system as they are), in walk order, also from a copy of the selection that
+// outlives its selector.
+void TestFileSelection::namesKeepTheirBytesAcrossManyFiles()
+{
+    TempTree tree;
+    QVERIFY(QDir().mkpath(tree.path() + "/src"));
+    QList<QByteArray> written;
+    for (int i = 0; i < 1200; ++i) {
+        QByteArray name = QByteArray::number(10000 + i) + '_' + QByteArray(i % 240, char('a' + i % 26));
+        if (i % 7 == 0)
+            name += "\xe4\xff"; // Latin-1 bytes, no valid UTF-8
+        written << name;
+        const int fd = open((QFile::encodeName(tree.path() + "/src/") + name).constData(),
+                            O_WRONLY | O_CREAT | O_EXCL, 0644);
+        QVERIFY(fd >= 0);
+        close(fd);
+    }
+    std::sort(written.begin(), written.end());
+    BackupProfile profile;
+    profile.entries = {entry(tree.path() + "/src")};
+    FakeClock clock;
+    SilentCopyProgress progress;
+    SelectedFiles kept;
+    {
+        FileSelector selector(profile, clock, progress);
+        selector.SelectFiles(QString(), "/ziel");
+        kept = selector.selected();
+    }
+    QCOMPARE(kept.files.size(), size_t(written.size()));
+    for (size_t i = 0; i < kept.files.size(); ++i) {
+        const QByteArray &name = kept.files[i].name;
+        QCOMPARE(name, written[qsizetype(i)]);
+        QCOMPARE(qstrlen(name.constData()), uint(name.size()));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestFileSelection)
