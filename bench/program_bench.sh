@@ -13,16 +13,7 @@ BENCH_NAME=program-bench
 . "$(dirname "$0")/sarvento_bench_setup.sh"
 find "$SRC" -type f -print0 | xargs -0 cat > /dev/null   # warm cache for everybody
 
-# A profile that copies the tree below the destination, no report file.
-profile() {
-    printf '[Options]\nBackupDir=%s/\nChkCopyFullPathName=0\n[Info]\nLblLastDate=keine\nLblCount=0\n[Backup]\n0=%s/|*.*||Ja|\n' \
-        "$1" "$SRC" > "$WORK/$2.kvx"
-    echo "$WORK/$2.kvx"
-}
-
-now() { date +%s.%N; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "-" }'; }
-best() { awk -v a="$1" -v b="$2" 'BEGIN { if (a == "" || b < a) print b; else print a }'; }
 # Seconds of a command and the sync after it; a failing command fails the benchmark.
 timed() {
     local t0 t1

@@ -11,14 +11,12 @@ BENCH_NAME=verify-bench
 find "$SRC" -type f -print0 | xargs -0 cat > /dev/null   # warm cache for both
 
 # A profile that copies the tree into $1, no report file; $2 are extra option lines.
-profile() {
+profile_with_options() {
     printf '[Options]\nBackupDir=%s/\nChkCopyFullPathName=0\n%b[Info]\nLblLastDate=keine\nLblCount=0\n[Backup]\n0=%s/|*.*||Ja|\n' \
         "$1" "$2" "$SRC" > "$WORK/$3.kvx"
     echo "$WORK/$3.kvx"
 }
 
-now() { date +%s.%N; }
-best() { awk -v a="$1" -v b="$2" 'BEGIN { if (a == "" || b < a) print b; else print a }'; }
 # Seconds of a first copy and the sync after it; a run that reports an error fails the benchmark.
 first_copy() {
     local t0 t1
@@ -31,8 +29,8 @@ first_copy() {
     awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.3f", b - a }'
 }
 
-PLAIN=$(profile "$WORK/ziel" "" plain)
-CHECKED=$(profile "$WORK/ziel" "ChkVerifyCopies=1\n" checked)
+PLAIN=$(profile_with_options "$WORK/ziel" "" plain)
+CHECKED=$(profile_with_options "$WORK/ziel" "ChkVerifyCopies=1\n" checked)
 U= V=
 for round in $(seq "$ROUNDS"); do
     U=$(best "$U" "$(first_copy "$PLAIN")")
