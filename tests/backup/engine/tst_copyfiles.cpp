@@ -1556,8 +1556,9 @@ void TestCopyFiles::deepTreesCostOpensInProportionToTheirDepth()
 // kind grows by at most twice what it grew from 100 to 200 levels. Work
 // that grows with the depth for each level (a path looked up from the top,
 // a chain opened again, a listing of every folder above) grows faster.
-// Waits between threads (futex) depend on timing and are left out; a
-// little leeway covers batches that end at other files from run to run.
+// Waits between threads (futex) depend on timing and the allocator's calls
+// on the memory in use (which the engine benchmark measures): they are left
+// out; a little leeway covers batches that end at other files from run to run.
 void TestCopyFiles::deepTreesCostSystemCallsInProportionToTheirDepth()
 {
     if (QStandardPaths::findExecutable("strace").isEmpty())
@@ -1584,7 +1585,8 @@ void TestCopyFiles::deepTreesCostSystemCallsInProportionToTheirDepth()
     }
     for (int run = 0; run < 2; ++run) {
         for (auto call = counts[run][2].cbegin(); call != counts[run][2].cend(); ++call) {
-            if (call.key() == "futex")
+            static const QStringList leftOut{"futex", "brk", "mmap", "munmap", "mprotect", "madvise", "mremap"};
+            if (leftOut.contains(call.key()))
                 continue;
             const qint64 firstGrowth = counts[run][1].value(call.key()) - counts[run][0].value(call.key());
             const qint64 secondGrowth = call.value() - counts[run][1].value(call.key());
