@@ -18,6 +18,8 @@ now() { date +%s.%N; }
 elapsed() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", b - a }'; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "-" }'; }
 timed() { local t0 t1; t0=$(now); "$@" > /dev/null; t1=$(now); elapsed "$t0" "$t1"; }
+best() { awk -v a="$1" -v b="$2" 'BEGIN { if (a == "" || b < a) print b; else print a }'; }
+per_level() { awk -v s="$1" -v n="$2" 'BEGIN { printf "%.3f", s * 1000 / n }'; }
 engine() { "$BIN" "$1" "$2" | sed -n 's/.*seconds=\([0-9.]*\) sync_seconds=\([0-9.]*\).*/\1 \2/p'; }
 
 # Deep trees: the engine's first copy and unchanged re-run against rsync -a,
@@ -26,33 +28,46 @@ engine() { "$BIN" "$1" "$2" | sed -n 's/.*seconds=\([0-9.]*\) sync_seconds=\([0-
 # full path per file, so its size grows with depth times files by nature.
 # Linear cost shows as flat per-level figures; the last line gives the ratio
 # of the deepest to the shallowest tree against the ratio of their depths.
+# Each time is the best of ROUNDS runs, and the processor time (user + system,
+# both threads) is given beside it: on a shared machine the wall time mostly
+# shows the load, the processor time what the run itself costs per level.
 # rsync -a only with DEEP_RSYNC=1: it costs minutes per tree from 1,000 levels on.
-deep_engine() { "$BIN" --no-copied-list "$1" "$2" | sed -n 's/.*seconds=\([0-9.]*\) sync_seconds=.* peak_kib=\([0-9]*\).*/\1 \2/p'; }
+deep_engine() {
+    /usr/bin/time -f 'cpu=%U+%S' "$BIN" --no-copied-list "$1" "$2" 2>&1 |
+        sed -n 's/.*seconds=\([0-9.]*\) sync_seconds=.* peak_kib=\([0-9]*\).*/\1 \2/p; s/^cpu=\(.*\)/\1/p' |
+        paste -sd' ' | awk '{ split($3, c, "+"); printf "%s %s %.2f\n", $1, $2, c[1] + c[2] }'
+}
 deep_trees() {
     echo
-    printf '%-8s %9s %9s %9s %9s %11s %11s %12s\n' "levels" "first s" "re-run s" "rsync s" "peak MiB" \
-        "first ms/lv" "re-run ms/lv" "+KiB/lv"
-    local first_levels= first_s= first_kib= levels= e= again= kib= base=
+    printf '%-8s %9s %9s %9s %9s %9s %9s %11s %11s %11s %11s %9s\n' "levels" "first s" "cpu s" "re-run s" "cpu s" \
+        "rsync s" "peak MiB" "first ms/lv" "cpu ms/lv" "re-run ms/lv" "cpu ms/lv" "+KiB/lv"
+    local first_levels= first_s= first_cpu= first_kib= levels= e= ec= again= ac= kib= base= round=
     mkdir -p "$WORK/deep-empty"
-    read -r _ base <<< "$(deep_engine "$WORK/deep-empty" "$WORK/deep-empty-e")"
+    read -r _ base _ <<< "$(deep_engine "$WORK/deep-empty" "$WORK/deep-empty-e")"
     for levels in ${DEPTHS:-1000 2000 5000}; do
-        rm -rf "$WORK/deep" "$WORK/deep-e" "$WORK/deep-r"
+        rm -rf "$WORK/deep" "$WORK/deep-r"
         python3 "$(dirname "$0")/make_deep_tree.py" "$WORK/deep" "$levels"
-        sync
-        read -r e kib <<< "$(deep_engine "$WORK/deep" "$WORK/deep-e")"
-        read -r again _ <<< "$(deep_engine "$WORK/deep" "$WORK/deep-e")"
+        e= ec= again= ac= kib=
+        for round in $(seq "${ROUNDS:-3}"); do
+            rm -rf "$WORK/deep-e"
+            sync
+            read -r t k c <<< "$(deep_engine "$WORK/deep" "$WORK/deep-e")"
+            e=$(best "$e" "$t"); ec=$(best "$ec" "$c"); kib=$(best "$kib" "$k")
+            read -r t _ c <<< "$(deep_engine "$WORK/deep" "$WORK/deep-e")"
+            again=$(best "$again" "$t"); ac=$(best "$ac" "$c")
+        done
         r=-
         [ -n "${DEEP_RSYNC:-}" ] && r=$(timed rsync -a "$WORK/deep/" "$WORK/deep-r/")
-        printf '%-8s %9s %9s %9s %9s %11s %11s %12s\n' "$levels" "$e" "$again" "$r" \
+        printf '%-8s %9s %9s %9s %9s %9s %9s %11s %11s %11s %11s %9s\n' "$levels" "$e" "$ec" "$again" "$ac" "$r" \
             "$(awk -v k="$kib" 'BEGIN { printf "%.1f", k / 1024 }')" \
-            "$(awk -v s="$e" -v n="$levels" 'BEGIN { printf "%.3f", s * 1000 / n }')" \
-            "$(awk -v s="$again" -v n="$levels" 'BEGIN { printf "%.3f", s * 1000 / n }')" \
+            "$(per_level "$e" "$levels")" "$(per_level "$ec" "$levels")" \
+            "$(per_level "$again" "$levels")" "$(per_level "$ac" "$levels")" \
             "$(awk -v k="$kib" -v b="$base" -v n="$levels" 'BEGIN { printf "%.2f", (k - b) / n }')"
         kib=$((kib - base))
-        if [ -z "$first_levels" ]; then first_levels=$levels first_s=$e first_kib=$kib; fi
+        if [ -z "$first_levels" ]; then first_levels=$levels first_s=$e first_cpu=$ec first_kib=$kib; fi
     done
-    echo "deepest / shallowest: depth x$(ratio "$levels" "$first_levels"), first copy x$(ratio "$e" "$first_s")," \
-        "peak memory above an empty run's ($base KiB) x$(ratio "$kib" "$first_kib")"
+    echo "deepest / shallowest: depth x$(ratio "$levels" "$first_levels"), first copy x$(ratio "$e" "$first_s")" \
+        "(cpu x$(ratio "$ec" "$first_cpu")), peak memory above an empty run's ($base KiB) x$(ratio "$kib" "$first_kib")"
     rm -rf "$WORK/deep" "$WORK/deep-e" "$WORK/deep-r" "$WORK/deep-empty" "$WORK/deep-empty-e"
 }
 
@@ -69,7 +84,6 @@ cat $(find "$SRC" -type f) > /dev/null   # warm cache for everybody
 # Every figure is the best of ROUNDS runs, the tools taking turns, so that
 # a burst of load from elsewhere on the machine does not decide a ratio.
 ROUNDS=${ROUNDS:-3}
-best() { awk -v a="$1" -v b="$2" 'BEGIN { if (a == "" || b < a) print b; else print a }'; }
 E1= ES1= C1= R1= E2= R2= W2= E3= R3=
 
 # First full copy, into fresh folders each round.

@@ -13,6 +13,7 @@
 
 #include <QtTest>
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 #include <csignal>
@@ -179,6 +180,47 @@ int childMain(const QByteArray &mode, const QString &source, const QString &dest
     for (const QString &line : result.errors)
         std::printf("%s\n", line.toUtf8().constData());
     return 0;
+}
+
+// Creates `levels` levels below `root`, each holding a file "f", a folder
+// "b" with a file "g" and the next level "a" (walked before "b", so the walk
+// climbs back through the whole chain), name by name relative to the level above.
+bool makeChainWithSideFolders(const QString &root, int levels)
+{
+    int fd = open(native(root).constData(), O_RDONLY | O_DIRECTORY);
+    bool made = fd >= 0;
+    const auto writeAt = [](int folderFd, const char *name) {
+        const int file = openat(folderFd, name, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const bool written = file >= 0 && write(file, "x", 1) == 1;
+        if (file >= 0)
+            close(file);
+        return written;
+    };
+    for (int level = 0; level < levels && made; ++level) {
+        made = writeAt(fd, "f") && mkdirat(fd, "b", 0755) == 0 && writeAt(fd, "b/g") && mkdirat(fd, "a", 0755) == 0;
+        const int next = made ? openat(fd, "a", O_RDONLY | O_DIRECTORY) : -1;
+        close(fd);
+        fd = next;
+        made = made && fd >= 0;
+    }
+    if (fd >= 0)
+        close(fd);
+    return made;
+}
+
+// The number of calls of each system call in a summary of "strace -c".
+QHash<QString, qint64> systemCallCounts(const QByteArray &summary)
+{
+    // Each line: "% time seconds usecs/call calls [errors] name".
+    QHash<QString, qint64> counts;
+    for (const QString &line : QString::fromUtf8(summary).split('\n')) {
+        const QStringList fields = line.simplified().split(' ');
+        bool isNumber = false;
+        const qint64 calls = fields.size() >= 5 ? fields.at(3).toLongLong(&isNumber) : 0;
+        if (isNumber && fields.last() != "total")
+            counts.insert(fields.last(), calls);
+    }
+    return counts;
 }
 
 // Whether the file system of `folder` can create unnamed files (O_TMPFILE).
@@ -353,6 +395,7 @@ private slots:
     void everyRunRepairsFolderBitsAndTimes_data();
     void everyRunRepairsFolderBitsAndTimes();
     void deepTreesCostOpensInProportionToTheirDepth();
+    void deepTreesCostSystemCallsInProportionToTheirDepth();
     void chainOfFourThousandFoldersIsCopiedExactly();
     void readOnlyFilesTakeTheArchiveMark();
     void emptyFoldersOfASecondEntry();
@@ -1505,6 +1548,60 @@ void TestCopyFiles::deepTreesCostOpensInProportionToTheirDepth()
         QVERIFY2(opens > 0, qPrintable(summaryLines.join('\n')));
         // A chain opened again from the top for each level would cost about Levels * Levels / 2 per walk.
         QVERIFY2(opens < 40 * Levels, qPrintable(QString::number(opens)));
+    }
+}
+
+// Every kind of system call of a first copy and of an unchanged re-run
+// grows in proportion to the depth of the tree: from 200 to 400 levels a
+// kind grows by at most twice what it grew from 100 to 200 levels. Work
+// that grows with the depth for each level (a path looked up from the top,
+// a chain opened again, a listing of every folder above) grows faster.
+// Waits between threads (futex) depend on timing and the allocator's calls
+// on the memory in use (which the engine benchmark measures): they are left
+// out; a little leeway covers batches that end at other files from run to run.
+void TestCopyFiles::deepTreesCostSystemCallsInProportionToTheirDepth()
+{
+    if (QStandardPaths::findExecutable("strace").isEmpty())
+        QSKIP("strace is missing (scripts/install-deps installs it)");
+    TempTree tree;
+    const QList<int> depths{100, 200, 400};
+    QList<QHash<QString, qint64>> counts[2]; // by run (first, again), then by depth
+    for (const int levels : depths) {
+        const QString name = QString::number(levels);
+        const QString src = tree.path() + "/src" + name;
+        const QString dst = tree.path() + "/dst" + name;
+        tree.makeFolder("src" + name);
+        auto removeDeep = qScopeGuard([&] { QProcess::execute("rm", {"-rf", src, dst}); });
+        QVERIFY(makeChainWithSideFolders(src, levels));
+        for (int run = 0; run < 2; ++run) {
+            const QString summary = "strace-" + name + "-" + QString::number(run);
+            const QStringList lines = runChild(m_binary, {"strace", "-f", "-c", "-o", tree.path() + "/" + summary},
+                                               src, dst, "copy");
+            const int copied = run == 0 ? 2 * levels : 0;
+            QCOMPARE(lines, QStringList{QString("neu=%1 aktualisiert=0").arg(copied)});
+            counts[run].append(systemCallCounts(tree.readFile(summary)));
+            QVERIFY2(counts[run].last().value("openat") > levels, qPrintable(summary));
+        }
+    }
+    for (int run = 0; run < 2; ++run) {
+        for (auto call = counts[run][2].cbegin(); call != counts[run][2].cend(); ++call) {
+            static const QStringList leftOut{"futex", "brk", "mmap", "munmap", "mprotect", "madvise", "mremap"};
+            if (leftOut.contains(call.key()))
+                continue;
+            const qint64 firstGrowth = counts[run][1].value(call.key()) - counts[run][0].value(call.key());
+            const qint64 secondGrowth = call.value() - counts[run][1].value(call.key());
+            const qint64 allowed = 2 * std::max<qint64>(firstGrowth, 0) * 11 / 10 + 40;
+            QVERIFY2(secondGrowth <= allowed,
+                     qPrintable(QString("%1 of run %2: %3 calls at %4 levels, %5 at %6, %7 at %8")
+                                    .arg(call.key())
+                                    .arg(run + 1)
+                                    .arg(counts[run][0].value(call.key()))
+                                    .arg(depths[0])
+                                    .arg(counts[run][1].value(call.key()))
+                                    .arg(depths[1])
+                                    .arg(call.value())
+                                    .arg(depths[2])));
+        }
     }
 }
 
