@@ -2,8 +2,9 @@
 
 qint64 FakeClock::currentMSecsSinceEpoch() const
 {
-    QDateTime local = m_now.toLocalQDateTime();
+    const DateTime instant = now();
+    QDateTime local = instant.toLocalQDateTime();
     for (int minutes = 1; !local.isValid() && minutes <= 120; ++minutes)
-        local = m_now.addMinutes(minutes).toLocalQDateTime();
+        local = instant.addMinutes(minutes).toLocalQDateTime();
     return local.toMSecsSinceEpoch();
 }

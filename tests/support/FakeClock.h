@@ -3,21 +3,46 @@
 
 #include "Clock.h"
 
+#include <mutex>
+
+// The run's thread advances it (progress hooks) while the window's thread
+// reads it (the progress timer), so "now" is kept under a lock.
 class FakeClock final : public Clock
 {
 public:
     explicit FakeClock(DateTime now = DateTime::encode(2024, 5, 17, 8, 5, 33)) : m_now(now) {}
 
-    DateTime now() const override { return m_now; }
+    DateTime now() const override
+    {
+        const std::lock_guard lock(m_mutex);
+        return m_now;
+    }
     // The instant of the wall-clock reading (local time zone); in the spring
     // gap the instant of the first valid minute after it.
     qint64 currentMSecsSinceEpoch() const override;
 
-    void setNow(DateTime now) { m_now = now; }
-    void advanceSeconds(double seconds) { m_now = m_now.addSeconds(seconds); }
-    void advanceMinutes(double minutes) { m_now = m_now.addMinutes(minutes); }
-    void advanceDays(double days) { m_now = m_now.addDays(days); }
+    void setNow(DateTime now)
+    {
+        const std::lock_guard lock(m_mutex);
+        m_now = now;
+    }
+    void advanceSeconds(double seconds)
+    {
+        const std::lock_guard lock(m_mutex);
+        m_now = m_now.addSeconds(seconds);
+    }
+    void advanceMinutes(double minutes)
+    {
+        const std::lock_guard lock(m_mutex);
+        m_now = m_now.addMinutes(minutes);
+    }
+    void advanceDays(double days)
+    {
+        const std::lock_guard lock(m_mutex);
+        m_now = m_now.addDays(days);
+    }
 
 private:
+    mutable std::mutex m_mutex;
     DateTime m_now;
 };

@@ -47,20 +47,32 @@ void ProgressModel::setDestination(const QString &path)
 // Each phase is shown, however short: the change is posted on its own.
 void ProgressModel::SetActionText(const QString &text)
 {
+    const bool ownThread = QThread::currentThread() == thread();
     {
         const std::lock_guard lock(m_mutex);
         // The counts of one phase mean nothing in the next.
         m_runTexts.LblNr.clear();
+        if (!ownThread)
+            m_runTexts.actions.append(text);
     }
     m_lastProgressMs = 0;
-    const auto show = [this, text] {
+    if (ownThread) {
         LblAktion = text;
         takeTexts();
-    };
-    if (QThread::currentThread() == thread())
-        show();
-    else
-        QMetaObject::invokeMethod(this, show, Qt::QueuedConnection);
+    } else {
+        // By name, like takeTexts(): the text goes through m_mutex, not the event.
+        QMetaObject::invokeMethod(this, "takeAction", Qt::QueuedConnection);
+    }
+}
+
+void ProgressModel::takeAction()
+{
+    {
+        const std::lock_guard lock(m_mutex);
+        if (!m_runTexts.actions.isEmpty())
+            LblAktion = m_runTexts.actions.takeFirst();
+    }
+    takeTexts();
 }
 
 bool ProgressModel::throttled(qint64 nowMs) const
@@ -191,8 +203,12 @@ void ProgressModel::offerTexts()
         takeTexts();
         return;
     }
+    // Posted by name, so that the event carries nothing of ours: every text
+    // crosses the threads under m_mutex. A functor or member pointer would be
+    // a slot object that both threads touch and free under Qt's own
+    // reference count, which the race check (ThreadSanitizer) cannot see.
     if (!m_textsOffered.exchange(true))
-        QMetaObject::invokeMethod(this, &ProgressModel::takeTexts, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, "takeTexts", Qt::QueuedConnection);
 }
 
 void ProgressModel::takeTexts()

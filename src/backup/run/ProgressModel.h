@@ -74,8 +74,9 @@ public:
     void stopTimer();
     void TimerTimer();
     // Asks whether to cancel; the time spent in the question is left out of
-    // the copy phase's duration.
-    void BtnCancelClick();
+    // the copy phase's duration. Invokable by name, so that it can be posted
+    // from the run's thread like the texts (see offerTexts()).
+    Q_INVOKABLE void BtnCancelClick();
 
     void setCancelRequested(bool on) { m_cancelRequested = on; }
     // How many progress updates were displayed (the rest were throttled).
@@ -109,6 +110,11 @@ public:
 signals:
     void changed();
 
+private slots:
+    // Posted by name from the run's thread (see offerTexts()).
+    void takeTexts();
+    void takeAction();
+
 private:
     // The texts the run has set since the model's thread last took them over.
     struct RunTexts
@@ -123,6 +129,7 @@ private:
         QString LblFileSize;
         QString LblFileFail;
         QStringList newErrors;
+        QStringList actions; // phase changes not yet shown, one posted takeAction() each
         int position = 0;
         int maximum = 0;
         bool startTimer = false;
@@ -134,7 +141,6 @@ private:
     void updateLabels(int index, const QString &source, int errorCount, qint64 size, const CopyCounters &counters);
     // Asks the model's thread to take the texts over (once until it did).
     void offerTexts();
-    void takeTexts();
 
     const Clock &m_clock;
     MessageService &m_messages;

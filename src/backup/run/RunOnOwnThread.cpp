@@ -18,8 +18,10 @@ void RunOnOwnThread(const std::function<void()> &work)
             failure = std::current_exception();
         }
         // Posted: it reaches the loop after everything the work posted before.
+        // By name, so that no slot object of this thread is freed on the other
+        // (see ProgressModel::offerTexts()); `failure` is read after join().
         if (waitsInLoop)
-            QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(&loop, "quit", Qt::QueuedConnection);
     });
     if (waitsInLoop)
         loop.exec();

@@ -483,7 +483,9 @@ private slots:
             model->setUpdateHook([model] {
                 if (model->displayCount() != 1)
                     return;
-                QMetaObject::invokeMethod(model, &ProgressModel::BtnCancelClick, Qt::QueuedConnection);
+                // Posted by name: a slot object would be freed on this thread
+                // after the window's thread ran it, unseen by the race check.
+                QMetaObject::invokeMethod(model, "BtnCancelClick", Qt::QueuedConnection);
                 while (!model->CancelRequested())
                     std::this_thread::yield();
             });
