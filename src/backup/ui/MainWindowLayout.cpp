@@ -42,15 +42,9 @@ void MainWindowLayout::fitDefaults()
 
 void MainWindowLayout::read()
 {
-    const ProgramSettingsFile settingsFile(m_settingsFileName);
     ProgramSettingsFile::Layout current = m_layout;
-    current.showTabGroups = m_panes.ribbon.showTabGroups();
-    current.filesOkHeight = m_panes.report.filesOkHeight();
-    current.optionsLeftWidth = m_panes.options.leftWidth();
-    current.leftPaneWidth = m_panes.entries.leftWidth();
-    for (int column = 0; column < ProgramSettingsFile::ColumnCount; ++column)
-        current.columnWidths[size_t(column)] = m_panes.entries.columnWidth(column);
-    m_layout = settingsFile.readLayout(current);
+    takeSizesFromPanes(current);
+    m_layout = ProgramSettingsFile(m_settingsFileName).readLayout(current);
 
     m_panes.ribbon.setShowTabGroups(m_layout.showTabGroups);
     RestoreFormPlacement(&m_panes.window, TtbxIniFile(m_settingsFileName));
@@ -65,15 +59,21 @@ void MainWindowLayout::read()
 
 void MainWindowLayout::write()
 {
-    m_layout.showTabGroups = m_panes.ribbon.showTabGroups();
+    takeSizesFromPanes(m_layout);
     m_layout.navBarWidth = m_panes.navigation.width();
-    m_layout.filesOkHeight = m_panes.report.filesOkHeight();
-    m_layout.optionsLeftWidth = m_panes.options.leftWidth();
-    m_layout.leftPaneWidth = m_panes.entries.leftWidth();
-    for (int column = 0; column < ProgramSettingsFile::ColumnCount; ++column)
-        m_layout.columnWidths[size_t(column)] = m_panes.entries.columnWidth(column);
     m_layout.sortColumnIndex = m_panes.entries.sortColumn();
     m_layout.sortDirection = m_panes.entries.sortDirection();
     const FormPlacement placement = currentFormPlacement(&m_panes.window);
     ProgramSettingsFile(m_settingsFileName).writeLayout(m_layout, &placement);
+}
+
+// The ribbon's mode and the sizes the user can change by dragging.
+void MainWindowLayout::takeSizesFromPanes(ProgramSettingsFile::Layout &layout) const
+{
+    layout.showTabGroups = m_panes.ribbon.showTabGroups();
+    layout.filesOkHeight = m_panes.report.filesOkHeight();
+    layout.optionsLeftWidth = m_panes.options.leftWidth();
+    layout.leftPaneWidth = m_panes.entries.leftWidth();
+    for (int column = 0; column < ProgramSettingsFile::ColumnCount; ++column)
+        layout.columnWidths[size_t(column)] = m_panes.entries.columnWidth(column);
 }

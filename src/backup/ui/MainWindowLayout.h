@@ -35,6 +35,8 @@ public:
     void write();
 
 private:
+    void takeSizesFromPanes(ProgramSettingsFile::Layout &layout) const;
+
     Panes m_panes;
     QString m_settingsFileName;
     ProgramSettingsFile::Layout m_layout;
