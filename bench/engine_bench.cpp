@@ -11,6 +11,10 @@
 #include <cstring>
 #include <sys/resource.h>
 
+using namespace backup::engine;
+using namespace backup::profile;
+using namespace shared;
+
 // Usage: engine_bench [--no-copied-list] <source folder> <destination folder>
 // Prints: seconds of the run, seconds of the final syncfs, files copied new and updated, errors, peak memory in KiB.
 // --no-copied-list: the profile does not log copied files (the list holds one full path per copied file,

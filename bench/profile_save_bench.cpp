@@ -6,6 +6,8 @@
 
 #include <benchmark/benchmark.h>
 
+using namespace backup::profile;
+
 namespace {
 
 BackupProfile profileWithEntries(int count)

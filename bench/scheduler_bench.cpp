@@ -11,6 +11,12 @@
 
 #include <benchmark/benchmark.h>
 
+using namespace platform;
+using namespace scheduler::app;
+using namespace scheduler::recurrence;
+using namespace scheduler::tasks;
+using namespace shared;
+
 namespace {
 
 constexpr int TaskCount = 1000;

@@ -27,6 +27,12 @@
 
 #include <memory>
 
+using namespace backup::engine;
+using namespace backup::run;
+using namespace backup::ui;
+using namespace platform;
+using namespace shared;
+
 namespace {
 
 // No session services: nothing is blocked, nothing is powered off.

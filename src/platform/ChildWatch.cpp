@@ -12,6 +12,8 @@
 #define P_PIDFD 3
 #endif
 
+namespace platform {
+
 QString ChildExit::text() const
 {
     return signalled ? QStringLiteral("Beendet durch Signal %1").arg(number)
@@ -60,3 +62,5 @@ void ChildWatch::collect()
     exit.number = info.si_status;
     emit ended(exit);
 }
+
+} // namespace platform

@@ -6,6 +6,8 @@
 
 class QSocketNotifier;
 
+namespace platform {
+
 // How a program ended: its exit code, or the signal that ended it.
 struct ChildExit
 {
@@ -16,7 +18,6 @@ struct ChildExit
     // "Beendet mit Exitcode 4", "Beendet durch Signal 9".
     QString text() const;
 };
-Q_DECLARE_METATYPE(ChildExit)
 
 // Owns the child's process descriptor: the event loop tells when it becomes
 // readable (the child ended), then the child is reaped and ended() emitted
@@ -39,3 +40,7 @@ private:
     int m_pidfd;
     QSocketNotifier *m_notifier;
 };
+
+} // namespace platform
+
+Q_DECLARE_METATYPE(platform::ChildExit)

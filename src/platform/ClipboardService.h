@@ -3,6 +3,8 @@
 
 #include <QString>
 
+namespace platform {
+
 class ClipboardService
 {
 public:
@@ -10,3 +12,5 @@ public:
     virtual QString text() const = 0;
     virtual void setText(const QString &text) = 0;
 };
+
+} // namespace platform

@@ -1,5 +1,7 @@
 #include "CommandLineSplitter.h"
 
+namespace platform {
+
 namespace {
 
 bool isBlank(QChar c)
@@ -61,3 +63,5 @@ QStringList split(const QString &parameters)
 }
 
 } // namespace CommandLineSplitter
+
+} // namespace platform

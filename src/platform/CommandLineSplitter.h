@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+namespace platform {
+
 // Blanks and tabs separate arguments except inside double quotes. A run of 2n
 // backslashes before a quote gives n backslashes and the quote opens or closes
 // a quoted part; 2n+1 backslashes before a quote give n backslashes and a
@@ -14,3 +16,5 @@ namespace CommandLineSplitter {
 QStringList split(const QString &parameters);
 
 } // namespace CommandLineSplitter
+
+} // namespace platform

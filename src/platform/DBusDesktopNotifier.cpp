@@ -7,6 +7,8 @@
 
 #include <unistd.h>
 
+namespace platform {
+
 namespace {
 
 constexpr int CallTimeoutMs = 5000;
@@ -57,3 +59,5 @@ bool DBusDesktopNotifier::notify(const QString &summary, const QString &body)
     const QDBusMessage reply = bus.call(call, QDBus::Block, CallTimeoutMs);
     return reply.type() == QDBusMessage::ReplyMessage;
 }
+
+} // namespace platform

@@ -5,6 +5,8 @@
 
 #include <QString>
 
+namespace platform {
+
 // The session bus is the one named by DBUS_SESSION_BUS_ADDRESS; without it
 // (cron, systemd timers, ssh) the user's bus at $XDG_RUNTIME_DIR/bus or
 // /run/user/<uid>/bus, when that socket exists: an unattended run then still
@@ -26,3 +28,5 @@ private:
     QString m_appName;
     QString m_desktopEntry;
 };
+
+} // namespace platform

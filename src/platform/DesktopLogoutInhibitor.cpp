@@ -4,6 +4,8 @@
 #include <QDBusObjectPath>
 #include <QVariantMap>
 
+namespace platform {
+
 namespace {
 
 const QString PortalService = QStringLiteral("org.freedesktop.portal.Desktop");
@@ -86,3 +88,5 @@ void DesktopLogoutInhibitor::release()
     m_portalRequest.clear();
     m_gnomeCookie = 0;
 }
+
+} // namespace platform

@@ -4,6 +4,8 @@
 #include <QDBusConnection>
 #include <QString>
 
+namespace platform {
+
 // A logind inhibitor does not stop the desktop from ending the session;
 // this one makes the desktop ask (or refuse) before logging out or
 // suspending while a reason is held.
@@ -36,3 +38,5 @@ private:
     QString m_portalRequest; // object path of the portal's request
     quint32 m_gnomeCookie = 0;
 };
+
+} // namespace platform

@@ -3,6 +3,8 @@
 
 #include <QString>
 
+namespace platform {
+
 class DesktopNotifier
 {
 public:
@@ -12,3 +14,5 @@ public:
     // waits long and never fails loudly: a notification is an extra.
     virtual bool notify(const QString &summary, const QString &body) = 0;
 };
+
+} // namespace platform

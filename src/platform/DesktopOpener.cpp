@@ -2,6 +2,8 @@
 
 #include <QProcess>
 
+namespace platform {
+
 namespace {
 
 // xdg-open's exit codes for "no program for this target".
@@ -48,3 +50,5 @@ void DesktopOpener::open(const QString &target)
     });
     process->start();
 }
+
+} // namespace platform

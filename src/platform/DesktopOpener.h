@@ -4,6 +4,8 @@
 #include <QObject>
 #include <QString>
 
+namespace platform {
+
 // Each target goes to its own `xdg-open` as the only argument; the answer
 // comes later, as xdg-open learns it: with no program for the target it ends
 // with exit code 3 (no method available) or 4 (the desktop's opener failed),
@@ -23,3 +25,5 @@ signals:
     // Nothing on this system could open `target`.
     void noProgram(const QString &target);
 };
+
+} // namespace platform

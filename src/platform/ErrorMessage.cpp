@@ -1,5 +1,7 @@
 #include "ErrorMessage.h"
 
+namespace platform {
+
 MessageRequest errorMessage(const QString &text)
 {
     MessageRequest request;
@@ -9,3 +11,5 @@ MessageRequest errorMessage(const QString &text)
     request.buttons = MessageButton::Ok;
     return request;
 }
+
+} // namespace platform

@@ -3,5 +3,9 @@
 
 #include "MessageService.h"
 
+namespace platform {
+
 // Heading "Fehler", the error's text, the error kind and one OK button.
 MessageRequest errorMessage(const QString &text);
+
+} // namespace platform

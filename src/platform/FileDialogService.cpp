@@ -2,7 +2,11 @@
 
 #include "tbxGlobals.h"
 
+namespace platform {
+
 QString FileDialogService::getExistingFolder(const QString &title, const QString &folder)
 {
-    return withTrailingSlash(chooseExistingFolder(title, folder));
+    return shared::withTrailingSlash(chooseExistingFolder(title, folder));
 }
+
+} // namespace platform

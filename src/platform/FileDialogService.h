@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+namespace platform {
+
 class FileDialogService
 {
 public:
@@ -27,3 +29,5 @@ protected:
     // The folder as the dialog answers it, with or without a final "/".
     virtual QString chooseExistingFolder(const QString &title, const QString &folder) = 0;
 };
+
+} // namespace platform

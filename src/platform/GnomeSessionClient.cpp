@@ -5,6 +5,8 @@
 
 #include <array>
 
+namespace platform {
+
 namespace {
 
 const QString Service = QStringLiteral("org.gnome.SessionManager");
@@ -111,3 +113,5 @@ void GnomeSessionClient::respond(bool mayEnd, const QString &reason)
     // Sent without waiting: the session manager may be busy ending the session.
     m_bus.send(call);
 }
+
+} // namespace platform

@@ -5,6 +5,8 @@
 #include <QObject>
 #include <QString>
 
+namespace platform {
+
 // After RegisterClient the session manager talks to the program through its
 // private client object: QueryEndSession asks whether the session may end
 // (answered with respond()), EndSession announces the end (answered with
@@ -50,3 +52,5 @@ private:
     QDBusConnection m_bus;
     QString m_clientPath;
 };
+
+} // namespace platform

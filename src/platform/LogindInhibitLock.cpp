@@ -5,6 +5,8 @@
 
 #include <utility>
 
+namespace platform {
+
 LogindInhibitLock LogindInhibitLock::fromDescriptor(int fd)
 {
     LogindInhibitLock lock;
@@ -37,3 +39,5 @@ void LogindInhibitLock::release()
     if (m_fd >= 0)
         ::close(std::exchange(m_fd, -1));
 }
+
+} // namespace platform

@@ -3,6 +3,8 @@
 
 #include <QtGlobal>
 
+namespace platform {
+
 // logind keeps an inhibitor until every copy of its file descriptor is
 // closed. The descriptor is kept close-on-exec, so programs started while
 // it is held cannot keep the lock alive after release().
@@ -26,3 +28,5 @@ public:
 private:
     int m_fd = -1;
 };
+
+} // namespace platform

@@ -3,6 +3,8 @@
 #include <QDBusMessage>
 #include <QDBusUnixFileDescriptor>
 
+namespace platform {
+
 namespace {
 
 const QString Service = QStringLiteral("org.freedesktop.login1");
@@ -103,3 +105,5 @@ bool LogindManager::watchShutdown()
     return m_bus.connect(Service, Path, Interface, QStringLiteral("PrepareForShutdown"), this,
                          SIGNAL(prepareForShutdown(bool)));
 }
+
+} // namespace platform

@@ -7,6 +7,8 @@
 #include <QObject>
 #include <QString>
 
+namespace platform {
+
 // Every call blocks for at most a few seconds and reports D-Bus errors as
 // text, never as an exception. The bus is the one DBUS_SYSTEM_BUS_ADDRESS
 // names, so tests point it at a mocked logind.
@@ -45,3 +47,5 @@ private:
 
     QDBusConnection m_bus;
 };
+
+} // namespace platform

@@ -1,5 +1,7 @@
 #include "LogindSystemSession.h"
 
+namespace platform {
+
 namespace {
 
 const QString InhibitWhat = QStringLiteral("shutdown:sleep");
@@ -64,3 +66,5 @@ bool LogindSystemSession::endSession(PowerAction action, QString *errorText)
     }
     return reboot ? m_logind.reboot(false, errorText) : m_logind.powerOff(false, errorText);
 }
+
+} // namespace platform

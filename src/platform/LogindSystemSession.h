@@ -6,6 +6,8 @@
 #include "LogindManager.h"
 #include "SystemSession.h"
 
+namespace platform {
+
 // A shutdown block is two inhibitors: logind's for shutdown and sleep (mode
 // "block"; polkit refuses that outside an active session, and then "delay"
 // at least gives us logind's grace period), and the desktop's for log-out
@@ -34,3 +36,5 @@ private:
     LogindInhibitLock m_logindLock;
     QString m_logindMode;
 };
+
+} // namespace platform

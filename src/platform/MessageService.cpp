@@ -1,5 +1,7 @@
 #include "MessageService.h"
 
+namespace platform {
+
 QString messageKindTitle(MessageKind kind)
 {
     switch (kind) {
@@ -22,3 +24,5 @@ QString messageButtonText(MessageButton button)
     }
     return {};
 }
+
+} // namespace platform

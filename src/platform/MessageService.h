@@ -8,6 +8,8 @@
 #include <functional>
 #include <memory>
 
+namespace platform {
+
 enum class MessageKind {
     Warning,      // title "Warnung"
     Error,        // title "Fehler"
@@ -56,3 +58,5 @@ public:
         return nullptr;
     }
 };
+
+} // namespace platform

@@ -3,6 +3,8 @@
 
 #include "MessageService.h"
 
+namespace platform {
+
 // The first service shows every message and gives the answer; the second
 // gets every message but the questions (Confirmation), which are meant for
 // the person at the display only.
@@ -22,3 +24,5 @@ private:
     MessageService &m_shown;
     MessageService &m_mirror;
 };
+
+} // namespace platform

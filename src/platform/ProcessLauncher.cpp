@@ -17,6 +17,8 @@
 #include <unistd.h>
 #include <vector>
 
+namespace platform {
+
 namespace {
 
 bool isExecutableFile(const QString &path)
@@ -146,7 +148,7 @@ ProcessLauncher::Result forkAndExec(const ChildCommand &command, Fork forks, pid
 
 QString ProcessLauncher::Result::errorText() const
 {
-    return ok() ? QString() : SystemErrorText(errorNumber);
+    return ok() ? QString() : shared::SystemErrorText(errorNumber);
 }
 
 QString ProcessLauncher::findProgram(const QString &name, const QString &workingDirectory)
@@ -208,3 +210,5 @@ ProcessLauncher::Started ProcessLauncher::startWatchable(const QString &program,
     }
     return {result, child, pidfd};
 }
+
+} // namespace platform

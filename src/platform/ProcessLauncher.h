@@ -6,6 +6,8 @@
 
 #include <sys/types.h>
 
+namespace platform {
+
 // startDetached uses a double fork: the intermediate child is reaped at
 // once and the program itself belongs to no one here, so it outlives the
 // caller and leaves no zombie. A close-on-exec pipe carries the errno of a
@@ -50,3 +52,5 @@ public:
     // The absolute path a bare program name resolves to, or empty.
     static QString findProgram(const QString &name, const QString &workingDirectory);
 };
+
+} // namespace platform

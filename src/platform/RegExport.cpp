@@ -5,6 +5,8 @@
 
 #include <QStringList>
 
+namespace platform {
+
 namespace {
 
 const QString Crlf = QStringLiteral("\r\n");
@@ -118,7 +120,9 @@ QByteArray exportKey(const RegistryStore &store, const QString &keyPath)
 
 bool writeFile(const RegistryStore &store, const QString &keyPath, const QString &fileName, QString *errorText)
 {
-    return AtomicFile::write(fileName, exportKey(store, keyPath), errorText);
+    return shared::AtomicFile::write(fileName, exportKey(store, keyPath), errorText);
 }
 
 } // namespace RegExport
+
+} // namespace platform

@@ -4,6 +4,8 @@
 #include <QByteArray>
 #include <QString>
 
+namespace platform {
+
 class RegistryStore;
 class RegistryStoreKey;
 
@@ -26,3 +28,5 @@ bool writeFile(const RegistryStore &store, const QString &keyPath, const QString
                QString *errorText = nullptr);
 
 } // namespace RegExport
+
+} // namespace platform

@@ -17,6 +17,8 @@
 
 #include <sys/stat.h>
 
+namespace platform {
+
 namespace {
 
 constexpr int LockTimeoutMs = 10000;
@@ -268,7 +270,7 @@ void RegistryStore::save()
     m_stamp.reset();
     if (!QDir().mkpath(folder)) {
         errorText = QStringLiteral("Der Ordner %1 kann nicht angelegt werden").arg(folder);
-    } else if (AtomicFile::write(m_filePath, toJson(), &errorText)) {
+    } else if (shared::AtomicFile::write(m_filePath, toJson(), &errorText)) {
         m_stamp = currentStamp();
         return;
     }
@@ -289,7 +291,8 @@ void RegistryStore::lock()
             throw RegistryStoreError(QStringLiteral("Die Datei %1 ist von einem anderen Programm gesperrt").arg(m_filePath));
         // A full disk or a refused folder: no other program is involved, so say what the system said.
         throw RegistryStoreError(QStringLiteral("Die Sperrdatei %1 kann nicht angelegt werden: %2")
-                                     .arg(m_filePath + QStringLiteral(".lock"), SystemErrorText(reason != 0 ? reason : EIO)));
+                                     .arg(m_filePath + QStringLiteral(".lock"),
+                                          shared::SystemErrorText(reason != 0 ? reason : EIO)));
     }
     m_lock = std::move(lockFile);
 }
@@ -384,3 +387,5 @@ std::unique_ptr<RegistryStoreKey> RegistryStore::parseJson(const QByteArray &jso
         return nullptr;
     return root;
 }
+
+} // namespace platform

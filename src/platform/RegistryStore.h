@@ -10,6 +10,8 @@
 
 class QLockFile;
 
+namespace platform {
+
 // The tree below HKEY_CURRENT_USER lives in memory between load() and save().
 // Key paths use "\" between names ("Software\Tembrix\TembrixScheduler"); a
 // leading "\" and empty names are ignored, names match without regard to case.
@@ -84,3 +86,5 @@ private:
     std::optional<FileStamp> m_stamp;
     std::unique_ptr<QLockFile> m_lock;
 };
+
+} // namespace platform

@@ -3,8 +3,12 @@
 
 #include "AppError.h"
 
-class RegistryStoreError final : public AppError
+namespace platform {
+
+class RegistryStoreError final : public shared::AppError
 {
 public:
-    using AppError::AppError;
+    using shared::AppError::AppError;
 };
+
+} // namespace platform

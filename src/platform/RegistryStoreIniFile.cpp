@@ -6,6 +6,8 @@
 
 #include <cstring>
 
+namespace platform {
+
 RegistryStoreIniFile::RegistryStoreIniFile(const QString &storeFilePath, const QString &keyPath)
     : m_keyPath(keyPath)
     , m_store(storeFilePath, RegistryStore::Deferred{})
@@ -67,7 +69,8 @@ bool RegistryStoreIniFile::ReadBool(const QString &sectionName, const QString &n
     return ReadInteger(sectionName, name, defaultValue ? 1 : 0) != 0;
 }
 
-DateTime RegistryStoreIniFile::ReadDateTime(const QString &sectionName, const QString &name, DateTime defaultValue) const
+shared::DateTime RegistryStoreIniFile::ReadDateTime(const QString &sectionName, const QString &name,
+                                                    shared::DateTime defaultValue) const
 {
     const auto value = ReadValue(sectionName, name);
     if (!value)
@@ -77,7 +80,7 @@ DateTime RegistryStoreIniFile::ReadDateTime(const QString &sectionName, const QS
     const quint64 bits = qFromLittleEndian<quint64>(value->bytes().constData());
     double days = 0;
     std::memcpy(&days, &bits, sizeof days);
-    return DateTime(days);
+    return shared::DateTime(days);
 }
 
 void RegistryStoreIniFile::WriteString(const QString &sectionName, const QString &name, const QString &value)
@@ -102,7 +105,7 @@ void RegistryStoreIniFile::WriteBool(const QString &sectionName, const QString &
     WriteString(sectionName, name, value ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
-void RegistryStoreIniFile::WriteDateTime(const QString &sectionName, const QString &name, DateTime value)
+void RegistryStoreIniFile::WriteDateTime(const QString &sectionName, const QString &name, shared::DateTime value)
 {
     const double days = value.value();
     quint64 bits = 0;
@@ -228,3 +231,5 @@ void RegistryStoreIniFile::change(const std::function<void(RegistryStoreKey &key
     }
     endUpdate();
 }
+
+} // namespace platform

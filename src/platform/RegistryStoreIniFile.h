@@ -10,6 +10,8 @@
 #include <functional>
 #include <optional>
 
+namespace platform {
+
 // Each section is a sub-key of the opened key, each value a named value of
 // that sub-key. Integers are written as 32-bit numbers (or as decimal text
 // when the value already exists as text), booleans as the texts "1" and "0",
@@ -42,8 +44,8 @@ public:
     bool ReadBool(const QString &section, const QString &name, bool defaultValue) const;
     void WriteBool(const QString &section, const QString &name, bool value);
     // The default when absent; RegistryStoreError when the value is not 8 bytes of binary data.
-    DateTime ReadDateTime(const QString &section, const QString &name, DateTime defaultValue) const;
-    void WriteDateTime(const QString &section, const QString &name, DateTime value);
+    shared::DateTime ReadDateTime(const QString &section, const QString &name, shared::DateTime defaultValue) const;
+    void WriteDateTime(const QString &section, const QString &name, shared::DateTime value);
 
     std::optional<RegistryStoreValue> ReadValue(const QString &section, const QString &name) const;
     void WriteValue(const QString &section, const QString &name, const RegistryStoreValue &value);
@@ -75,3 +77,5 @@ private:
     int m_updateDepth = 0;
     bool m_dirty = false;
 };
+
+} // namespace platform

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace platform {
+
 namespace {
 
 bool sameName(const QString &a, const QString &b)
@@ -101,3 +103,5 @@ QStringList RegistryStoreKey::childNames() const
         names << key->name();
     return names;
 }
+
+} // namespace platform

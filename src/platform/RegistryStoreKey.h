@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+namespace platform {
+
 // Names of values and sub-keys match without regard to case, as in the
 // desktop registry the store stands in for; the spelling of the first
 // creation is kept. Sub-keys are kept sorted case-insensitively, which is the
@@ -47,3 +49,5 @@ private:
     std::vector<std::pair<QString, RegistryStoreValue>> m_values;
     std::vector<std::unique_ptr<RegistryStoreKey>> m_children;
 };
+
+} // namespace platform

@@ -1,5 +1,7 @@
 #include "RegistryStoreValue.h"
 
+namespace platform {
+
 RegistryStoreValue RegistryStoreValue::fromString(const QString &text)
 {
     RegistryStoreValue value;
@@ -23,3 +25,5 @@ RegistryStoreValue RegistryStoreValue::fromBinary(const QByteArray &bytes)
     value.m_bytes = bytes;
     return value;
 }
+
+} // namespace platform

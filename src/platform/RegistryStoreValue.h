@@ -4,6 +4,8 @@
 #include <QByteArray>
 #include <QString>
 
+namespace platform {
+
 class RegistryStoreValue final
 {
 public:
@@ -28,3 +30,5 @@ private:
     quint32 m_number = 0;
     QByteArray m_bytes;
 };
+
+} // namespace platform

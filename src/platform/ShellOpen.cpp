@@ -9,6 +9,8 @@
 
 #include <cerrno>
 
+namespace platform {
+
 namespace {
 
 // An executable bit alone is no proof: files on vfat or exfat media carry it for every document.
@@ -104,3 +106,5 @@ ProcessLauncher::Started openWatchable(const QString &command, const QString &pa
 }
 
 } // namespace ShellOpen
+
+} // namespace platform

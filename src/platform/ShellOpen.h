@@ -5,6 +5,8 @@
 
 #include <QString>
 
+namespace platform {
+
 // A command is a program when it names an executable file (a script with "#!"
 // or an ELF binary, found as a path, in the working folder or along PATH); the
 // parameter text is then split by the Windows command-line rules. A web
@@ -34,3 +36,5 @@ bool isWebAddress(const QString &command);
 QString impliedWebAddress(const QString &command);
 
 } // namespace ShellOpen
+
+} // namespace platform

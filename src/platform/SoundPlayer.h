@@ -3,6 +3,8 @@
 
 #include <QString>
 
+namespace platform {
+
 class SoundPlayer
 {
 public:
@@ -12,3 +14,5 @@ public:
     // heard and the call still succeeds.
     virtual bool playAsync(const QString &fileName) = 0;
 };
+
+} // namespace platform

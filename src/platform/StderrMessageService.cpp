@@ -3,6 +3,8 @@
 #include <array>
 #include <cstdio>
 
+namespace platform {
+
 namespace {
 
 // The answer a box would give if the user pressed Enter at once.
@@ -41,3 +43,5 @@ MessageButton StderrMessageService::show(const MessageRequest &request)
     std::fflush(stderr);
     return automaticAnswer(request);
 }
+
+} // namespace platform

@@ -3,6 +3,8 @@
 
 #include "MessageService.h"
 
+namespace platform {
+
 class StderrMessageService final : public MessageService
 {
 public:
@@ -10,3 +12,5 @@ public:
     // (or the first of Ok, Yes, No, Cancel that the box offers).
     MessageButton show(const MessageRequest &request) override;
 };
+
+} // namespace platform

@@ -5,6 +5,8 @@
 #include <QCoreApplication>
 #include <QMetaObject>
 
+namespace platform {
+
 namespace {
 
 QString truncatedReason(const QString &reason)
@@ -115,3 +117,5 @@ void SystemHelpers::showError(const QString &text)
     request.buttons = MessageButton::Ok;
     m_messages.show(request);
 }
+
+} // namespace platform

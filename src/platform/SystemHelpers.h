@@ -9,6 +9,8 @@
 
 #include <functional>
 
+namespace platform {
+
 // The block-reason calls are meant for callers that asked logindReachable()
 // first, which on Linux means "logind is reachable".
 class SystemHelpers final
@@ -66,3 +68,5 @@ private:
     bool m_blockUnavailable = false;
     QString m_lastError;
 };
+
+} // namespace platform

@@ -3,6 +3,8 @@
 
 #include <QString>
 
+namespace platform {
+
 class SystemSession
 {
 public:
@@ -21,3 +23,5 @@ public:
     // the system refused or could not be asked.
     virtual bool endSession(PowerAction action, QString *errorText) = 0;
 };
+
+} // namespace platform

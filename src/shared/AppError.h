@@ -5,6 +5,8 @@
 
 #include <stdexcept>
 
+namespace shared {
+
 class AppError : public std::runtime_error
 {
 public:
@@ -24,3 +26,5 @@ class IniFileError final : public AppError
 public:
     using AppError::AppError;
 };
+
+} // namespace shared

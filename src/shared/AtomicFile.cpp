@@ -15,6 +15,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace shared {
+
 namespace {
 
 bool fail(QString *errorText, int errnum)
@@ -220,3 +222,5 @@ bool syncFolder(const QString &folderPath)
 }
 
 } // namespace AtomicFile
+
+} // namespace shared

@@ -6,6 +6,8 @@
 
 #include <functional>
 
+namespace shared {
+
 namespace AtomicFile {
 
 // Replaces `path` with `data`. On failure the old file is left as it was, the
@@ -26,3 +28,5 @@ void removeStaleTemporaries(const QString &folderPath, const std::function<bool(
 bool syncFolder(const QString &folderPath);
 
 } // namespace AtomicFile
+
+} // namespace shared

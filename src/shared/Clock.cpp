@@ -1,5 +1,7 @@
 #include "Clock.h"
 
+namespace shared {
+
 DateTime SystemClock::now() const
 {
     return DateTime::fromQDateTime(QDateTime::currentDateTime());
@@ -15,3 +17,5 @@ const Clock &SystemClock::instance()
     static const SystemClock clock;
     return clock;
 }
+
+} // namespace shared

@@ -3,6 +3,8 @@
 
 #include "DateTime.h"
 
+namespace shared {
+
 class Clock
 {
 public:
@@ -23,3 +25,5 @@ public:
     // The process-wide system clock, for code that is not given a clock.
     static const Clock &instance();
 };
+
+} // namespace shared

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+namespace shared {
+
 namespace {
 
 constexpr qint64 MSecsPerDay = 86400000;
@@ -93,3 +95,5 @@ DateTime DateTime::addSeconds(double seconds) const
 {
     return DateTime(m_days + seconds * OneSecond);
 }
+
+} // namespace shared

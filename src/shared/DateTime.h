@@ -5,6 +5,8 @@
 #include <QDateTime>
 #include <QTime>
 
+namespace shared {
+
 // The value is a count of local wall-clock days, not an instant: 02:30 on the
 // spring daylight-saving day is a perfectly valid value here even though no
 // such local time exists. Conversions to QDateTime are only for display and
@@ -49,3 +51,5 @@ public:
 private:
     double m_days = 0.0;
 };
+
+} // namespace shared

@@ -1,5 +1,7 @@
 #include "DesktopEntryWriter.h"
 
+namespace shared {
+
 namespace {
 
 // Characters that make the Exec rules require a quoted argument.
@@ -82,3 +84,5 @@ QString DesktopEntryWriter::text() const
 {
     return QStringLiteral("[Desktop Entry]\n") + m_lines;
 }
+
+} // namespace shared

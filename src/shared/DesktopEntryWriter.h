@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+namespace shared {
+
 // Writes the keys of the [Desktop Entry] group in the order they are added.
 // Every value is escaped as a value of type string: backslash, line break,
 // tab and carriage return as \\ \n \t \r, and a leading blank as \s. The
@@ -30,3 +32,5 @@ public:
 private:
     QString m_lines;
 };
+
+} // namespace shared

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+namespace shared {
+
 namespace {
 
 int exclusiveRight(const QRect &rect) { return rect.x() + rect.width(); }
@@ -129,3 +131,5 @@ void writeFormPlacement(TtbxIniFile &ini, const QString &section, const FormPlac
     }
     ini.endUpdate();
 }
+
+} // namespace shared

@@ -5,6 +5,8 @@
 #include <QRect>
 #include <QString>
 
+namespace shared {
+
 class TtbxIniFile;
 
 // Stored window states: 0 normal, 1 minimized, 2 maximized.
@@ -65,3 +67,5 @@ FormPlacement readFormPlacement(const TtbxIniFile &ini, const QString &section, 
 // maximized window keeps the normal position of an earlier save.
 // Throws IniFileError when the file is write-protected or cannot be written.
 void writeFormPlacement(TtbxIniFile &ini, const QString &section, const FormPlacement &placement);
+
+} // namespace shared

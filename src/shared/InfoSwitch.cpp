@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
+namespace shared {
+
 InfoSwitch InfoSwitchOf(int argc, const char *const *argv)
 {
     if (argc != 2)
@@ -27,3 +29,5 @@ bool WriteToStdout(const QString &text)
     const bool written = std::fwrite(bytes.constData(), 1, bytes.size(), stdout) == static_cast<size_t>(bytes.size());
     return std::fflush(stdout) == 0 && written;
 }
+
+} // namespace shared

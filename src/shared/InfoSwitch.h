@@ -3,6 +3,8 @@
 
 #include <QString>
 
+namespace shared {
+
 enum class InfoSwitch { None, Help, Version };
 
 // "--help" or "--version" as the only argument; anything else (also these
@@ -15,3 +17,5 @@ QString VersionLine(const QString &programName);
 // Writes the text to stdout as UTF-8 and flushes; false when that failed
 // (a closed pipe), so the caller can end with a failure code.
 bool WriteToStdout(const QString &text);
+
+} // namespace shared

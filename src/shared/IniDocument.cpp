@@ -1,5 +1,7 @@
 #include "IniDocument.h"
 
+namespace shared {
+
 namespace {
 
 // "[name]" -> name, or false when the line is no section header.
@@ -209,3 +211,5 @@ void IniDocument::deleteKey(const QByteArray &section, const QByteArray &key)
     found->lines.erase(found->lines.begin() + line);
     found->index();
 }
+
+} // namespace shared

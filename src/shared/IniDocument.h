@@ -8,6 +8,8 @@
 #include <memory>
 #include <vector>
 
+namespace shared {
+
 // Names are matched without regard to ASCII case. Only the first section of
 // a name and the first key of a name in it count, as with the Windows
 // private-profile functions; duplicates stay in the file untouched.
@@ -47,3 +49,5 @@ private:
     QByteArray m_lineEnd = "\n";
     QByteArray m_bom;
 };
+
+} // namespace shared

@@ -9,6 +9,8 @@
 #include <QLocale>
 #include <QTranslator>
 
+namespace shared {
+
 namespace InstalledData {
 
 QString dataFolder(const QString &executableFolder)
@@ -76,3 +78,5 @@ QString manualFile(const QString &program)
 }
 
 } // namespace InstalledData
+
+} // namespace shared

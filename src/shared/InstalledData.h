@@ -3,6 +3,8 @@
 
 #include <QString>
 
+namespace shared {
+
 // The installed tree is <prefix>/bin/<program> and <prefix>/share/sarvento/…,
 // whatever the prefix (/usr, /usr/local, /opt/…, a DESTDIR copy), so every
 // lookup starts from the executable's own folder.
@@ -35,3 +37,5 @@ QString manualFile(const QString &program, const QString &executableFolder);
 QString manualFile(const QString &program);
 
 } // namespace InstalledData
+
+} // namespace shared

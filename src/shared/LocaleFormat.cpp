@@ -7,6 +7,8 @@
 
 #include <QRegularExpression>
 
+namespace shared {
+
 namespace {
 
 QString langInfo(nl_item item, locale_t locale)
@@ -273,3 +275,5 @@ QString LocaleFormat::formatThousands(qint64 value) const
         digits.insert(pos, m_thousandSeparator);
     return negative ? QLatin1Char('-') + digits : digits;
 }
+
+} // namespace shared

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+namespace shared {
+
 // On a German system: short date "17.05.2024", long time "08:05:33",
 // thousands separator ".", weekday abbreviations "Mo" … "So".
 class LocaleFormat final
@@ -63,3 +65,5 @@ private:
     QStringList m_shortMonthNames;
     QStringList m_longMonthNames;
 };
+
+} // namespace shared

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace shared {
+
 namespace NativePath {
 
 namespace {
@@ -135,3 +137,5 @@ QString display(QStringView text)
 }
 
 } // namespace NativePath
+
+} // namespace shared

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringView>
 
+namespace shared {
+
 // Linux file names are bytes and need not be valid UTF-8. decode() reads
 // valid UTF-8 as usual and maps every byte that is not part of a valid
 // sequence to the lone surrogate U+DC80 + byte; encode() turns such a
@@ -20,3 +22,5 @@ QByteArray encode(QStringView text);
 QString display(QStringView text);
 
 } // namespace NativePath
+
+} // namespace shared

@@ -6,6 +6,8 @@
 
 #include <map>
 
+namespace shared {
+
 namespace {
 
 const QString PathName = QStringLiteral("/XML_DIZ_INFO/Program_Info/Program_Name");
@@ -72,3 +74,5 @@ QString PadFile::parse(const QByteArray &data, Info &info)
         return QStringLiteral("Das Veröffentlichungsdatum der aktuellen Version ist ungültig.");
     return {};
 }
+
+} // namespace shared

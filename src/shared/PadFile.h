@@ -7,6 +7,8 @@
 #include <QDate>
 #include <QString>
 
+namespace shared {
+
 class PadFile final
 {
 public:
@@ -22,3 +24,5 @@ public:
     // on success the release date is valid and the address has no outer blanks.
     static QString parse(const QByteArray &data, Info &info);
 };
+
+} // namespace shared

@@ -5,6 +5,8 @@
 
 #include <locale.h>
 
+namespace shared {
+
 namespace {
 
 QByteArray environmentValue(const char *name)
@@ -104,3 +106,5 @@ QByteArray SessionLocale::adoptForProcess()
         qputenv("LANG", configured);
     return configured;
 }
+
+} // namespace shared

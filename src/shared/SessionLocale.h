@@ -4,6 +4,8 @@
 #include <QByteArray>
 #include <QStringList>
 
+namespace shared {
+
 // A process started by cron or a systemd unit often has no locale: LANG
 // unset, "C", "POSIX" or "C.UTF-8". Dates in profiles and statistics must
 // still read and write as on the desktop, or a date filter saved there
@@ -40,3 +42,5 @@ QByteArray name();
 QByteArray adoptForProcess();
 
 } // namespace SessionLocale
+
+} // namespace shared

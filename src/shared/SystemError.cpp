@@ -4,6 +4,8 @@
 #include <cstring>
 #include <locale.h>
 
+namespace shared {
+
 namespace {
 
 locale_t messageLocale()
@@ -33,3 +35,5 @@ QString SystemErrorText(int errnum)
     const char *text = locale ? strerror_l(errnum, locale) : strerror(errnum);
     return QString::fromUtf8(text);
 }
+
+} // namespace shared

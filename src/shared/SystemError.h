@@ -3,5 +3,9 @@
 
 #include <QString>
 
+namespace shared {
+
 // strerror_l with the locale of LC_MESSAGES (from LC_ALL, LC_MESSAGES, LANG).
 QString SystemErrorText(int errnum);
+
+} // namespace shared

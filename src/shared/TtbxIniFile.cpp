@@ -14,6 +14,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+namespace shared {
+
 namespace {
 
 // Section and key names travel losslessly: a name that is not valid UTF-8
@@ -278,3 +280,5 @@ QString TtbxIniFile::ReadRawString(const QString &fileName, const QString &secti
         return defaultValue;
     return QString::fromLocal8Bit(value);
 }
+
+} // namespace shared

@@ -9,6 +9,8 @@
 
 #include <memory>
 
+namespace shared {
+
 class IniDocument;
 
 // Section and key names match without regard to case, the first matching key
@@ -83,3 +85,5 @@ private:
     int m_updateDepth = 0;
     bool m_dirty = false;
 };
+
+} // namespace shared

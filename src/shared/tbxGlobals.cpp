@@ -20,6 +20,8 @@
 #define PROJECT_VERSION_TEXT ""
 #endif
 
+namespace shared {
+
 namespace {
 
 const QString Undefined = QStringLiteral("Undefiniert");
@@ -172,3 +174,5 @@ QString ExecutableFileName()
 {
     return QFileInfo(executablePath()).fileName();
 }
+
+} // namespace shared

@@ -4,6 +4,8 @@
 #include <QChar>
 #include <QString>
 
+namespace shared {
+
 // Severity of a debug-log line; stored in one byte like the programs' other enums.
 enum TLogLevel : quint8 {
     llVerbose = 0,
@@ -54,3 +56,5 @@ void CheckIniFileWritable(const QString &path);
 // The folder and the file name (with extension) of the running executable.
 QString ExecutableFolder();
 QString ExecutableFileName();
+
+} // namespace shared

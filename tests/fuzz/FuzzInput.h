@@ -40,10 +40,10 @@ inline QByteArray bytesOf(const uint8_t *data, size_t size)
 }
 
 // A fixed "now", so that an input always plans the same runs.
-class FuzzClock final : public Clock
+class FuzzClock final : public shared::Clock
 {
 public:
-    DateTime now() const override { return DateTime::encode(2024, 5, 17, 8, 5); }
+    shared::DateTime now() const override { return shared::DateTime::encode(2024, 5, 17, 8, 5); }
     qint64 currentMSecsSinceEpoch() const override { return 1715925900000; }
 };
 

@@ -2,6 +2,8 @@
 #include "FuzzInput.h"
 #include "EntryClipboardText.h"
 
+using namespace backup::profile;
+
 namespace {
 
 bool holdsLineOrFieldBreak(const QString &value)

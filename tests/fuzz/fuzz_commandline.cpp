@@ -3,6 +3,9 @@
 #include "CommandLine.h"
 #include "CommandLineSplitter.h"
 
+using namespace platform;
+using namespace scheduler::app;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     startQt();

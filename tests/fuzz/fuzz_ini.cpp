@@ -3,6 +3,8 @@
 #include "IniDocument.h"
 #include "TtbxIniFile.h"
 
+using namespace shared;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     startQt();

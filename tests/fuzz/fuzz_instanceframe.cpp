@@ -3,6 +3,8 @@
 #include "FuzzInput.h"
 #include "InstanceMessage.h"
 
+using namespace scheduler::app;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     startQt();

@@ -4,6 +4,9 @@
 #include "SchedulerState.h"
 #include "TaskListStore.h"
 
+using namespace scheduler::app;
+using namespace shared;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     startQt();

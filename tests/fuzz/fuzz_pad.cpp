@@ -3,6 +3,8 @@
 #include "FuzzInput.h"
 #include "PadFile.h"
 
+using namespace shared;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     startQt();

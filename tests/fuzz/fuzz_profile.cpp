@@ -5,6 +5,8 @@
 
 #include <QDate>
 
+using namespace backup::profile;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     startQt();

@@ -6,6 +6,10 @@
 #include "SchedulerState.h"
 #include "TaskListStore.h"
 
+using namespace platform;
+using namespace scheduler::app;
+using namespace shared;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     startQt();

@@ -5,6 +5,8 @@
 #include <QLibraryInfo>
 #include <QTest>
 
+using namespace shared;
+
 class TestInstalledData final : public QObject
 {
     Q_OBJECT

@@ -14,6 +14,12 @@
 #include <QProcess>
 #include <QTest>
 
+using namespace platform;
+using namespace scheduler::app;
+using namespace scheduler::recurrence;
+using namespace scheduler::tasks;
+using namespace shared;
+
 namespace {
 
 struct Notification

@@ -7,6 +7,8 @@
 #include <QStandardPaths>
 #include <QTest>
 
+using namespace backup::run;
+
 namespace {
 
 struct Result

@@ -3,6 +3,8 @@
 
 #include <QTest>
 
+using namespace platform;
+
 class TestCommandLineSplitter final : public QObject
 {
     Q_OBJECT

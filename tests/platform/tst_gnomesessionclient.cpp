@@ -5,6 +5,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+using namespace platform;
+
 namespace {
 
 const QString ManagerService = QStringLiteral("org.gnome.SessionManager");

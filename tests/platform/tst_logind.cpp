@@ -9,6 +9,8 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+using namespace platform;
+
 namespace {
 
 const QString Reason = QStringLiteral("Es wird eine Sicherung durchgeführt.");

@@ -7,6 +7,9 @@
 #include <QFile>
 #include <QTest>
 
+using namespace platform;
+using namespace shared;
+
 namespace {
 
 const QString Key = QStringLiteral("Software\\Tembrix\\TembrixScheduler");

@@ -13,6 +13,9 @@
 
 #include <sys/mount.h>
 
+using namespace platform;
+using namespace shared;
+
 namespace {
 
 const QString Key = QStringLiteral("Software\\Tembrix\\TembrixScheduler");

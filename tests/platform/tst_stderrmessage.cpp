@@ -4,6 +4,8 @@
 
 #include <QtTest>
 
+using namespace platform;
+
 Q_DECLARE_METATYPE(MessageButtons)
 Q_DECLARE_METATYPE(MessageButton)
 Q_DECLARE_METATYPE(MessageKind)

@@ -7,6 +7,8 @@
 #include <sys/stat.h>
 #include <utime.h>
 
+using namespace shared;
+
 class TestAtomicFile final : public QObject
 {
     Q_OBJECT

@@ -4,6 +4,8 @@
 
 #include <QtTest>
 
+using namespace shared;
+
 class TestDateTime final : public QObject
 {
     Q_OBJECT

@@ -3,6 +3,8 @@
 
 #include <QTest>
 
+using namespace shared;
+
 class TestDesktopEntryWriter final : public QObject
 {
     Q_OBJECT

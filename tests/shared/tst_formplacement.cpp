@@ -6,6 +6,8 @@
 
 #include <limits>
 
+using namespace shared;
+
 Q_DECLARE_METATYPE(FormPlacement)
 Q_DECLARE_METATYPE(DesktopEdges)
 

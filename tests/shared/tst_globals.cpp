@@ -9,6 +9,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+using namespace shared;
+
 class TestGlobals final : public QObject
 {
     Q_OBJECT

@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <sys/mount.h>
 
+using namespace shared;
+
 class TestIniFile final : public QObject
 {
     Q_OBJECT

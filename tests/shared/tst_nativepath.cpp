@@ -4,6 +4,8 @@
 
 #include <QTest>
 
+using namespace shared;
+
 class TestNativePath final : public QObject
 {
     Q_OBJECT

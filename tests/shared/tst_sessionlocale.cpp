@@ -8,6 +8,8 @@
 
 #include <optional>
 
+using namespace shared;
+
 class TestSessionLocale final : public QObject
 {
     Q_OBJECT

@@ -5,6 +5,8 @@
 
 #include <cerrno>
 
+using namespace shared;
+
 class TestSystemError final : public QObject
 {
     Q_OBJECT

@@ -6,6 +6,8 @@
 
 #include <QTest>
 
+using namespace platform;
+
 namespace {
 
 // A session whose services cannot be reached at all (no logind, no desktop).

@@ -3,7 +3,7 @@
 
 #include "ClipboardService.h"
 
-class FakeClipboard final : public ClipboardService
+class FakeClipboard final : public platform::ClipboardService
 {
 public:
     explicit FakeClipboard(QString initialText = {});

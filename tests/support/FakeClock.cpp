@@ -1,5 +1,7 @@
 #include "FakeClock.h"
 
+using namespace shared;
+
 qint64 FakeClock::currentMSecsSinceEpoch() const
 {
     const DateTime instant = now();

@@ -7,12 +7,12 @@
 
 // The run's thread advances it (progress hooks) while the window's thread
 // reads it (the progress timer), so "now" is kept under a lock.
-class FakeClock final : public Clock
+class FakeClock final : public shared::Clock
 {
 public:
-    explicit FakeClock(DateTime now = DateTime::encode(2024, 5, 17, 8, 5, 33)) : m_now(now) {}
+    explicit FakeClock(shared::DateTime now = shared::DateTime::encode(2024, 5, 17, 8, 5, 33)) : m_now(now) {}
 
-    DateTime now() const override
+    shared::DateTime now() const override
     {
         const std::lock_guard lock(m_mutex);
         return m_now;
@@ -21,7 +21,7 @@ public:
     // gap the instant of the first valid minute after it.
     qint64 currentMSecsSinceEpoch() const override;
 
-    void setNow(DateTime now)
+    void setNow(shared::DateTime now)
     {
         const std::lock_guard lock(m_mutex);
         m_now = now;
@@ -44,5 +44,5 @@ public:
 
 private:
     mutable std::mutex m_mutex;
-    DateTime m_now;
+    shared::DateTime m_now;
 };

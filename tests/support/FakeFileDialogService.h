@@ -17,7 +17,7 @@
 // beyond the script is a test failure (QTest::qFail) and is cancelled, unless
 // setUnscriptedResult() allows it. A folder is answered as scripted, with or
 // without a final "/" like the real dialog; getExistingFolder() adds it.
-class FakeFileDialogService final : public FileDialogService
+class FakeFileDialogService final : public platform::FileDialogService
 {
 public:
     enum Kind { Open, Save, Folder };

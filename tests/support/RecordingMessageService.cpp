@@ -2,6 +2,8 @@
 
 #include <QTest>
 
+using namespace platform;
+
 MessageButton RecordingMessageService::show(const MessageRequest &request)
 {
     m_requests.append(request);

@@ -17,20 +17,20 @@
 // test failure (QTest::qFail, the test function fails when it returns) and
 // is answered with Cancel, unless setUnscriptedAnswer() allows it: then every
 // unscripted box gets that answer and nothing fails.
-class RecordingMessageService final : public MessageService
+class RecordingMessageService final : public platform::MessageService
 {
 public:
-    MessageButton show(const MessageRequest &request) override;
+    platform::MessageButton show(const platform::MessageRequest &request) override;
 
     // Appends an answer to the script.
-    void setNextAnswer(MessageButton answer);
+    void setNextAnswer(platform::MessageButton answer);
     // Accept boxes beyond the script and answer them with `answer`.
-    void setUnscriptedAnswer(MessageButton answer);
+    void setUnscriptedAnswer(platform::MessageButton answer);
 
     // Every request in the order asked, scripted or not.
-    const QList<MessageRequest> &requests() const { return m_requests; }
+    const QList<platform::MessageRequest> &requests() const { return m_requests; }
     // The last request; a default request when there was none.
-    MessageRequest last() const;
+    platform::MessageRequest last() const;
     // Headings of all requests, handy for one QCOMPARE.
     QStringList headings() const;
     // Scripted answers not yet used.
@@ -42,9 +42,9 @@ public:
     void clear();
 
 private:
-    QQueue<MessageButton> m_answers;
-    QList<MessageRequest> m_requests;
+    QQueue<platform::MessageButton> m_answers;
+    QList<platform::MessageRequest> m_requests;
     bool m_allowUnscripted = false;
-    MessageButton m_unscriptedAnswer = MessageButton::Cancel;
+    platform::MessageButton m_unscriptedAnswer = platform::MessageButton::Cancel;
     int m_unscripted = 0;
 };

@@ -6,7 +6,7 @@
 #include <QList>
 #include <QPair>
 
-class RecordingNotifier final : public DesktopNotifier
+class RecordingNotifier final : public platform::DesktopNotifier
 {
 public:
     bool notify(const QString &summary, const QString &body) override

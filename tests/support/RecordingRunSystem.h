@@ -6,7 +6,7 @@
 #include <QStringList>
 
 // Header only: the backup tests that link the run layer include it.
-class RecordingRunSystem final : public RunSystem
+class RecordingRunSystem final : public backup::run::RunSystem
 {
 public:
     bool logindReachable() override { return true; }

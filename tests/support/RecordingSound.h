@@ -5,7 +5,7 @@
 
 #include <QStringList>
 
-class RecordingSound final : public SoundPlayer
+class RecordingSound final : public platform::SoundPlayer
 {
 public:
     bool playAsync(const QString &fileName) override

@@ -22,7 +22,7 @@ QString useScreenFromEnvironment();
     int main(int argc, char **argv)                                                                                  \
     {                                                                                                                \
         const QString screenConfig = useSmallScaledScreen(width, height);                                            \
-        ErrorCatchingApplication application(argc, argv);                                                            \
+        shared::widgets::ErrorCatchingApplication application(argc, argv);                                                            \
         QFile::remove(screenConfig);                                                                                 \
         TestClass test;                                                                                              \
         return QTest::qExec(&test, argc, argv);                                                                      \
@@ -33,7 +33,7 @@ QString useScreenFromEnvironment();
     int main(int argc, char **argv)                                                                                  \
     {                                                                                                                \
         const QString screenConfig = useScreenFromEnvironment();                                                     \
-        ErrorCatchingApplication application(argc, argv);                                                            \
+        shared::widgets::ErrorCatchingApplication application(argc, argv);                                                            \
         QFile::remove(screenConfig);                                                                                 \
         TestClass test;                                                                                              \
         return QTest::qExec(&test, argc, argv);                                                                      \

@@ -6,6 +6,8 @@
 #include <unistd.h>
 #include <utility>
 
+namespace backup::engine {
+
 BackgroundSync::~BackgroundSync()
 {
     stopThread(m_mutex, m_changed, m_stopping, m_thread);
@@ -66,3 +68,5 @@ BackgroundSync::Results BackgroundSync::syncAll(const std::vector<FileSystem> &f
     }
     return results;
 }
+
+} // namespace backup::engine

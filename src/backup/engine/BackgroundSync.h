@@ -9,6 +9,8 @@
 #include <thread>
 #include <vector>
 
+namespace backup::engine {
+
 // One request at a time: start() hands the thread a list of file systems,
 // wait() blocks until all of them are synced and returns each one's result.
 // The thread starts with the first request and ends with the object.
@@ -50,3 +52,5 @@ private:
     Results m_results;
     std::thread m_thread;
 };
+
+} // namespace backup::engine

@@ -11,7 +11,9 @@
 
 #include <thread>
 
-BackupEngine::BackupEngine(const BackupProfile &profile, const Clock &clock, CopyProgress &progress)
+namespace backup::engine {
+
+BackupEngine::BackupEngine(const profile::BackupProfile &profile, const shared::Clock &clock, CopyProgress &progress)
     : m_profile(profile)
     , m_progress(progress)
     , m_selector(profile, clock, progress)
@@ -29,7 +31,7 @@ void BackupEngine::RunEntries(const QString &globalExclusion, QStringList &error
     DestinationSnapshot snapshot;
     std::jthread lister;
     if (!destination.isEmpty()) {
-        lister = std::jthread([&snapshot, root = NativePath::encode(withTrailingSlash(destination)),
+        lister = std::jthread([&snapshot, root = shared::NativePath::encode(shared::withTrailingSlash(destination)),
                                requests = snapshotRequests()](std::stop_token stop) { snapshot.take(root, requests, stop); });
     }
     m_selector.SelectFiles(globalExclusion, destination);
@@ -90,9 +92,9 @@ std::vector<DestinationSnapshot::Request> BackupEngine::snapshotRequests() const
     std::vector<DestinationSnapshot::Request> requests;
     const qsizetype root = m_selector.destinationRoot();
     for (qsizetype i = 0; i < m_profile.entries.size(); ++i) {
-        const BackupEntry &entry = m_profile.entries.at(i);
+        const profile::BackupEntry &entry = m_profile.entries.at(i);
         const QString target = m_selector.DestinationPath(entry.Pfad, int(i));
-        requests.push_back({NativePath::encode(QStringView(target).mid(std::min(root, target.size()))),
+        requests.push_back({shared::NativePath::encode(QStringView(target).mid(std::min(root, target.size()))),
                             entry.includesSubfolders()});
     }
     return requests;
@@ -106,3 +108,5 @@ void BackupEngine::createEmptyFolders()
             m_copy.MakeFolder(selection, index);
     }
 }
+
+} // namespace backup::engine

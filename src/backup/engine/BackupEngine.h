@@ -8,7 +8,10 @@
 
 #include <QStringList>
 
-class Clock;
+namespace shared { class Clock; }
+
+namespace backup::engine {
+
 class CopyProgress;
 
 // Usage by the run driver, one object per run:
@@ -20,7 +23,7 @@ class CopyProgress;
 class BackupEngine final
 {
 public:
-    BackupEngine(const BackupProfile &profile, const Clock &clock, CopyProgress &progress);
+    BackupEngine(const profile::BackupProfile &profile, const shared::Clock &clock, CopyProgress &progress);
 
     void RunEntries(const QString &globalExclusion, QStringList &errorList, QStringList &copiedList,
                     const QString &destination);
@@ -36,9 +39,11 @@ private:
     bool hasDestination(const ScannedFolder &folder) const;
     std::vector<DestinationSnapshot::Request> snapshotRequests() const;
 
-    const BackupProfile &m_profile;
+    const profile::BackupProfile &m_profile;
     CopyProgress &m_progress;
     CopyCounters m_counters;
     FileSelector m_selector;
     CopyEngine m_copy;
 };
+
+} // namespace backup::engine

@@ -14,6 +14,8 @@
 #include <thread>
 #include <unistd.h>
 
+namespace backup::engine {
+
 namespace {
 
 constexpr int CreateAttempts = 100;
@@ -312,3 +314,5 @@ int CopyBatch::finishNamed(Copy &copy)
     UnfinishedStamps::unmark(folderFd, marker);
     return 0;
 }
+
+} // namespace backup::engine

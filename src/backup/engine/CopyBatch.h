@@ -13,6 +13,8 @@
 #include <sys/stat.h>
 #include <vector>
 
+namespace backup::engine {
+
 class CopyReadBack;
 class ReplacedCopies;
 
@@ -136,3 +138,5 @@ private:
     size_t m_openFiles = 0;
     size_t m_descriptorBudget;
 };
+
+} // namespace backup::engine

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+namespace backup::engine {
+
 // The folder is an index into the selection's walked folders (SelectedFiles),
 // which know their destination folder; full paths are made from them only
 // where a human reads them. The name is the file's native name (bytes, not
@@ -17,3 +19,5 @@ struct CopyCandidate
 
     friend bool operator==(const CopyCandidate &, const CopyCandidate &) = default;
 };
+
+} // namespace backup::engine

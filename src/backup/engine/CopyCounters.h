@@ -3,6 +3,8 @@
 
 #include <QtGlobal>
 
+namespace backup::engine {
+
 struct CopyCounters
 {
     qint32 FFileCountNew = 0;      // copied, no copy existed before
@@ -12,3 +14,5 @@ struct CopyCounters
     qint64 FFileSizeAll = 0;       // listed sizes of all files handled so far, copied or not
     qint64 FFileSizeMax = 0;       // total listed size of the run
 };
+
+} // namespace backup::engine

@@ -6,6 +6,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+namespace backup::engine {
+
 namespace {
 
 // Smaller copies are written by the worker.
@@ -69,3 +71,5 @@ int CopyDataWriter::writeHere(int in, int out, struct stat &source, int createdM
         unlinkat(target.folderFd, waiting.written.constData(), 0);
     return error;
 }
+
+} // namespace backup::engine

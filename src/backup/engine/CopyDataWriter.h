@@ -9,6 +9,8 @@
 #include <map>
 #include <sys/stat.h>
 
+namespace backup::engine {
+
 class CopyProgress;
 class MetadataCopier;
 
@@ -62,3 +64,5 @@ private:
     DataWorker m_worker;
     bool m_hashing = false;
 };
+
+} // namespace backup::engine

@@ -12,7 +12,9 @@
 #include <cerrno>
 #include <utility>
 
-CopyEngine::CopyEngine(const BackupProfile &profile, CopyProgress &progress, CopyCounters &counters)
+namespace backup::engine {
+
+CopyEngine::CopyEngine(const profile::BackupProfile &profile, CopyProgress &progress, CopyCounters &counters)
     : m_profile(profile)
     , m_progress(progress)
     , m_counters(counters)
@@ -26,7 +28,7 @@ namespace {
 // The system's text without its final blanks, line breaks and periods.
 QString systemText(int errorNumber)
 {
-    QString text = SystemErrorText(errorNumber);
+    QString text = shared::SystemErrorText(errorNumber);
     while (!text.isEmpty() && (text.back().isSpace() || text.back() == QLatin1Char('.')))
         text.chop(1);
     return text;
@@ -37,14 +39,14 @@ QString systemText(int errorNumber)
 QString CopyEngine::ErrorLine(const QString &source, int errorNumber)
 {
     if (errorNumber == DataCopier::SourceChanged)
-        return QStringLiteral("%1 wurde während des Kopierens geändert").arg(NativePath::display(source));
+        return QStringLiteral("%1 wurde während des Kopierens geändert").arg(shared::NativePath::display(source));
     if (errorNumber == CopyReadBack::Mismatch)
         return QStringLiteral("%1 - Die Kopie stimmt nach dem Schreiben nicht mit der Quelle überein")
-            .arg(NativePath::display(source));
+            .arg(shared::NativePath::display(source));
     if (CopyReadBack::isReadBackError(errorNumber))
         return QStringLiteral("%1 - Die Kopie kann nach dem Schreiben nicht gelesen werden: %2")
-            .arg(NativePath::display(source), systemText(CopyReadBack::systemError(errorNumber)));
-    return QStringLiteral("%1 - %2").arg(NativePath::display(source), systemText(errorNumber));
+            .arg(shared::NativePath::display(source), systemText(CopyReadBack::systemError(errorNumber)));
+    return QStringLiteral("%1 - %2").arg(shared::NativePath::display(source), systemText(errorNumber));
 }
 
 bool CopyEngine::isOutdated(const struct stat &target, const struct timespec &sourceTime, qint64 sourceSize) const
@@ -70,7 +72,7 @@ std::uint32_t CopyEngine::foldedTarget(const FolderTree &targets, std::uint32_t 
         down.push_back(node);
     std::uint32_t id = node == FolderTree::NoNode ? FolderTree::NoNode : m_foldedTargets[node];
     for (auto it = down.rbegin(); it != down.rend(); ++it) {
-        const auto key = std::make_pair(id, NativePath::decode(targets.name(*it)).toCaseFolded());
+        const auto key = std::make_pair(id, shared::NativePath::decode(targets.name(*it)).toCaseFolded());
         id = m_foldedIds.value(key, std::uint32_t(m_foldedIds.size()));
         m_foldedIds.insert(key, id);
         m_foldedTargets[*it] = id;
@@ -85,7 +87,7 @@ bool CopyEngine::takesThePlaceOfAnother(const SelectedFiles &selection, size_t i
     const CopyCandidate &file = selection.files[index];
     const std::uint32_t target = selection.folders.at(file.folder).target;
     const auto folded = std::make_pair(foldedTarget(selection.targets, target),
-                                       NativePath::decode(file.name).toCaseFolded());
+                                       shared::NativePath::decode(file.name).toCaseFolded());
     const auto earlier = m_foldedDestinations.constFind(folded);
     if (earlier == m_foldedDestinations.cend()) {
         m_foldedDestinations.insert(folded, index);
@@ -122,7 +124,7 @@ void CopyEngine::useSelection(const SelectedFiles &selection)
 
 QString CopyEngine::sourceText(const CopyCandidate &file) const
 {
-    return m_sourceFolder + NativePath::decode(file.name);
+    return m_sourceFolder + shared::NativePath::decode(file.name);
 }
 
 // The list comes folder by folder, so the folders are opened (and a missing
@@ -177,7 +179,7 @@ FileCopier::NamedCopy CopyEngine::namedCopyHandler(const SelectedFiles &selectio
         const auto source = [&] {
             return SelectedFiles::prefix(selection.entryPaths.at(selection.folders.at(file.folder).entryIndex),
                                          m_named->moveTo(file.folder))
-                + NativePath::decode(file.name);
+                + shared::NativePath::decode(file.name);
         };
         if (error != 0) {
             if (!defersForSpace(copy.index, error))
@@ -185,7 +187,7 @@ FileCopier::NamedCopy CopyEngine::namedCopyHandler(const SelectedFiles &selectio
             return;
         }
         if (m_profile.reportCopiedFiles)
-            copiedList.append(NativePath::display(source()));
+            copiedList.append(shared::NativePath::display(source()));
         countCopied(file, copy.existed);
         if (const int archiveError = resetArchiveBit(sourceFolderFd, copy); archiveError != 0)
             reportError(source(), archiveError, errorList);
@@ -385,3 +387,5 @@ void CopyEngine::MatchFolder(const SelectedFiles &selection, std::uint32_t folde
     useSelection(selection);
     m_copier.matchFolder(selection.folders.at(folder).target, source);
 }
+
+} // namespace backup::engine

@@ -17,6 +17,8 @@
 #include <sys/stat.h>
 #include <vector>
 
+namespace backup::engine {
+
 class CopyProgress;
 
 // A mirror by time stamp: a file is copied when its copy is missing or older
@@ -44,7 +46,7 @@ class CopyProgress;
 class CopyEngine final
 {
 public:
-    CopyEngine(const BackupProfile &profile, CopyProgress &progress, CopyCounters &counters);
+    CopyEngine(const profile::BackupProfile &profile, CopyProgress &progress, CopyCounters &counters);
 
     // Clears `errorList`, then handles every file of `selection` in order until
     // the user cancels. Source paths of copied files go to `copiedList` when
@@ -120,7 +122,7 @@ private:
     void copyAlone(const SelectedFiles &selection, size_t index, QStringList &errorList,
                    const FileCopier::NamedCopy &named);
 
-    const BackupProfile &m_profile;
+    const profile::BackupProfile &m_profile;
     CopyProgress &m_progress;
     CopyCounters &m_counters;
     FileCopier m_copier;
@@ -146,3 +148,5 @@ private:
     QHash<std::pair<std::uint32_t, QString>, std::uint32_t> m_foldedIds;
     QHash<std::pair<std::uint32_t, QString>, size_t> m_foldedDestinations;
 };
+
+} // namespace backup::engine

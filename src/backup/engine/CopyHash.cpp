@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <new>
 
+namespace backup::engine {
+
 namespace {
 
 constexpr size_t ZeroBlock = 64 * 1024;
@@ -46,3 +48,5 @@ std::uint64_t CopyHash::value() const
 {
     return XXH3_64bits_digest(m_state);
 }
+
+} // namespace backup::engine

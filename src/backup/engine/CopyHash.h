@@ -8,6 +8,8 @@
 
 struct XXH3_state_s;
 
+namespace backup::engine {
+
 // The data is fed at rising offsets; a gap between two pieces (a hole of a
 // sparse file) counts as zero bytes, as reading the copy back gives them.
 class CopyHash final
@@ -30,3 +32,5 @@ private:
     XXH3_state_s *m_state;
     qint64 m_length = 0;
 };
+
+} // namespace backup::engine

@@ -5,6 +5,8 @@
 
 #include <QString>
 
+namespace backup::engine {
+
 // The progress window's model implements this; unattended runs without a
 // display, tests and the benchmark use SilentCopyProgress. All calls come
 // from the thread that runs the engine, which is not the window's thread:
@@ -59,3 +61,5 @@ public:
     // temporary goes, an old copy stays as it was).
     virtual bool CancelRequested() const = 0;
 };
+
+} // namespace backup::engine

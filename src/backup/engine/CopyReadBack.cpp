@@ -8,6 +8,8 @@
 #include <new>
 #include <unistd.h>
 
+namespace backup::engine {
+
 namespace {
 
 // O_DIRECT wants the buffer, the length and the offset aligned to the
@@ -101,3 +103,5 @@ int CopyReadBack::hashToEnd(int fd)
         m_hash.add(m_buffer.get(), size_t(got));
     }
 }
+
+} // namespace backup::engine

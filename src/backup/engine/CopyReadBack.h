@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <memory>
 
+namespace backup::engine {
+
 // A copy that the disk or its driver garbled on the way (a bad cable, a
 // failing stick, a buggy network or FUSE driver) passes every write and
 // every sync; only reading it back shows it. The read bypasses the page
@@ -50,3 +52,5 @@ private:
     std::unique_ptr<char, FreeAligned> m_buffer;
     CopyHash m_hash;
 };
+
+} // namespace backup::engine

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace backup::engine {
+
 namespace {
 
 constexpr qint64 Millisecond = 1000 * 1000;
@@ -40,3 +42,5 @@ Verdict judge(const FileSystemTraits &traits, const struct stat &target, const s
 }
 
 } // namespace CopyRule
+
+} // namespace backup::engine

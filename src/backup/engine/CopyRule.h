@@ -5,6 +5,8 @@
 
 #include <sys/stat.h>
 
+namespace backup::engine {
+
 // A mirror by time stamp: a copy is current unless it is older than the
 // source. Times are compared to the millisecond, or at the destination file
 // system's coarser step (FAT keeps 2 s). Where the destination keeps local
@@ -29,3 +31,5 @@ inline bool isOutdated(const FileSystemTraits &traits, const struct stat &target
 }
 
 } // namespace CopyRule
+
+} // namespace backup::engine

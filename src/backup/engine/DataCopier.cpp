@@ -8,6 +8,8 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+namespace backup::engine {
+
 namespace {
 
 constexpr qint64 ChunkSize = 8 * 1024 * 1024;
@@ -237,3 +239,5 @@ int DataCopier::reportBytes(qint64 done, qint64 size)
     m_progress->FileBytesCopied(done, size);
     return m_progress->CancelRequested() ? ECANCELED : 0;
 }
+
+} // namespace backup::engine

@@ -14,6 +14,8 @@
 #include <utility>
 #include <vector>
 
+namespace backup::engine {
+
 class CopyProgress;
 
 // What a pair of file systems (source device, target device) cannot do is
@@ -71,3 +73,5 @@ private:
     std::unique_ptr<CopyHash> m_hash;
     PairSupport m_throughBuffer{false, false};
 };
+
+} // namespace backup::engine

@@ -6,6 +6,8 @@
 #include <unistd.h>
 #include <utility>
 
+namespace backup::engine {
+
 DataWorker::~DataWorker()
 {
     stopThread(m_mutex, m_changed, m_stopping, m_thread);
@@ -80,3 +82,5 @@ int DataWorker::copy(Job &job)
     }
     return error;
 }
+
+} // namespace backup::engine

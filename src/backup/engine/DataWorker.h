@@ -14,6 +14,8 @@
 #include <sys/stat.h>
 #include <thread>
 
+namespace backup::engine {
+
 // A small file costs a few system calls of opening and looking, done by the
 // run's own thread, and a few of writing (data, attributes, the checked
 // close), done here: the two halves run side by side on two cores. The
@@ -84,3 +86,5 @@ private:
     bool m_hashing = false;
     std::thread m_thread;
 };
+
+} // namespace backup::engine

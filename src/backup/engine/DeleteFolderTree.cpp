@@ -13,11 +13,13 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+namespace backup::engine {
+
 QString LeftItem::errorLine() const
 {
     if (error != 0)
         return CopyEngine::ErrorLine(path, error);
-    return QStringLiteral("%1 - Ein eingehängtes Dateisystem wird nicht gelöscht").arg(NativePath::display(path));
+    return QStringLiteral("%1 - Ein eingehängtes Dateisystem wird nicht gelöscht").arg(shared::NativePath::display(path));
 }
 
 namespace {
@@ -41,7 +43,7 @@ private:
     bool deleteItem(int parentFd, const QByteArray &path, const char *name);
     bool deleteFolder(int parentFd, const QByteArray &path, const char *name, mode_t mode);
     bool removed(int result, const QByteArray &path);
-    void leave(const QByteArray &path, int error) { m_left.append({NativePath::decode(path), error}); }
+    void leave(const QByteArray &path, int error) { m_left.append({shared::NativePath::decode(path), error}); }
     void summarise(const QByteArray &path, qsizetype firstLeft, size_t itemCount);
 
     bool stopRequested();
@@ -180,7 +182,7 @@ TreeDeletion DeleteFolderTree(const QString &folder, CopyProgress *progress)
         return result;
     }
 
-    const QByteArray native = NativePath::encode(path);
+    const QByteArray native = shared::NativePath::encode(path);
     const int dirFd = ::open(native.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dirFd < 0) {
         if (errno == ENOENT)
@@ -208,3 +210,5 @@ TreeDeletion DeleteFolderTree(const QString &folder, CopyProgress *progress)
     result.folderGone = emptied && ::rmdir(native.constData()) == 0;
     return result;
 }
+
+} // namespace backup::engine

@@ -4,6 +4,8 @@
 #include <QList>
 #include <QString>
 
+namespace backup::engine {
+
 class CopyProgress;
 
 // An item of the tree that could not be removed, with why.
@@ -43,3 +45,5 @@ struct TreeDeletion
 // hears of every entry removed and is asked before each entry whether to
 // stop; a stop leaves the rest as it is, without listing it as left.
 TreeDeletion DeleteFolderTree(const QString &folder, CopyProgress *progress = nullptr);
+
+} // namespace backup::engine

@@ -4,6 +4,8 @@
 
 #include <QSet>
 
+namespace backup::engine {
+
 namespace {
 
 // Top-level folders of a Linux system that hold the system or the place of
@@ -77,3 +79,5 @@ QString DestinationDeletionRefusal(const QString &destination, const ProtectedPa
         return QStringLiteral("Es enthält die Profildatei \"%1\".").arg(protectedPaths.profileFile);
     return {};
 }
+
+} // namespace backup::engine

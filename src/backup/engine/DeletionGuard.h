@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+namespace backup::engine {
+
 // What a deletion must never reach, in addition to the system's own folders.
 struct ProtectedPaths
 {
@@ -22,3 +24,5 @@ struct ProtectedPaths
 // folder that holds one of the other protected paths. A relative or empty
 // destination is refused too, since it would depend on the current folder.
 QString DestinationDeletionRefusal(const QString &destination, const ProtectedPaths &protectedPaths);
+
+} // namespace backup::engine

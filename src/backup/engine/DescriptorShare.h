@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <sys/resource.h>
 
+namespace backup::engine {
+
 // The limit divided by `divisor`, kept within [low, high]; `unlimited`
 // when there is no limit or it cannot be read.
 inline size_t descriptorShare(size_t divisor, size_t low, size_t high, size_t unlimited)
@@ -14,3 +16,5 @@ inline size_t descriptorShare(size_t divisor, size_t low, size_t high, size_t un
         return unlimited;
     return std::clamp<size_t>(size_t(limit.rlim_cur) / divisor, low, high);
 }
+
+} // namespace backup::engine

@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace backup::engine {
 
 namespace {
 
@@ -89,13 +90,13 @@ QString DriveTestResult::text() const
     return QStringLiteral("Das Ziellaufwerk %1 ist nicht vorhanden.").arg(drive);
 }
 
-MessageRequest DriveTestResult::message() const
+platform::MessageRequest DriveTestResult::message() const
 {
-    MessageRequest request;
+    platform::MessageRequest request;
     request.heading = QStringLiteral("Ziellaufwerk nicht vorhanden");
     request.text = text();
-    request.kind = MessageKind::Error;
-    request.buttons = MessageButton::Ok;
+    request.kind = platform::MessageKind::Error;
+    request.buttons = platform::MessageButton::Ok;
     return request;
 }
 
@@ -218,3 +219,5 @@ DriveTestResult DestinationDrive::test(const QString &destination) const
         && canEnter(result.drive);
     return result;
 }
+
+} // namespace backup::engine

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+namespace backup::engine {
+
 // The outcome of the drive test. On failure the run does not start: the
 // driver shows `message()` and ends with `ReturnCode`.
 struct DriveTestResult
@@ -15,7 +17,7 @@ struct DriveTestResult
 
     static constexpr int ReturnCode = 3;
     QString text() const;               // "Das Ziellaufwerk <drive> ist nicht vorhanden."
-    MessageRequest message() const;     // error box with heading and OK button
+    platform::MessageRequest message() const; // error box with heading and OK button
 };
 
 // The "drive" of a destination is the mount point that holds it or would hold
@@ -59,3 +61,5 @@ private:
     QString m_fstabPath;
     QString m_runtimeFolder;
 };
+
+} // namespace backup::engine

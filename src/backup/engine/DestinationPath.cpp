@@ -6,6 +6,8 @@
 
 #include <cmath>
 
+namespace backup::engine {
+
 namespace {
 
 constexpr qint64 MSecsPerDay = 86400000;
@@ -50,7 +52,7 @@ QString dateText(const WallClockReading &reading)
 
 } // namespace
 
-QString BuildDestinationPath(const QString &destination, bool withDate, bool withDateTime, const Clock &clock)
+QString BuildDestinationPath(const QString &destination, bool withDate, bool withDateTime, const shared::Clock &clock)
 {
     if (!withDate && !withDateTime)
         return destination;
@@ -77,3 +79,5 @@ bool IsAbsoluteDestination(const QString &destination)
 {
     return destination.startsWith(QLatin1Char('/'));
 }
+
+} // namespace backup::engine

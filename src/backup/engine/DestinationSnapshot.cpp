@@ -9,6 +9,8 @@
 #include <dirent.h>
 #include <fcntl.h>
 
+namespace backup::engine {
+
 struct stat DestinationSnapshot::File::status() const
 {
     struct stat status;
@@ -90,3 +92,5 @@ void DestinationSnapshot::take(const QByteArray &root, const std::vector<Request
         }
     }
 }
+
+} // namespace backup::engine

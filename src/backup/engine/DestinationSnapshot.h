@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+namespace backup::engine {
+
 // An unchanged re-run spends its time looking at every file twice: at the
 // source and at its copy. The copies can be looked at in a second thread
 // while the sources are walked, folder by folder with one listing each.
@@ -76,3 +78,5 @@ private:
 
     std::unordered_map<std::pair<dev_t, ino_t>, Folder, IdentityHash> m_folders;
 };
+
+} // namespace backup::engine

@@ -2,6 +2,8 @@
 
 #include "AppError.h"
 
+namespace backup::engine {
+
 namespace {
 
 bool isAsciiUpper(char16_t c) { return c >= u'A' && c <= u'Z'; }
@@ -20,7 +22,7 @@ ExclusionMask::ExclusionMask(const QString &mask)
 
 void ExclusionMask::fail(int position) const
 {
-    throw AppError(QStringLiteral("'%1' ist eine ungültige Maske für (%2)").arg(m_text).arg(position));
+    throw shared::AppError(QStringLiteral("'%1' ist eine ungültige Maske für (%2)").arg(m_text).arg(position));
 }
 
 void ExclusionMask::compile()
@@ -150,3 +152,5 @@ bool ExclusionMask::matches(const QString &name) const
         ++t;
     return t == tokenCount;
 }
+
+} // namespace backup::engine

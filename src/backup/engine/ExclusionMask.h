@@ -7,6 +7,8 @@
 #include <bitset>
 #include <vector>
 
+namespace backup::engine {
+
 // Matching rules:
 // - a letter a-z matches itself in either case; every other character
 //   (umlauts too) only itself;
@@ -47,3 +49,5 @@ private:
     std::vector<Token> m_tokens;
     std::vector<std::bitset<256>> m_sets;
 };
+
+} // namespace backup::engine

@@ -10,6 +10,8 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+namespace backup::engine {
+
 namespace FileAttributes {
 
 bool isHiddenName(const QString &name)
@@ -110,3 +112,5 @@ bool ClearFileAttribute(const QString &path, int attribute)
     }
     return true; // hidden and system cannot be cleared by writing attributes here
 }
+
+} // namespace backup::engine

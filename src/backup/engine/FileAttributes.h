@@ -6,6 +6,8 @@
 
 #include <sys/stat.h>
 
+namespace backup::engine {
+
 // read-only: no write bit set; hidden: the name begins with "."; system: never
 // set here; archive: set unless the extended attribute "user.sarvento.archived"
 // records the file's current modification time and size (the stamp is written
@@ -50,3 +52,5 @@ int fileAttributes(const QString &path);
 // faArchive records the archive stamp. Returns false when the file is missing
 // or the change failed.
 bool ClearFileAttribute(const QString &path, int attribute);
+
+} // namespace backup::engine

@@ -13,6 +13,8 @@
 #include <unistd.h>
 #include <utility>
 
+namespace backup::engine {
+
 namespace {
 
 constexpr int CreateAttempts = 100;
@@ -545,3 +547,5 @@ int FileCopier::copySymlink(const char *sourceName, const struct stat &sourceSta
     wait(std::move(named), targetName, true, sourceStatus);
     return 0;
 }
+
+} // namespace backup::engine

@@ -24,6 +24,8 @@
 #include <sys/stat.h>
 #include <vector>
 
+namespace backup::engine {
+
 class CopyProgress;
 
 // The caller names a source folder and a target folder, then works with bare
@@ -220,3 +222,5 @@ private:
     const FileSystemTraits *m_targetTraits = nullptr; // held by m_probe
     FileSystemTraits m_defaultTraits;
 };
+
+} // namespace backup::engine

@@ -17,25 +17,27 @@
 #include <dirent.h>
 #include <fcntl.h>
 
+namespace backup::engine {
+
 namespace {
 
-DateTime fileTime(const struct stat &status)
+shared::DateTime fileTime(const struct stat &status)
 {
     // The listing's last-write time in local time, to the millisecond.
-    return DateTime::fromSecsSinceEpoch(status.st_mtim.tv_sec, int(status.st_mtim.tv_nsec));
+    return shared::DateTime::fromSecsSinceEpoch(status.st_mtim.tv_sec, int(status.st_mtim.tv_nsec));
 }
 
 } // namespace
 
-FileSelector::FileSelector(const BackupProfile &profile, const Clock &clock, CopyProgress &progress)
+FileSelector::FileSelector(const profile::BackupProfile &profile, const shared::Clock &clock, CopyProgress &progress)
     : m_profile(profile)
     , m_progress(progress)
     , m_chain(O_RDONLY)
 {
     const QDate today = clock.now().date();
-    m_fromBound = DateTime::fromDate(profile.fromDate);
-    m_toBound = DateTime::fromDate(profile.toDate.addDays(1));
-    m_lastDaysBound = DateTime::fromDate(today.addDays(1 - profile.lastXDays()));
+    m_fromBound = shared::DateTime::fromDate(profile.fromDate);
+    m_toBound = shared::DateTime::fromDate(profile.toDate.addDays(1));
+    m_lastDaysBound = shared::DateTime::fromDate(today.addDays(1 - profile.lastXDays()));
     for (const QString &line : profile.ignoredFolders)
         m_ignoredFolders.insert(line.toCaseFolded());
 }
@@ -70,14 +72,14 @@ void FileSelector::SelectFiles(const QString &globalExclusion, const QString &de
 void FileSelector::setDestination(const QString &destination)
 {
     m_destination = destination;
-    m_selected.destinationRoot = withTrailingSlash(destination);
+    m_selected.destinationRoot = shared::withTrailingSlash(destination);
     m_destinationRoot = m_selected.destinationRoot.size();
     m_selected.targets = FolderTree();
     m_selected.targets.addRoot();
     m_destinationText = QDir::cleanPath(destination);
     struct stat status;
     m_destinationExists = !destination.isEmpty()
-        && stat(NativePath::encode(destination).constData(), &status) == 0 && S_ISDIR(status.st_mode);
+        && stat(shared::NativePath::encode(destination).constData(), &status) == 0 && S_ISDIR(status.st_mode);
     if (m_destinationExists) {
         m_destinationDevice = status.st_dev;
         m_destinationInode = status.st_ino;
@@ -101,7 +103,7 @@ void FileSelector::addError(const QString &path, int errorNumber)
 
 void FileSelector::beginEntry(int entryIndex, const QString &globalExclusion)
 {
-    const BackupEntry &entry = m_profile.entries.at(entryIndex);
+    const profile::BackupEntry &entry = m_profile.entries.at(entryIndex);
     m_entryIndex = entryIndex;
     m_selectionMasks.clear();
     SplitMasks(entry.Auswahl, m_selectionMasks);
@@ -147,7 +149,8 @@ std::uint32_t FileSelector::addFolder(std::uint32_t parent, const QByteArray &na
         node = m_selected.sources.addRoot();
         const QString &root = m_profile.entries.at(m_entryIndex).Pfad;
         const QString destination = DestinationPath(root, m_entryIndex);
-        target = m_selected.targets.children(0, NativePath::encode(QStringView(destination).mid(m_destinationRoot)));
+        target = m_selected.targets.children(0,
+                                             shared::NativePath::encode(QStringView(destination).mid(m_destinationRoot)));
     } else {
         node = m_selected.sources.add(parent, name);
         target = m_selected.targets.child(m_selected.folders.at(parent).target, name);
@@ -162,7 +165,7 @@ void FileSelector::scanEntry()
         return;
     const QString &root = m_profile.entries.at(m_entryIndex).Pfad;
     // The entry's own folder may be a link the user chose; nothing below it is followed.
-    m_rootError = m_chain.setRoot(NativePath::encode(root));
+    m_rootError = m_chain.setRoot(shared::NativePath::encode(root));
     int level = -1;
     if (m_destinationExists) {
         if (isDestination(m_rootError == 0 ? m_chain.rootFd() : -1))
@@ -219,7 +222,7 @@ void FileSelector::walkFolder(std::uint32_t folder, int destinationLevel)
     for (const std::string &nativeName : subfolders) {
         if (m_progress.CancelRequested())
             return;
-        const QString name = NativePath::decode(nativeName);
+        const QString name = shared::NativePath::decode(nativeName);
         if (isExcludedFolder(folder, name))
             continue;
         const QByteArray native(nativeName.data(), qsizetype(nativeName.size()));
@@ -261,7 +264,7 @@ void FileSelector::collectFolder(std::uint32_t folder, const NativeDirectory &di
     if (textWanted) {
         names.reserve(dir.entries().size());
         for (const NativeDirectory::Entry &item : dir.entries())
-            names.push_back(NativePath::decode(item.name));
+            names.push_back(shared::NativePath::decode(item.name));
     }
 
     for (const ListingPattern &pattern : m_patterns) {
@@ -281,7 +284,7 @@ void FileSelector::collectFolder(std::uint32_t folder, const NativeDirectory &di
             if (!dir.statEntry(item, status)) {
                 const int error = errno;
                 if (error != ENOENT) // a file that vanished since the listing was not there to take
-                    addError(SelectedFiles::prefix(m_selected.folderPath(folder), {}) + NativePath::decode(item.name),
+                    addError(SelectedFiles::prefix(m_selected.folderPath(folder), {}) + shared::NativePath::decode(item.name),
                              error);
                 continue;
             }
@@ -305,7 +308,7 @@ bool FileSelector::passesFilters(int folderFd, const char *name, const struct st
         return false;
     if (!m_profile.fromDateOn && !m_profile.toDateOn && !m_profile.lastDaysOn)
         return true;
-    const DateTime time = fileTime(status);
+    const shared::DateTime time = fileTime(status);
     if (m_profile.fromDateOn && time < m_fromBound)
         return false;
     if (m_profile.toDateOn && time > m_toBound)
@@ -329,7 +332,7 @@ void FileSelector::applyExclusions(size_t start)
     if (masks.empty())
         return;
     const auto excluded = [&masks](const CopyCandidate &file) {
-        const QString name = NativePath::decode(file.name);
+        const QString name = shared::NativePath::decode(file.name);
         return std::any_of(masks.begin(), masks.end(), [&name](const ExclusionMask &m) { return m.matches(name); });
     };
     // Kept lines close up in their order, together with their listed times.
@@ -359,7 +362,7 @@ QString FileSelector::DestinationPath(const QString &source, int entryIndex) con
         relative = relative.mid(std::min(relative.size(), m_profile.entries.at(entryIndex).Pfad.size()));
     }
     // An entry path without final "/" leaves a leading "/" here; one separator is enough.
-    const QString base = withTrailingSlash(m_destination);
+    const QString base = shared::withTrailingSlash(m_destination);
     if (base.endsWith(QLatin1Char('/')) && relative.startsWith(QLatin1Char('/')))
         relative = relative.mid(1);
     QString destination;
@@ -367,3 +370,5 @@ QString FileSelector::DestinationPath(const QString &source, int entryIndex) con
     destination.append(base).append(relative);
     return destination;
 }
+
+} // namespace backup::engine

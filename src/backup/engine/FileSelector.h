@@ -16,7 +16,10 @@
 #include <ctime>
 #include <vector>
 
-class Clock;
+namespace shared { class Clock; }
+
+namespace backup::engine {
+
 class CopyProgress;
 
 // The walk is depth first, a folder before its subfolders, names in bytewise
@@ -32,7 +35,7 @@ class CopyProgress;
 class FileSelector final
 {
 public:
-    FileSelector(const BackupProfile &profile, const Clock &clock, CopyProgress &progress);
+    FileSelector(const profile::BackupProfile &profile, const shared::Clock &clock, CopyProgress &progress);
 
     // All entries in list order: the masks of the entry, the walk of its
     // folders with their files, then the entry's exclusions.
@@ -74,7 +77,7 @@ private:
     void applyExclusions(size_t start);
     bool isExcludedFolder(std::uint32_t parent, const QString &name);
 
-    const BackupProfile &m_profile;
+    const profile::BackupProfile &m_profile;
     CopyProgress &m_progress;
     QString m_destination;
     qsizetype m_destinationRoot = 0;
@@ -85,9 +88,9 @@ private:
     ino_t m_destinationInode = 0;
 
     // Date bounds, computed once per run from the profile and today's date.
-    DateTime m_fromBound;
-    DateTime m_toBound;
-    DateTime m_lastDaysBound;
+    shared::DateTime m_fromBound;
+    shared::DateTime m_toBound;
+    shared::DateTime m_lastDaysBound;
     QSet<QString> m_ignoredFolders; // case-folded lines
 
     int m_entryIndex = -1;
@@ -104,3 +107,5 @@ private:
     FolderChain m_chain; // the folders of the current entry
     int m_rootError = 0;
 };
+
+} // namespace backup::engine

@@ -13,6 +13,8 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+namespace backup::engine {
+
 namespace {
 
 constexpr qint64 Nanosecond = 1;
@@ -212,3 +214,5 @@ FileSystemTraits FileSystemProbe::traitsWithoutWriting(int folderFd, dev_t devic
     traits.storesLocalTime = storesLocalTime(mountType(device));
     return traits;
 }
+
+} // namespace backup::engine

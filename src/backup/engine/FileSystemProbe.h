@@ -7,6 +7,8 @@
 #include <set>
 #include <sys/types.h>
 
+namespace backup::engine {
+
 // Linux's own disk and memory file systems are known by their type, except
 // for the step of their times, which one unnamed scratch file shows (ext4
 // with 128-byte inodes keeps whole seconds); FAT is known from the kernel's
@@ -34,3 +36,5 @@ private:
     std::map<dev_t, FileSystemTraits> m_traits;
     std::set<dev_t> m_noUnnamedFiles;
 };
+
+} // namespace backup::engine

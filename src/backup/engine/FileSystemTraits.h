@@ -3,6 +3,8 @@
 
 #include <QtGlobal>
 
+namespace backup::engine {
+
 // The values of Linux's own file systems are the defaults; FAT, exFAT,
 // FUSE drivers and network shares differ (FileSystemProbe measures them).
 struct FileSystemTraits
@@ -26,3 +28,5 @@ struct FileSystemTraits
     // stored in a way other systems cannot open (FAT, exFAT, SMB shares).
     bool refusesWindowsNames = false;
 };
+
+} // namespace backup::engine

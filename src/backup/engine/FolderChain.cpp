@@ -11,6 +11,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace backup::engine {
+
 FolderChain::FolderChain(int accessFlags) : m_flags(accessFlags | O_DIRECTORY | O_CLOEXEC)
 {
 }
@@ -83,7 +85,7 @@ int FolderChain::setRoot(const QByteArray &path, bool create)
     const char *native = path.isEmpty() ? "." : path.constData();
     m_rootFd = open(native, m_flags);
     if (m_rootFd < 0 && errno == ENOENT && create) {
-        ForceFolders(NativePath::decode(path));
+        ForceFolders(shared::NativePath::decode(path));
         m_rootFd = open(native, m_flags);
     }
     if (m_rootFd < 0)
@@ -258,3 +260,5 @@ int FolderChain::enter(QByteArrayView relative, int &error, const Creator &creat
     }
     return m_levels.empty() ? m_rootFd : m_levels.back().fd;
 }
+
+} // namespace backup::engine

@@ -8,6 +8,8 @@
 #include <sys/types.h>
 #include <vector>
 
+namespace backup::engine {
+
 // The root is opened by its path and may be a link (the user chose it);
 // every name below it is opened relative to its parent with O_NOFOLLOW, so a
 // link standing for a folder is never entered and no path handed to the
@@ -91,3 +93,5 @@ private:
     size_t m_firstMaybeHeld = 0; // no level before this one is open
     Unlocker m_unlocker;
 };
+
+} // namespace backup::engine

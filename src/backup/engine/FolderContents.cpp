@@ -6,6 +6,8 @@
 #include <ftw.h>
 #include <sys/stat.h>
 
+namespace backup::engine {
+
 namespace {
 
 // nftw has no place for a context of its own: one count at a time per thread.
@@ -28,7 +30,7 @@ int countItem(const char *, const struct stat *status, int type, struct FTW *pos
 FolderContents FolderContents::count(const QString &folder)
 {
     FolderContents contents;
-    const QByteArray path = NativePath::encode(folder);
+    const QByteArray path = shared::NativePath::encode(folder);
     struct stat status;
     if (lstat(path.constData(), &status) != 0 && errno == ENOENT)
         return contents;
@@ -39,3 +41,5 @@ FolderContents FolderContents::count(const QString &folder)
     counting = nullptr;
     return contents;
 }
+
+} // namespace backup::engine

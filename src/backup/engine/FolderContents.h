@@ -3,6 +3,8 @@
 
 #include <QString>
 
+namespace backup::engine {
+
 struct FolderContents
 {
     qint64 entries = 0; // files, links and folders below the folder, the folder itself not counted
@@ -14,3 +16,5 @@ struct FolderContents
     // missing folder holds nothing.
     static FolderContents count(const QString &folder);
 };
+
+} // namespace backup::engine

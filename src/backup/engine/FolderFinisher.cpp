@@ -7,6 +7,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+namespace backup::engine {
+
 namespace {
 
 qint64 nanoseconds(const struct timespec &time)
@@ -97,3 +99,5 @@ void FolderFinisher::finishOne(int parentFd, const char *name, const Wanted &wan
         (void)utimensat(parentFd, name, times, AT_SYMLINK_NOFOLLOW);
     }
 }
+
+} // namespace backup::engine

@@ -6,6 +6,8 @@
 #include <map>
 #include <sys/stat.h>
 
+namespace backup::engine {
+
 class FileSystemProbe;
 class FolderTree;
 
@@ -57,3 +59,5 @@ private:
     // A folder's node is added to the tree after its parent's: descendants sort after their folder.
     std::map<std::uint32_t, Wanted> m_folders;
 };
+
+} // namespace backup::engine

@@ -15,6 +15,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+namespace backup::engine {
+
 namespace {
 
 constexpr int CreateAttempts = 100;
@@ -236,3 +238,5 @@ int FolderStaging::moveEntriesInto(const Staged &staged, int finalFd, std::vecto
     }
     return 0;
 }
+
+} // namespace backup::engine

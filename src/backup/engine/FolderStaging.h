@@ -8,6 +8,8 @@
 #include <sys/stat.h>
 #include <vector>
 
+namespace backup::engine {
+
 class FileSystemProbe;
 class FolderChain;
 class FolderFinisher;
@@ -123,3 +125,5 @@ private:
     Staged m_current;                 // the folder being filled
     std::vector<Staged> m_handedOver; // complete, waiting for their names
 };
+
+} // namespace backup::engine

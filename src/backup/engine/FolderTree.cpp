@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace backup::engine {
+
 std::uint32_t FolderTree::addRoot()
 {
     m_nodes.push_back({NoNode, 0, QByteArray()});
@@ -88,3 +90,5 @@ const QByteArray &FolderTree::Cursor::moveTo(std::uint32_t node)
     m_node = node;
     return m_path;
 }
+
+} // namespace backup::engine

@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+namespace backup::engine {
+
 // A tree of any depth costs one node per folder, not one path per folder or
 // file: the walk and the copy move from folder to folder and name each one
 // by its node. Paths are put together only where a human reads them (report
@@ -66,3 +68,5 @@ private:
     std::vector<Node> m_nodes;
     QHash<std::pair<std::uint32_t, QByteArray>, std::uint32_t> m_children; // filled by child() only
 };
+
+} // namespace backup::engine

@@ -5,6 +5,8 @@
 #include <cerrno>
 #include <sys/stat.h>
 
+namespace backup::engine {
+
 namespace {
 
 bool isFolder(const QByteArray &path)
@@ -22,7 +24,7 @@ bool ForceFolders(const QString &folder)
         path.chop(1);
     if (path.isEmpty())
         return true; // the root folder
-    const QByteArray native = NativePath::encode(path);
+    const QByteArray native = shared::NativePath::encode(path);
     if (path.endsWith(QLatin1Char('/')) || isFolder(native))
         return true;
     const QString parent = path.left(path.lastIndexOf(QLatin1Char('/')) + 1);
@@ -37,3 +39,5 @@ bool ForceFolders(const QString &folder)
     errno = ENOTDIR;
     return false;
 }
+
+} // namespace backup::engine

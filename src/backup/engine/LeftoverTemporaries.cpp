@@ -10,6 +10,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+namespace backup::engine {
+
 void LeftoverTemporaries::markClean(std::uint32_t folder)
 {
     if (folder == FolderTree::NoNode)
@@ -34,3 +36,5 @@ void LeftoverTemporaries::removeOnce(int folderFd, std::uint32_t folder)
             unlinkat(dir.fd(), entry.name.c_str(), 0);
     }
 }
+
+} // namespace backup::engine

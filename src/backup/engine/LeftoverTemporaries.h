@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <vector>
 
+namespace backup::engine {
+
 // Folders are known by their nodes in the tree of the run's destination
 // folders (FolderTree), which name them for the whole run, whatever name a
 // staged folder has at the moment. A folder this run created, or one whose
@@ -24,3 +26,5 @@ public:
 private:
     std::vector<bool> m_clean; // by node
 };
+
+} // namespace backup::engine

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+namespace backup::engine {
+
 namespace {
 
 // Folding one code point at a time keeps every character a single unit, so
@@ -85,3 +87,5 @@ bool ListingPattern::matches(const QString &name) const
     }
     return false;
 }
+
+} // namespace backup::engine

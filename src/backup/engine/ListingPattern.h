@@ -4,6 +4,8 @@
 #include <QList>
 #include <QString>
 
+namespace backup::engine {
+
 // The selection masks of an entry are listing patterns, not exclusion masks:
 // they know no sets, ignore letter case character by character (simple
 // Unicode case folding, so "ß" stays one character and "?" matches it), and a
@@ -23,3 +25,5 @@ private:
     bool m_everything = false;
     bool m_empty = false;
 };
+
+} // namespace backup::engine

@@ -11,6 +11,8 @@
 #include <unistd.h>
 #include <vector>
 
+namespace backup::engine {
+
 namespace {
 
 // The process's umask without changing it (umask() would, for a moment, for every thread).
@@ -107,3 +109,5 @@ void MetadataCopier::adoptFolder(int folderFd, const struct stat &source, mode_t
     if ((created & ~m_umask) != created || m_umask == 07777)
         (void)chmod(ProcFdPath(folderFd).constData(), created);
 }
+
+} // namespace backup::engine

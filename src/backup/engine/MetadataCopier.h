@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 
+namespace backup::engine {
+
 // Permission bits are set only where creating the file with the source's
 // bits did not already give them (the umask, set-ID bits, a default ACL of
 // the folder); owners are kept only when the run has root's rights. What a
@@ -39,3 +41,5 @@ private:
     gid_t m_targetGroup;
     bool m_targetHasDefaultAcl = false;
 };
+
+} // namespace backup::engine

@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 
+namespace backup::engine {
+
 bool MountStatus::sameMountAs(const MountStatus &other) const
 {
     if (knowsMountId && other.knowsMountId)
@@ -24,3 +26,5 @@ int ReadMountStatus(int dirFd, const char *name, MountStatus &status)
     status.mountId = status.knowsMountId ? info.stx_mnt_id : 0;
     return 0;
 }
+
+} // namespace backup::engine

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+namespace backup::engine {
+
 QByteArray NamePool::keep(const char *name, size_t length)
 {
     const size_t needed = length + 1;
@@ -17,3 +19,5 @@ QByteArray NamePool::keep(const char *name, size_t length)
     m_used = needed > BlockSize ? BlockSize : m_used + needed;
     return QByteArray::fromRawData(kept, qsizetype(length));
 }
+
+} // namespace backup::engine

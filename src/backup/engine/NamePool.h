@@ -7,6 +7,8 @@
 #include <memory>
 #include <vector>
 
+namespace backup::engine {
+
 // A walk of 200,000 files would otherwise make 200,000 small allocations,
 // each with its own header and rounding. A kept name is a QByteArray over
 // the pool's bytes (no allocation, no copy), followed by a NUL, so its
@@ -24,3 +26,5 @@ private:
     std::vector<std::unique_ptr<char[]>> m_blocks;
     size_t m_used = BlockSize; // bytes taken in the last block
 };
+
+} // namespace backup::engine

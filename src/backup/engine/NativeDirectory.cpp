@@ -9,6 +9,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+namespace backup::engine {
+
 namespace {
 
 constexpr size_t ListingBufferSize = 32 * 1024;
@@ -110,3 +112,5 @@ unsigned char NativeDirectory::typeOf(const Entry &entry) const
         return DT_LNK;
     return DT_UNKNOWN;
 }
+
+} // namespace backup::engine

@@ -7,6 +7,8 @@
 #include <sys/stat.h>
 #include <vector>
 
+namespace backup::engine {
+
 // Opening does not follow a final symbolic link unless asked to, so a link to
 // a folder inside a tree is never entered. The folder stays open while the
 // object lives so that statEntry() resolves names relative to it.
@@ -50,3 +52,5 @@ private:
     bool m_owned = true;
     std::vector<Entry> m_entries;
 };
+
+} // namespace backup::engine

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <unistd.h>
 
+namespace backup::engine {
+
 QByteArray ProcFdPath(int fd)
 {
     char text[40];
@@ -20,3 +22,5 @@ bool ProcFdUsable()
     static const bool usable = access("/proc/self/fd", X_OK) == 0;
     return usable;
 }
+
+} // namespace backup::engine

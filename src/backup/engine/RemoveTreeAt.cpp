@@ -7,6 +7,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+namespace backup::engine {
+
 namespace {
 
 bool isOnMount(int fd, const MountStatus &mount)
@@ -39,3 +41,5 @@ void RemoveTreeAt(int parentFd, const char *name)
     if (ReadMountStatus(parentFd, "", mount) == 0)
         removeTreeOnMount(parentFd, name, mount);
 }
+
+} // namespace backup::engine

@@ -4,6 +4,8 @@
 
 #include <unistd.h>
 
+namespace backup::engine {
+
 ReplacedCopies::ReplacedCopies()
     : m_maxHeld(descriptorShare(16, 1, 32, 32)) // a sixteenth of the limit, at most 32
 {
@@ -59,3 +61,5 @@ void ReplacedCopies::serve()
             m_changed.notify_all(); // for waitUntilReleased()
     }
 }
+
+} // namespace backup::engine

@@ -7,6 +7,8 @@
 #include <thread>
 #include <vector>
 
+namespace backup::engine {
+
 // When a rename puts a new copy over an old one, the old file is freed as
 // its last reference goes, and freeing its blocks may wait for the disk
 // (file systems mounted with online discard wait for each discard). Held
@@ -43,3 +45,5 @@ private:
     bool m_stopping = false;
     std::vector<std::thread> m_threads;
 };
+
+} // namespace backup::engine

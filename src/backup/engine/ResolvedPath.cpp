@@ -8,6 +8,8 @@
 
 #include <climits>
 
+namespace backup::engine {
+
 namespace {
 
 constexpr int MaxLinks = 40;
@@ -72,3 +74,5 @@ bool FolderHolds(const QString &folder, const QString &path)
         return true;
     return path == folder || path.startsWith(folder + QLatin1Char('/'));
 }
+
+} // namespace backup::engine

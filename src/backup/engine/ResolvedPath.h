@@ -3,6 +3,8 @@
 
 #include <QString>
 
+namespace backup::engine {
+
 // Resolves component by component as the kernel would: ".." goes up from
 // where a link led, not from the text before it. Links that dangle are still
 // followed (a link onto an unplugged disk counts as that disk); parts that do
@@ -14,3 +16,5 @@ QString ResolvedPath(const QString &absolutePath);
 // Whether `folder` is `path` itself or one of the folders above it; both
 // resolved, without a final "/".
 bool FolderHolds(const QString &folder, const QString &path);
+
+} // namespace backup::engine

@@ -18,6 +18,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace backup::engine {
+
 namespace {
 
 constexpr int CreateAttempts = 100;
@@ -171,3 +173,5 @@ bool RunRecords::isDead(QByteArrayView id)
         dead.insert(key);
     return unlocked;
 }
+
+} // namespace backup::engine

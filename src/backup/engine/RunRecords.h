@@ -4,6 +4,8 @@
 #include <QByteArray>
 #include <QByteArrayView>
 
+namespace backup::engine {
+
 // Every temporary name a run makes carries the run's id (TemporaryName). The
 // run records itself as an empty file named after its id in
 // $XDG_STATE_HOME/Sarvento/runs (else ~/.local/state/Sarvento/runs), holds
@@ -34,3 +36,5 @@ bool isDead(QByteArrayView id);
 QByteArray folder();
 
 } // namespace RunRecords
+
+} // namespace backup::engine

@@ -5,6 +5,8 @@
 #include <ctime>
 #include <sys/types.h>
 
+namespace backup::engine {
+
 // Its place is its index: the node of the same number in the selection's
 // tree of source folders (SelectedFiles::sources).
 struct ScannedFolder
@@ -18,3 +20,5 @@ struct ScannedFolder
     struct timespec accessed {};
     struct timespec modified {};
 };
+
+} // namespace backup::engine

@@ -3,6 +3,8 @@
 #include "NativePath.h"
 #include "tbxGlobals.h"
 
+namespace backup::engine {
+
 // The root's text, then the names below it.
 QString SelectedFiles::prefix(const QString &root, const QByteArray &path)
 {
@@ -13,7 +15,7 @@ QString SelectedFiles::prefix(const QString &root, const QByteArray &path)
     if (!text.isEmpty() && !text.endsWith(QLatin1Char('/')))
         text += QLatin1Char('/');
     if (!path.isEmpty()) {
-        text += NativePath::decode(path);
+        text += shared::NativePath::decode(path);
         text += QLatin1Char('/');
     }
     return text;
@@ -32,25 +34,28 @@ QString SelectedFiles::folderPath(std::uint32_t folder) const
 QString SelectedFiles::sourcePath(const CopyCandidate &file) const
 {
     return prefix(entryPaths.at(folders.at(file.folder).entryIndex), sources.path(file.folder))
-        + NativePath::decode(file.name);
+        + shared::NativePath::decode(file.name);
 }
 
 QString SelectedFiles::targetFolderPath(std::uint32_t target) const
 {
-    return destinationRoot + NativePath::decode(targets.path(target));
+    return destinationRoot + shared::NativePath::decode(targets.path(target));
 }
 
 QString SelectedFiles::destinationPath(const CopyCandidate &file) const
 {
-    return prefix(destinationRoot, targets.path(folders.at(file.folder).target)) + NativePath::decode(file.name);
+    return prefix(destinationRoot,
+                  targets.path(folders.at(file.folder).target)) + shared::NativePath::decode(file.name);
 }
 
 QByteArray SelectedFiles::sourceRoot(std::uint32_t folder) const
 {
-    return NativePath::encode(withTrailingSlash(entryPaths.at(folders.at(folder).entryIndex)));
+    return shared::NativePath::encode(shared::withTrailingSlash(entryPaths.at(folders.at(folder).entryIndex)));
 }
 
 QByteArray SelectedFiles::targetRoot() const
 {
-    return NativePath::encode(destinationRoot);
+    return shared::NativePath::encode(destinationRoot);
 }
+
+} // namespace backup::engine

@@ -14,6 +14,8 @@
 #include <deque>
 #include <memory>
 
+namespace backup::engine {
+
 // Lists that grow with the tree are deques, not vectors: they grow in small
 // blocks, without the moment a vector has where its old and its doubled
 // storage stand side by side.
@@ -50,3 +52,5 @@ struct SelectedFiles
     // The text of `folder` followed by "/" where a name follows it.
     static QString prefix(const QString &root, const QByteArray &path);
 };
+
+} // namespace backup::engine

@@ -3,6 +3,8 @@
 
 #include "CopyProgress.h"
 
+namespace backup::engine {
+
 // Cancelling is possible through requestCancel(), e.g. from a signal handler
 // or a test that wants to stop a run after N files.
 class SilentCopyProgress final : public CopyProgress
@@ -21,3 +23,5 @@ private:
     bool m_cancel = false;
     QString m_actionText;
 };
+
+} // namespace backup::engine

@@ -5,6 +5,8 @@
 #include <mutex>
 #include <thread>
 
+namespace backup::engine {
+
 // Sets `stopping` under `mutex`, wakes the thread and waits for it to end;
 // nothing when the thread was never started. The thread finishes the work
 // it was given before it looks at the flag.
@@ -19,3 +21,5 @@ inline void stopThread(std::mutex &mutex, std::condition_variable &changed, bool
     changed.notify_all();
     thread.join();
 }
+
+} // namespace backup::engine

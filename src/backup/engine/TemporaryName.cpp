@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstring>
 
+namespace backup::engine {
+
 namespace {
 
 constexpr char Alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
@@ -63,3 +65,5 @@ bool TemporaryName::isTemporary(const char *name)
     const size_t length = std::strlen(name);
     return hasForm(name, length, Tag, SuffixLength) || hasForm(name, length, Tag, RandomLength);
 }
+
+} // namespace backup::engine

@@ -6,6 +6,8 @@
 #include <QByteArray>
 #include <QByteArrayView>
 
+namespace backup::engine {
+
 namespace TemporaryName {
 
 inline constexpr char Tag[] = ".sarvento-tmp-";
@@ -28,3 +30,5 @@ bool isLeftover(const char *name);
 bool isTemporary(const char *name);
 
 } // namespace TemporaryName
+
+} // namespace backup::engine

@@ -10,6 +10,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace backup::engine {
+
 namespace {
 
 constexpr char Tag[] = ".sarvento-stamp-";
@@ -80,3 +82,5 @@ void UnfinishedStamps::heal(int folderFd)
         unlinkat(dir.fd(), entry.name.c_str(), 0);
     }
 }
+
+} // namespace backup::engine

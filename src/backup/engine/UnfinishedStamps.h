@@ -3,6 +3,8 @@
 
 #include <QByteArray>
 
+namespace backup::engine {
+
 // Some FUSE drivers (fusefat) give a renamed file the time of the rename,
 // so a copy there needs its time set once more after it took its name. A
 // run killed in between would leave a complete copy that looks newer than
@@ -20,3 +22,5 @@ void unmark(int folderFd, const QByteArray &marker);
 void heal(int folderFd);
 
 } // namespace UnfinishedStamps
+
+} // namespace backup::engine

@@ -1,5 +1,7 @@
 #include "WindowsName.h"
 
+namespace backup::engine {
+
 bool WindowsName::isRefused(QByteArrayView name)
 {
     if (name.isEmpty())
@@ -26,3 +28,5 @@ bool WindowsName::hasRefusedName(QByteArrayView path)
     }
     return false;
 }
+
+} // namespace backup::engine

@@ -3,6 +3,8 @@
 
 #include <QByteArrayView>
 
+namespace backup::engine {
+
 namespace WindowsName {
 
 // A name with one of : ? * " < > | \ or a control character, or one that
@@ -14,3 +16,5 @@ bool isRefused(QByteArrayView name);
 bool hasRefusedName(QByteArrayView path);
 
 } // namespace WindowsName
+
+} // namespace backup::engine

@@ -3,6 +3,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+namespace backup::engine {
+
 WrittenFileSystems::~WrittenFileSystems()
 {
     m_sync.wait();
@@ -44,3 +46,5 @@ bool WrittenFileSystems::syncAll(int *errorNumber)
     }
     return ok;
 }
+
+} // namespace backup::engine

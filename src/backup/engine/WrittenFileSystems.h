@@ -7,6 +7,8 @@
 #include <set>
 #include <sys/types.h>
 
+namespace backup::engine {
+
 // No copy is synced on its own: one syncfs per file system for a whole
 // batch of copies (CopyBatch) and one at the end of the run cost far less
 // than an fsync per file. The syncs run on a thread of their own
@@ -35,3 +37,5 @@ private:
     std::map<dev_t, int> m_folders; // an open folder per device; -1 when it could not be opened
     BackgroundSync m_sync; // declared after m_folders: ends before their descriptors are closed
 };
+
+} // namespace backup::engine

@@ -2,6 +2,8 @@
 
 #include <QStringList>
 
+namespace backup::profile {
+
 bool BackupEntry::includesSubfolders() const
 {
     return Untervz.compare(QLatin1String("Ja"), Qt::CaseInsensitive) == 0;
@@ -31,3 +33,5 @@ BackupEntry BackupEntry::fromLine(const QString &line)
     };
     return BackupEntry{field(0), field(1), field(2), field(3), field(4)};
 }
+
+} // namespace backup::profile

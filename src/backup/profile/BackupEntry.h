@@ -3,6 +3,8 @@
 
 #include <QString>
 
+namespace backup::profile {
+
 struct BackupEntry
 {
     QString Pfad;       // folder whose files are backed up
@@ -28,3 +30,5 @@ struct BackupEntry
 
     friend bool operator==(const BackupEntry &, const BackupEntry &) = default;
 };
+
+} // namespace backup::profile

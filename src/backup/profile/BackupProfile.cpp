@@ -1,5 +1,7 @@
 #include "BackupProfile.h"
 
+namespace backup::profile {
+
 BackupProfile BackupProfile::startValues(QDate today)
 {
     BackupProfile profile;
@@ -66,3 +68,5 @@ int BackupProfile::lastXDays() const
     const int days = text.toInt(&ok);
     return ok ? days : 1;
 }
+
+} // namespace backup::profile

@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+namespace backup::profile {
+
 // When the report is shown, saved or opened after a run; the values are the
 // file's numbers and the items "Nie", "Immer", "Nur bei Fehlern" in this order.
 enum class ReportChoice { Never = 0, Always = 1, OnErrors = 2 };
@@ -92,3 +94,5 @@ struct BackupProfile
     // N of the last-days filter: lastDaysText as a number, 1 when empty or invalid.
     int lastXDays() const;
 };
+
+} // namespace backup::profile

@@ -9,6 +9,8 @@
 #include <QProcess>
 #include <QStandardPaths>
 
+namespace backup::profile {
+
 namespace DesktopShortcut {
 
 namespace {
@@ -36,7 +38,7 @@ void markTrusted(const QString &path)
 QString fileText(const QString &name, const QString &description, const QString &program,
                  const QStringList &arguments, const QString &workingFolder)
 {
-    DesktopEntryWriter entry;
+    shared::DesktopEntryWriter entry;
     entry.addValue(QStringLiteral("Type"), QStringLiteral("Application"));
     entry.addValue(QStringLiteral("Name"), name);
     if (!description.isEmpty())
@@ -80,13 +82,13 @@ QString CreateShortcut(const QString &target, TShortcutLocation location, const 
     if (folder.isEmpty())
         return {};
     if (location != slFolder && !subfolder.isEmpty())
-        folder = withTrailingSlash(folder) + subfolder;
-    const QString path = withTrailingSlash(folder) + fileName(nameSource, target);
-    const QString working = workingFolder.isEmpty() ? withTrailingSlash(QFileInfo(target).absolutePath()) : workingFolder;
+        folder = shared::withTrailingSlash(folder) + subfolder;
+    const QString path = shared::withTrailingSlash(folder) + fileName(nameSource, target);
+    const QString working = workingFolder.isEmpty() ? shared::withTrailingSlash(QFileInfo(target).absolutePath()) : workingFolder;
     const QString name = QFileInfo(path).completeBaseName();
 
     QDir().mkpath(folder);
-    if (!AtomicFile::write(path, fileText(name, description, target, arguments, working).toUtf8(), errorText))
+    if (!shared::AtomicFile::write(path, fileText(name, description, target, arguments, working).toUtf8(), errorText))
         return {};
     QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup
                                     | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther);
@@ -95,3 +97,5 @@ QString CreateShortcut(const QString &target, TShortcutLocation location, const 
 }
 
 } // namespace DesktopShortcut
+
+} // namespace backup::profile

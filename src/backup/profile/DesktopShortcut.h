@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+namespace backup::profile {
+
 // Where a shortcut goes. Linux has no quick-launch bar and no send-to menu:
 // those two kinds have no folder, so CreateShortcut writes nothing for them.
 enum TShortcutLocation { slDesktop = 0, slQuickLaunch = 1, slSendTo = 2, slStartMenu = 3, slFolder = 4 };
@@ -36,3 +38,5 @@ QString CreateShortcut(const QString &target, TShortcutLocation location, const 
                        const QString &workingFolder, QString *errorText = nullptr);
 
 } // namespace DesktopShortcut
+
+} // namespace backup::profile

@@ -9,6 +9,8 @@
 
 #include <unistd.h>
 
+namespace backup::profile {
+
 namespace {
 
 QString keyOf(const BackupEntry &entry)
@@ -31,7 +33,7 @@ QString EntryCheck::fieldText(const BackupEntry &entry, Finding finding)
 void EntryCheck::applyCorrection(BackupEntry &entry, Finding finding, const QString &text)
 {
     if (finding == Finding::MissingFolder) {
-        entry.Pfad = withTrailingSlash(text);
+        entry.Pfad = shared::withTrailingSlash(text);
         return;
     }
     const PathSplit::Parts parts = PathSplit::atLastSeparator(text);
@@ -97,3 +99,5 @@ EntryCheck::Result EntryCheck::run(const QList<BackupEntry> &entries, const Ask 
     }
     return result;
 }
+
+} // namespace backup::profile

@@ -8,6 +8,8 @@
 
 #include <functional>
 
+namespace backup::profile {
+
 class EntryCheck final
 {
 public:
@@ -50,3 +52,5 @@ public:
     // (up to its last "/") must be an accessible folder, so "/Neu" passes when "/" exists.
     static bool correctionFolderExists(const QString &text);
 };
+
+} // namespace backup::profile

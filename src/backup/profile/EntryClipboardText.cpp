@@ -5,6 +5,8 @@
 #include <QRegularExpression>
 #include <QStringList>
 
+namespace backup::profile {
+
 namespace EntryClipboardText {
 
 namespace {
@@ -49,9 +51,9 @@ QList<BackupEntry> parse(const QString &text)
         const QString &line = lines.at(i);
         if (CountChar(line, Tab) != FieldCount - 1)
             continue;
-        BackupEntry entry{GetDelimitedField(line, Tab, 1), GetDelimitedField(line, Tab, 2),
-                          GetDelimitedField(line, Tab, 3), GetDelimitedField(line, Tab, 4),
-                          GetDelimitedField(line, Tab, 5)};
+        BackupEntry entry{shared::GetDelimitedField(line, Tab, 1), shared::GetDelimitedField(line, Tab, 2),
+                          shared::GetDelimitedField(line, Tab, 3), shared::GetDelimitedField(line, Tab, 4),
+                          shared::GetDelimitedField(line, Tab, 5)};
         if (!entry.containsFieldSeparator())
             entries.append(entry);
     }
@@ -59,3 +61,5 @@ QList<BackupEntry> parse(const QString &text)
 }
 
 } // namespace EntryClipboardText
+
+} // namespace backup::profile

@@ -6,6 +6,8 @@
 #include <QList>
 #include <QString>
 
+namespace backup::profile {
+
 namespace EntryClipboardText {
 
 // "Pfad", "Auswahl", "Ausnahme", "Untervz.", "Bemerkung" joined by TAB.
@@ -24,3 +26,5 @@ QList<BackupEntry> parse(const QString &text);
 int CountChar(const QString &text, QChar character);
 
 } // namespace EntryClipboardText
+
+} // namespace backup::profile

@@ -2,6 +2,8 @@
 
 #include "tbxGlobals.h"
 
+namespace backup::profile {
+
 EntryFields EntryFields::of(const BackupEntry &entry)
 {
     return EntryFields{entry.Pfad, entry.Auswahl, entry.Ausnahme, entry.Bemerkung, entry.includesSubfolders()};
@@ -10,7 +12,7 @@ EntryFields EntryFields::of(const BackupEntry &entry)
 BackupEntry EntryFields::toEntry() const
 {
     BackupEntry entry;
-    entry.Pfad = withTrailingSlash(path);
+    entry.Pfad = shared::withTrailingSlash(path);
     entry.Auswahl = selection;
     entry.Ausnahme = exclusion;
     entry.Untervz = includeSubdirs ? QStringLiteral("Ja") : QStringLiteral("Nein");
@@ -28,3 +30,5 @@ bool EntryFields::holdsFieldSeparator() const
     return path.contains(BackupEntry::FieldSeparator) || selection.contains(BackupEntry::FieldSeparator)
            || exclusion.contains(BackupEntry::FieldSeparator);
 }
+
+} // namespace backup::profile

@@ -5,6 +5,8 @@
 
 #include <QString>
 
+namespace backup::profile {
+
 struct EntryFields
 {
     QString path;
@@ -26,3 +28,5 @@ struct EntryFields
     // store it (the remark's "|" is replaced instead).
     bool holdsFieldSeparator() const;
 };
+
+} // namespace backup::profile

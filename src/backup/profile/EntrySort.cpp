@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <numeric>
 
+namespace backup::profile {
+
 namespace EntrySort {
 
 namespace {
@@ -56,3 +58,5 @@ QList<int> sortedOrder(const QList<BackupEntry> &entries, int column, TSortDirec
 }
 
 } // namespace EntrySort
+
+} // namespace backup::profile

@@ -6,6 +6,8 @@
 #include <QList>
 #include <QString>
 
+namespace backup::profile {
+
 // Stored as 0 and 1 in the settings file.
 enum TSortDirection { sdAscending = 0, sdDescending = 1 };
 
@@ -30,3 +32,5 @@ int ListViewCompare(const BackupEntry &a, const BackupEntry &b, int column, TSor
 QList<int> sortedOrder(const QList<BackupEntry> &entries, int column, TSortDirection direction);
 
 } // namespace EntrySort
+
+} // namespace backup::profile

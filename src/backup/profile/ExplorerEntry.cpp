@@ -4,6 +4,8 @@
 
 #include <QFileInfo>
 
+namespace backup::profile {
+
 namespace ExplorerEntry {
 
 namespace {
@@ -40,8 +42,10 @@ std::optional<BackupEntry> entryFor(AddKind kind, const Item &item, const QStrin
         case AddKind::FileType: entry.Auswahl = QLatin1Char('*') + extensionOf(item.displayedName); break;
         }
     }
-    entry.Pfad = withTrailingSlash(entry.Pfad);
+    entry.Pfad = shared::withTrailingSlash(entry.Pfad);
     return entry;
 }
 
 } // namespace ExplorerEntry
+
+} // namespace backup::profile

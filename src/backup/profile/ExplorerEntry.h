@@ -7,6 +7,8 @@
 
 #include <optional>
 
+namespace backup::profile {
+
 namespace ExplorerEntry {
 
 // Which add command: Verzeichnis oder Laufwerk, Datei, Dateityp.
@@ -29,3 +31,5 @@ std::optional<BackupEntry> entryFor(AddKind kind, const Item &item, const QStrin
 QString extensionOf(const QString &name);
 
 } // namespace ExplorerEntry
+
+} // namespace backup::profile

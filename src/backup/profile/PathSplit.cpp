@@ -1,5 +1,7 @@
 #include "PathSplit.h"
 
+namespace backup::profile {
+
 namespace PathSplit {
 
 Parts atLastSeparator(const QString &text)
@@ -29,3 +31,5 @@ std::optional<Parts> SplitPathAndFileName(const QString &text)
 }
 
 } // namespace PathSplit
+
+} // namespace backup::profile

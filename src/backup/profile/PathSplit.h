@@ -5,6 +5,8 @@
 
 #include <optional>
 
+namespace backup::profile {
+
 namespace PathSplit {
 
 struct Parts
@@ -25,3 +27,5 @@ QString trimmed(const QString &text);
 std::optional<Parts> SplitPathAndFileName(const QString &text);
 
 } // namespace PathSplit
+
+} // namespace backup::profile

@@ -10,6 +10,8 @@
 
 #include <QFileInfo>
 
+namespace backup::profile {
+
 const QString ProfileDocument::StatusNewProfile = QStringLiteral("Neues Profil (noch nicht gespeichert)");
 
 namespace {
@@ -22,7 +24,7 @@ const QString SaveQuestionClose = QStringLiteral("Das Profil wurde geändert. So
 
 QString folderOf(const QString &path)
 {
-    return withTrailingSlash(QFileInfo(path).absolutePath());
+    return shared::withTrailingSlash(QFileInfo(path).absolutePath());
 }
 
 ProfileDocument::Outcome done()
@@ -34,7 +36,8 @@ ProfileDocument::Outcome done()
 
 } // namespace
 
-ProfileDocument::ProfileDocument(const Clock &clock, MessageService &messages, FileDialogService &dialogs,
+ProfileDocument::ProfileDocument(const shared::Clock &clock, platform::MessageService &messages,
+                                 platform::FileDialogService &dialogs,
                                  QString applicationName, Hooks hooks)
     : m_clock(clock), m_messages(messages), m_dialogs(dialogs), m_applicationName(std::move(applicationName)),
       m_hooks(std::move(hooks)), m_profile(BackupProfile::startValues(clock.now().date())),
@@ -97,20 +100,20 @@ void ProfileDocument::addRecent(const QString &path)
 ProfileDocument::Outcome ProfileDocument::confirmChanges(Question question)
 {
     while (m_modified) {
-        MessageRequest request;
+        platform::MessageRequest request;
         request.heading = SaveQuestionHeading;
         request.text = question == Question::Close ? SaveQuestionClose : SaveQuestionCommand;
-        request.kind = MessageKind::Confirmation;
-        request.buttons = MessageButton::Yes | MessageButton::No | MessageButton::Cancel;
+        request.kind = platform::MessageKind::Confirmation;
+        request.buttons = platform::MessageButton::Yes | platform::MessageButton::No | platform::MessageButton::Cancel;
         switch (m_messages.show(request)) {
-        case MessageButton::Yes: {
+        case platform::MessageButton::Yes: {
             // A cancelled save dialog leaves the profile modified: ask again.
             Outcome saved = save(false);
             if (saved.saveError)
                 return saved;
             break;
         }
-        case MessageButton::No:
+        case platform::MessageButton::No:
             setModified(false);
             break;
         default:
@@ -177,14 +180,14 @@ ProfileDocument::Outcome ProfileDocument::openRecent(const QString &path)
 {
     if (QFileInfo(path).isFile())
         return openFile(path);
-    MessageRequest request;
+    platform::MessageRequest request;
     request.heading = QStringLiteral("Profildatei nicht vorhanden");
     request.text = QStringLiteral("Die Profildatei \"%1\" konnte nicht gefunden werden.\r\r"
                                   "Soll das Profil aus der Liste entfernt werden?")
                        .arg(path);
-    request.kind = MessageKind::Error;
-    request.buttons = MessageButton::Yes | MessageButton::No;
-    if (m_messages.show(request) == MessageButton::Yes) {
+    request.kind = platform::MessageKind::Error;
+    request.buttons = platform::MessageButton::Yes | platform::MessageButton::No;
+    if (m_messages.show(request) == platform::MessageButton::Yes) {
         m_recent.removeAll(path);
         call(m_hooks.recentChanged);
     }
@@ -205,7 +208,7 @@ ProfileDocument::Outcome ProfileDocument::save(bool saveAs)
     ProfileLoadResult saved;
     try {
         saved = ProfileFile(m_applicationName).SaveProfile(target, m_profile);
-    } catch (const AppError &error) {
+    } catch (const shared::AppError &error) {
         Outcome failed;
         failed.saveError = error.message();
         return failed;
@@ -216,3 +219,5 @@ ProfileDocument::Outcome ProfileDocument::save(bool saveAs)
     addRecent(target);
     return done();
 }
+
+} // namespace backup::profile

@@ -10,9 +10,10 @@
 #include <functional>
 #include <optional>
 
-class Clock;
-class FileDialogService;
-class MessageService;
+namespace platform { class FileDialogService; class MessageService; }
+namespace shared { class Clock; }
+
+namespace backup::profile {
 
 // Owns the current profile; the window binds its controls to it. Questions
 // ("Änderungen speichern?", removing a gone recent profile) and file dialogs
@@ -48,7 +49,8 @@ public:
 
     // The profile starts with the Start values of today's date; the caption
     // is `applicationName` alone and the status text empty.
-    ProfileDocument(const Clock &clock, MessageService &messages, FileDialogService &dialogs,
+    ProfileDocument(const shared::Clock &clock, platform::MessageService &messages,
+                    platform::FileDialogService &dialogs,
                     QString applicationName, Hooks hooks = {});
 
     const BackupProfile &profile() const { return m_profile; }
@@ -99,9 +101,9 @@ private:
     void addRecent(const QString &path);
     static void call(const std::function<void()> &hook);
 
-    const Clock &m_clock;
-    MessageService &m_messages;
-    FileDialogService &m_dialogs;
+    const shared::Clock &m_clock;
+    platform::MessageService &m_messages;
+    platform::FileDialogService &m_dialogs;
     QString m_applicationName;
     Hooks m_hooks;
 
@@ -113,3 +115,5 @@ private:
     QString m_caption;
     QString m_statusText;
 };
+
+} // namespace backup::profile

@@ -9,6 +9,8 @@
 
 #include <variant>
 
+namespace backup::profile {
+
 namespace {
 
 const QString Backup = QStringLiteral("Backup");
@@ -40,7 +42,7 @@ bool isReportChoice(int value)
 
 // A report choice outside the three items would make the run act on a value
 // the window cannot show; such a value reads as missing.
-ReportChoice readChoice(const TtbxIniFile &ini, const ProfileKeys::Key &k, ReportChoice startValue)
+ReportChoice readChoice(const shared::TtbxIniFile &ini, const ProfileKeys::Key &k, ReportChoice startValue)
 {
     constexpr int NoChoice = -1;
     const int value = ini.ReadInteger(key(k.section), key(k.name), NoChoice);
@@ -52,7 +54,7 @@ ReportChoice readChoice(const TtbxIniFile &ini, const ProfileKeys::Key &k, Repor
     return startValue;
 }
 
-void readKey(const TtbxIniFile &ini, const ProfileKeys::Key &k, BackupProfile &p)
+void readKey(const shared::TtbxIniFile &ini, const ProfileKeys::Key &k, BackupProfile &p)
 {
     using ProfileKeys::Missing;
     static const BackupProfile start;
@@ -78,13 +80,13 @@ void readKey(const TtbxIniFile &ini, const ProfileKeys::Key &k, BackupProfile &p
 }
 
 // Only flags are added later; see ProfileKeys::Key::writtenWhenUsed.
-bool leftUnwritten(const TtbxIniFile &ini, const ProfileKeys::Key &k, const BackupProfile &p)
+bool leftUnwritten(const shared::TtbxIniFile &ini, const ProfileKeys::Key &k, const BackupProfile &p)
 {
     const auto *flag = std::get_if<bool BackupProfile::*>(&k.member);
     return k.writtenWhenUsed && flag != nullptr && !(p.**flag) && !ini.ValueExists(key(k.section), key(k.name));
 }
 
-void writeKey(TtbxIniFile &ini, const ProfileKeys::Key &k, const BackupProfile &p)
+void writeKey(shared::TtbxIniFile &ini, const ProfileKeys::Key &k, const BackupProfile &p)
 {
     const QString section = key(k.section);
     const QString name = key(k.name);
@@ -101,7 +103,7 @@ void writeKey(TtbxIniFile &ini, const ProfileKeys::Key &k, const BackupProfile &
 }
 
 // Values of "0", "1", … up to the first missing index or "~~~".
-QStringList readList(const TtbxIniFile &ini, const QString &section)
+QStringList readList(const shared::TtbxIniFile &ini, const QString &section)
 {
     QStringList values;
     for (int index = 0;; ++index) {
@@ -114,7 +116,7 @@ QStringList readList(const TtbxIniFile &ini, const QString &section)
 
 // Erasing first moves the section to the end of the file and drops indices
 // beyond the new length; an empty list leaves no section at all.
-void writeList(TtbxIniFile &ini, const QString &section, const QStringList &values)
+void writeList(shared::TtbxIniFile &ini, const QString &section, const QStringList &values)
 {
     ini.EraseSection(section);
     for (qsizetype index = 0; index < values.size(); ++index)
@@ -151,7 +153,7 @@ ProfileLoadResult ProfileFile::LoadProfile(const QString &path, BackupProfile &p
     // defaults, or only its first entries, under this file's name: a run
     // would save only those, and the next save would replace the real
     // profile with them.
-    const TtbxIniFile ini(path);
+    const shared::TtbxIniFile ini(path);
     if (ini.readError() != 0)
         return failed({ProfileLoadError::Kind::Unreadable, path, ini.readError()});
     ProfileLoadResult result = windowTexts(path);
@@ -178,7 +180,7 @@ ProfileLoadResult ProfileFile::SaveProfile(const QString &path, const BackupProf
 
     // One batch: the file is replaced once, which keeps large profiles fast
     // and means a failed save leaves the previous file whole.
-    TtbxIniFile ini(path);
+    shared::TtbxIniFile ini(path);
     ini.beginUpdate();
     for (const ProfileKeys::Key &k : ProfileKeys::all())
         writeKey(ini, k, profile);
@@ -208,3 +210,5 @@ ProfileLoadResult ProfileFile::windowTexts(const QString &path) const
     texts.statusText = QStringLiteral("Profil: ") + path;
     return texts;
 }
+
+} // namespace backup::profile

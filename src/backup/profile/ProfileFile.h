@@ -6,6 +6,8 @@
 
 #include <QString>
 
+namespace backup::profile {
+
 // Every operation opens the file for its duration only. Saving updates the
 // file in place, so keys and sections this program does not know survive;
 // the three list sections are rewritten at the end of the file.
@@ -42,3 +44,5 @@ private:
 
     QString m_applicationName;
 };
+
+} // namespace backup::profile

@@ -1,5 +1,7 @@
 #include "ProfileKeys.h"
 
+namespace backup::profile {
+
 namespace ProfileKeys {
 
 namespace {
@@ -52,3 +54,5 @@ std::span<const Key> all()
 }
 
 } // namespace ProfileKeys
+
+} // namespace backup::profile

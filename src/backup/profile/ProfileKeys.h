@@ -6,6 +6,8 @@
 #include <span>
 #include <variant>
 
+namespace backup::profile {
+
 namespace ProfileKeys {
 
 // What a read does when the key is missing (or, for a report choice, holds
@@ -47,3 +49,5 @@ struct Key
 std::span<const Key> all();
 
 } // namespace ProfileKeys
+
+} // namespace backup::profile

@@ -2,24 +2,28 @@
 
 #include "SystemError.h"
 
-MessageRequest profileLoadMessage(const ProfileLoadError &error)
+namespace backup::profile {
+
+platform::MessageRequest profileLoadMessage(const ProfileLoadError &error)
 {
-    MessageRequest request;
+    platform::MessageRequest request;
     if (error.kind == ProfileLoadError::Kind::Unreadable) {
         request.heading = QStringLiteral("Profildatei nicht lesbar");
         request.text = QStringLiteral("Die Profildatei \"%1\" konnte nicht gelesen werden: %2")
-                           .arg(error.path, SystemErrorText(error.systemError));
+                           .arg(error.path, shared::SystemErrorText(error.systemError));
     } else {
         request.heading = QStringLiteral("Profildatei nicht vorhanden");
         request.text = QStringLiteral("Die Profildatei \"%1\" konnte nicht gefunden werden.").arg(error.path);
     }
-    request.kind = MessageKind::Error;
-    request.buttons = MessageButton::Ok;
+    request.kind = platform::MessageKind::Error;
+    request.buttons = platform::MessageButton::Ok;
     return request;
 }
 
-void showProfileLoadError(MessageService &messages, const ProfileLoadResult &result)
+void showProfileLoadError(platform::MessageService &messages, const ProfileLoadResult &result)
 {
     if (result.error.kind != ProfileLoadError::Kind::None)
         messages.show(profileLoadMessage(result.error));
 }
+
+} // namespace backup::profile

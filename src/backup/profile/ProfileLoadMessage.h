@@ -4,9 +4,13 @@
 #include "MessageService.h"
 #include "ProfileLoadResult.h"
 
+namespace backup::profile {
+
 // "Profildatei nicht vorhanden" or "Profildatei nicht lesbar" with the path
 // (and the system's reason); `error` must not be of kind None.
-MessageRequest profileLoadMessage(const ProfileLoadError &error);
+platform::MessageRequest profileLoadMessage(const ProfileLoadError &error);
 
 // Shows the box for a failed load; nothing when the load succeeded.
-void showProfileLoadError(MessageService &messages, const ProfileLoadResult &result);
+void showProfileLoadError(platform::MessageService &messages, const ProfileLoadResult &result);
+
+} // namespace backup::profile

@@ -3,6 +3,8 @@
 
 #include <QString>
 
+namespace backup::profile {
+
 // Why a profile file was not loaded; the caller shows it (profileLoadMessage).
 struct ProfileLoadError
 {
@@ -28,3 +30,5 @@ struct ProfileLoadResult
     // The new current profile path (empty when not loaded).
     QString profileName;
 };
+
+} // namespace backup::profile

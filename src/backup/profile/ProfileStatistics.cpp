@@ -13,6 +13,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace backup::profile {
+
 namespace {
 
 const QByteArray Info = "Info";
@@ -28,7 +30,7 @@ QString readFailure(const QString &path, int error)
 {
     return QStringLiteral("Die Profildatei \"%1\" konnte nicht gelesen werden: %2 "
                           "Die Statistik der Sicherung wurde nicht gespeichert.")
-        .arg(path, SystemErrorText(error));
+        .arg(path, shared::SystemErrorText(error));
 }
 
 QString writeFailure(const QString &path, const QString &reason)
@@ -116,7 +118,7 @@ QString nextRunCount(const QString &count)
     bool isNumber = false;
     const qint64 value = count.trimmed().toLongLong(&isNumber);
     if (!isNumber || value < INT_MIN)
-        throw AppError(QStringLiteral("'%1' ist kein gültiger Integerwert").arg(count));
+        throw shared::AppError(QStringLiteral("'%1' ist kein gültiger Integerwert").arg(count));
     // A count beyond the integer range (written by an older version) is
     // still a count; both stay at the largest integer.
     return QString::number(value >= INT_MAX ? qint64(INT_MAX) : value + 1);
@@ -134,7 +136,7 @@ QString countRun(const QString &path, const QString &lastDate, const QString &cu
                                              "Die Statistik der Sicherung wurde nicht gespeichert.")
                                   .arg(path));
 
-    IniDocument document = IniDocument::parse(bytes);
+    shared::IniDocument document = shared::IniDocument::parse(bytes);
     QByteArray stored;
     const QString count = document.value(Info, CountKey, stored) ? QString::fromUtf8(stored) : currentCount;
     const QString next = nextRunCount(count);
@@ -146,11 +148,13 @@ QString countRun(const QString &path, const QString &lastDate, const QString &cu
     // The rename of the atomic write would replace a write-protected file
     // without a word; such a file is refused like any other refused write.
     if (::faccessat(AT_FDCWD, QFile::encodeName(path).constData(), W_OK, AT_EACCESS) != 0)
-        throw StatisticsError(writeFailure(path, SystemErrorText(errno)));
+        throw StatisticsError(writeFailure(path, shared::SystemErrorText(errno)));
     QString reason;
-    if (!AtomicFile::write(path, document.serialize(), &reason))
+    if (!shared::AtomicFile::write(path, document.serialize(), &reason))
         throw StatisticsError(writeFailure(path, reason));
     return next;
 }
 
 } // namespace ProfileStatistics
+
+} // namespace backup::profile

@@ -5,11 +5,13 @@
 
 #include <QString>
 
+namespace backup::profile {
+
 // The statistics could not be written; the profile file was left as it was.
-class StatisticsError final : public AppError
+class StatisticsError final : public shared::AppError
 {
 public:
-    using AppError::AppError;
+    using shared::AppError::AppError;
 };
 
 namespace ProfileStatistics {
@@ -30,3 +32,5 @@ QString nextRunCount(const QString &count);
 QString countRun(const QString &path, const QString &lastDate, const QString &currentCount);
 
 } // namespace ProfileStatistics
+
+} // namespace backup::profile

@@ -8,6 +8,8 @@
 
 #include <algorithm>
 
+namespace backup::profile {
+
 namespace {
 
 const QString SectionMru = QStringLiteral("MRU");
@@ -44,9 +46,9 @@ QString ProgramSettingsFile::dataFolder() const
     return m_fileName.left(m_fileName.lastIndexOf(QLatin1Char('/')) + 1);
 }
 
-ProgramSettingsFile::Settings ProgramSettingsFile::readSettings(DateTime now) const
+ProgramSettingsFile::Settings ProgramSettingsFile::readSettings(shared::DateTime now) const
 {
-    const TtbxIniFile ini(m_fileName);
+    const shared::TtbxIniFile ini(m_fileName);
     Settings settings;
     // From the highest key down, so that key 0 ends at the top and a
     // duplicate keeps the place of its lower key number.
@@ -66,7 +68,7 @@ ProgramSettingsFile::Settings ProgramSettingsFile::readSettings(DateTime now) co
 
 void ProgramSettingsFile::writeSettings(const Settings &settings)
 {
-    TtbxIniFile ini(m_fileName);
+    shared::TtbxIniFile ini(m_fileName);
     ini.beginUpdate();
     // Erased first, so keys of an earlier, longer list do not survive.
     ini.EraseSection(SectionMru);
@@ -82,7 +84,7 @@ void ProgramSettingsFile::writeSettings(const Settings &settings)
 
 ProgramSettingsFile::Options ProgramSettingsFile::readOptions(const Options &current) const
 {
-    const TtbxIniFile ini(m_fileName);
+    const shared::TtbxIniFile ini(m_fileName);
     Options options;
     options.autoCheckUpdates = ini.ReadBool(SectionOptions, KeyAutoCheckUpdates, current.autoCheckUpdates);
     options.touchMode = ini.ReadInteger(SectionOptions, KeyTouchMode, current.touchMode);
@@ -93,7 +95,7 @@ ProgramSettingsFile::Options ProgramSettingsFile::readOptions(const Options &cur
 
 void ProgramSettingsFile::writeOptions(const Options &options)
 {
-    TtbxIniFile ini(m_fileName);
+    shared::TtbxIniFile ini(m_fileName);
     ini.beginUpdate();
     ini.WriteBool(SectionOptions, KeyAutoCheckUpdates, options.autoCheckUpdates);
     ini.WriteInteger(SectionOptions, KeyTouchMode, options.touchMode);
@@ -104,7 +106,7 @@ void ProgramSettingsFile::writeOptions(const Options &options)
 
 ProgramSettingsFile::Layout ProgramSettingsFile::readLayout(const Layout &current) const
 {
-    const TtbxIniFile ini(m_fileName);
+    const shared::TtbxIniFile ini(m_fileName);
     Layout layout;
     layout.showTabGroups = ini.ReadBool(SectionRibbon, KeyShowTabGroups, current.showTabGroups);
     layout.navBarWidth = ini.ReadInteger(SectionFrmMain, KeyNavBar, current.navBarWidth);
@@ -121,13 +123,13 @@ ProgramSettingsFile::Layout ProgramSettingsFile::readLayout(const Layout &curren
     return layout;
 }
 
-void ProgramSettingsFile::writeLayout(const Layout &layout, const FormPlacement *mainWindow)
+void ProgramSettingsFile::writeLayout(const Layout &layout, const shared::FormPlacement *mainWindow)
 {
-    TtbxIniFile ini(m_fileName);
+    shared::TtbxIniFile ini(m_fileName);
     ini.beginUpdate();
     ini.WriteBool(SectionRibbon, KeyShowTabGroups, layout.showTabGroups);
     if (mainWindow)
-        writeFormPlacement(ini, SectionFrmMain, *mainWindow);
+        shared::writeFormPlacement(ini, SectionFrmMain, *mainWindow);
     ini.WriteInteger(SectionFrmMain, KeyNavBar, layout.navBarWidth);
     ini.WriteInteger(SectionFrmMain, KeyFilesOk, layout.filesOkHeight);
     ini.WriteInteger(SectionFrmMain, KeyLeftPane, layout.leftPaneWidth);
@@ -149,8 +151,8 @@ void ProgramSettingsFile::addRecentProfile(QStringList &list, const QString &pat
 
 QString ProgramSettingsFile::locate()
 {
-    return locate(userConfigFolder(), GetVersionInfoValue(QStringLiteral("ProductName")),
-                  ExecutableFolder());
+    return locate(shared::userConfigFolder(), shared::GetVersionInfoValue(QStringLiteral("ProductName")),
+                  shared::ExecutableFolder());
 }
 
 QString ProgramSettingsFile::locate(const QString &appDataFolder, const QString &productName,
@@ -158,10 +160,12 @@ QString ProgramSettingsFile::locate(const QString &appDataFolder, const QString 
 {
     const QString defaultPath =
         appDataFolder + QLatin1Char('/') + productName + QLatin1Char('/') + productName + QStringLiteral(".ini");
-    const QString path = GetDataFilePath(defaultPath, executableFolder);
+    const QString path = shared::GetDataFilePath(defaultPath, executableFolder);
     const QString folder = QFileInfo(path).absolutePath();
     // One level only; a failure shows later as a write error.
     if (!QFileInfo(folder).isDir())
         QDir().mkdir(folder);
     return path;
 }
+
+} // namespace backup::profile

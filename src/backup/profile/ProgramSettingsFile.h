@@ -9,6 +9,8 @@
 
 #include <array>
 
+namespace backup::profile {
+
 // Reading never fails: a missing file, section or key, or a number or date
 // that does not parse, gives the default. Each write group replaces the file
 // once; a refused write, or a write-protected file, throws IniFileError
@@ -23,7 +25,7 @@ public:
         QString workDir;             // Options/WorkDir; default: the settings folder
         int pageIndex = 0;           // FrmMain/PC
         QString profileName;         // Options/Profil; empty when no profile was open
-        DateTime lastUpdateCheck;    // FrmMain/DatLastUpdateCheck; default: now
+        shared::DateTime lastUpdateCheck; // FrmMain/DatLastUpdateCheck; default: now
     };
 
     // The options of the settings dialog (section Options). When reading, the
@@ -59,7 +61,7 @@ public:
     // The folder that holds the file, with trailing "/" (the DataFolder).
     QString dataFolder() const;
 
-    Settings readSettings(DateTime now) const;
+    Settings readSettings(shared::DateTime now) const;
     // Erases section MRU and writes the list as keys 0, 1, …, then the rest.
     void writeSettings(const Settings &settings);
 
@@ -70,7 +72,7 @@ public:
     Layout readLayout(const Layout &current) const;
     // With `mainWindow` the placement of section FrmMain is written in the
     // same go (see writeFormPlacement).
-    void writeLayout(const Layout &layout, const FormPlacement *mainWindow = nullptr);
+    void writeLayout(const Layout &layout, const shared::FormPlacement *mainWindow = nullptr);
 
     // The recent-profile rule: an entry already present (compared without
     // regard to case) moves to the top, a new one is inserted at the top, and
@@ -87,3 +89,5 @@ public:
 private:
     QString m_fileName;
 };
+
+} // namespace backup::profile

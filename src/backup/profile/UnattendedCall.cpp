@@ -1,5 +1,7 @@
 #include "UnattendedCall.h"
 
+namespace backup::profile {
+
 namespace UnattendedCall {
 
 QStringList arguments(const QString &profilePath, const Switches &switches)
@@ -51,3 +53,5 @@ QString schedulerProgram(const QString &programFolder)
 }
 
 } // namespace UnattendedCall
+
+} // namespace backup::profile

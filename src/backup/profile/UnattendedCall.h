@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+namespace backup::profile {
+
 namespace UnattendedCall {
 
 // The ticked boxes of the switch dialog.
@@ -31,3 +33,5 @@ QString schedulerParameters(const QString &programPath, const QString &profilePa
 QString schedulerProgram(const QString &programFolder);
 
 } // namespace UnattendedCall
+
+} // namespace backup::profile

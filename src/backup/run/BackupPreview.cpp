@@ -2,6 +2,8 @@
 
 #include "RunFormat.h"
 
+namespace backup::run {
+
 namespace {
 
 QString kiloBytes(qint64 bytes)
@@ -52,3 +54,5 @@ QString BackupPreview::text() const
         text += QStringLiteral("Fehler\t\t%1\n").arg(line);
     return text;
 }
+
+} // namespace backup::run

@@ -9,6 +9,8 @@
 
 #include <vector>
 
+namespace backup::run {
+
 // Why a file is listed. A copy that is current only because a FAT stick
 // reads its time an hour off is listed too, but not copied and not counted.
 enum class PreviewReason { New, SourceNewer, HourOffset };
@@ -29,7 +31,7 @@ struct BackupPreview
     std::vector<PreviewFile> files;
     QStringList newFolders; // destination folders the run would create, parents first
     bool deletesDestination = false;
-    FolderContents deleted; // what "Zielverzeichnis vor Sicherung löschen" would remove
+    engine::FolderContents deleted; // what "Zielverzeichnis vor Sicherung löschen" would remove
     QStringList errors;
 
     qint64 countNew = 0;
@@ -43,3 +45,5 @@ struct BackupPreview
     // One "<reason>\t<size>\t<path>" line per file, then the totals and the errors.
     QString text() const;
 };
+
+} // namespace backup::run

@@ -2,6 +2,8 @@
 
 #include "LocaleFormat.h"
 
+namespace backup::run {
+
 namespace {
 
 const QString CrLf = QStringLiteral("\r\n");
@@ -28,7 +30,7 @@ QString filesAndSize(const QString &caption, const QString &files, const QString
 
 } // namespace
 
-QString BackupReport::BuildReportText(const LocaleFormat &format) const
+QString BackupReport::BuildReportText(const shared::LocaleFormat &format) const
 {
     QString text;
     text += QStringLiteral("Sicherungsprofil: ") + ProfName + CrLf;
@@ -53,12 +55,14 @@ QString BackupReport::BuildReportText(const LocaleFormat &format) const
 
 QString BackupReport::BuildReportText() const
 {
-    return BuildReportText(LocaleFormat::user());
+    return BuildReportText(shared::LocaleFormat::user());
 }
 
-QString BackupReport::dateTimeText(DateTime value, const LocaleFormat &format)
+QString BackupReport::dateTimeText(shared::DateTime value, const shared::LocaleFormat &format)
 {
     if (value.time() == QTime(0, 0))
         return format.formatDate(value);
     return format.formatDateTime(value);
 }
+
+} // namespace backup::run

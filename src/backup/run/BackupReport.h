@@ -6,7 +6,9 @@
 #include <QString>
 #include <QStringList>
 
-class LocaleFormat;
+namespace shared { class LocaleFormat; }
+
+namespace backup::run {
 
 // The page's values stay until the next run; before any run they are empty and
 // the times are the zero date. The captions are the page's caption labels, so
@@ -24,8 +26,8 @@ public:
     QString HeadingCopied = QStringLiteral("Gesichert:");
 
     QString ProfName;          // empty for a profile never saved
-    DateTime CopyStartTime;
-    DateTime CopyEndTime;
+    shared::DateTime CopyStartTime;
+    shared::DateTime CopyEndTime;
 
     QString LblFileNew;
     QString LblSizeNew;
@@ -44,10 +46,12 @@ public:
     bool hasErrors() const { return !EdtFilesError.isEmpty(); }
 
     // Every line ends with CR LF, the last one too.
-    QString BuildReportText(const LocaleFormat &format) const;
+    QString BuildReportText(const shared::LocaleFormat &format) const;
     QString BuildReportText() const;
 
     // Short date and long time; the date alone at exactly midnight
     // ("30.12.1899" for the zero date).
-    static QString dateTimeText(DateTime value, const LocaleFormat &format);
+    static QString dateTimeText(shared::DateTime value, const shared::LocaleFormat &format);
 };
+
+} // namespace backup::run

@@ -34,6 +34,8 @@
 
 #include <functional>
 
+namespace backup::run {
+
 const QString BackupRun::ShutdownBlockReason = QStringLiteral("Es wird eine Sicherung durchgeführt.");
 const QString BackupRun::InvalidSourcesHeading = QStringLiteral("Ungültige Quellverzeichnisse:");
 const QString BackupRun::CancelledLine = QStringLiteral("Die Sicherung wurde abgebrochen.");
@@ -56,7 +58,7 @@ QString kiloBytes(qint64 bytes)
 QStringList oneLineEach(QStringList lines)
 {
     for (QString &line : lines) {
-        QString shown = NativePath::display(line);
+        QString shown = shared::NativePath::display(line);
         if (shown != line)
             line = std::move(shown);
     }
@@ -68,9 +70,9 @@ QString anotherRunWrites(const QString &destination)
     return QStringLiteral("In das Zielverzeichnis \"%1\" schreibt gerade eine andere Sicherung.").arg(destination);
 }
 
-bool dueByChoice(ReportChoice choice, bool hasErrors)
+bool dueByChoice(profile::ReportChoice choice, bool hasErrors)
 {
-    return choice == ReportChoice::Always || (choice == ReportChoice::OnErrors && hasErrors);
+    return choice == profile::ReportChoice::Always || (choice == profile::ReportChoice::OnErrors && hasErrors);
 }
 
 // Runs the closing steps that must happen however the run ends.
@@ -92,17 +94,17 @@ BackupRun::BackupRun(const Services &services, QObject *parent) : QObject(parent
 {
 }
 
-QString BackupRun::ListInvalidSources(const BackupProfile &profile)
+QString BackupRun::ListInvalidSources(const profile::BackupProfile &profile)
 {
     QStringList invalid;
-    for (const BackupEntry &entry : profile.entries) {
+    for (const profile::BackupEntry &entry : profile.entries) {
         if (!QFileInfo(entry.Pfad).isDir())
             invalid.append(entry.Pfad);
     }
     return invalid.join(CrLf);
 }
 
-bool BackupRun::ensureDestination(BackupProfile &profile)
+bool BackupRun::ensureDestination(profile::BackupProfile &profile)
 {
     if (!profile.destination.isEmpty())
         return true;
@@ -111,7 +113,7 @@ bool BackupRun::ensureDestination(BackupProfile &profile)
         // run, not an empty success, or cron and the scheduler would read it as done.
         m_services.messages.show({QStringLiteral("Kein Zielverzeichnis"),
                                   QStringLiteral("Im Profil ist kein Zielverzeichnis angegeben."),
-                                  MessageKind::Error, MessageButton::Ok});
+                                  platform::MessageKind::Error, platform::MessageButton::Ok});
         m_returnCode = RunReturnCode::DriveMissing;
         return false;
     }
@@ -124,9 +126,9 @@ bool BackupRun::ensureDestination(BackupProfile &profile)
     return true;
 }
 
-bool BackupRun::destinationIsAbsolute(const BackupProfile &profile)
+bool BackupRun::destinationIsAbsolute(const profile::BackupProfile &profile)
 {
-    if (IsAbsoluteDestination(profile.destination))
+    if (engine::IsAbsoluteDestination(profile.destination))
         return true;
     // The profile cannot run as it is written, like a profile without
     // entries; there is no drive to wait for.
@@ -139,7 +141,7 @@ bool BackupRun::destinationIsAbsolute(const BackupProfile &profile)
     return false;
 }
 
-void BackupRun::runBackup(BackupProfile &profile, const QString &profName)
+void BackupRun::runBackup(profile::BackupProfile &profile, const QString &profName)
 {
     if (profile.entries.isEmpty())
         return;
@@ -150,9 +152,10 @@ void BackupRun::runBackup(BackupProfile &profile, const QString &profName)
     // which may lie on another drive (/media/anna/Stick2024-05-17/ is on the
     // system disk while /media/anna/Stick is the stick). Everything after
     // this point sees the destination with single slashes only.
-    const QString destination = BuildDestinationPath(NormalizedDestination(profile.destination), profile.appendDate,
-                                                     profile.appendDateTime, m_services.clock);
-    const DriveTestResult drive = m_services.drive.test(destination);
+    const QString destination = engine::BuildDestinationPath(engine::NormalizedDestination(profile.destination),
+                                                             profile.appendDate,
+                                                             profile.appendDateTime, m_services.clock);
+    const engine::DriveTestResult drive = m_services.drive.test(destination);
     if (!drive.ok) {
         m_services.messages.show(drive.message());
         m_returnCode = RunReturnCode::DriveMissing;
@@ -215,16 +218,16 @@ void BackupRun::runBackup(BackupProfile &profile, const QString &profName)
         shutDown();
 }
 
-bool BackupRun::destinationMayBeDeleted(const QString &destination, const BackupProfile &profile,
+bool BackupRun::destinationMayBeDeleted(const QString &destination, const profile::BackupProfile &profile,
                                         const QString &profName)
 {
-    ProtectedPaths kept;
+    engine::ProtectedPaths kept;
     kept.home = QDir::homePath();
-    for (const BackupEntry &entry : profile.entries)
+    for (const profile::BackupEntry &entry : profile.entries)
         kept.sources.append(entry.Pfad);
     kept.dataFolder = m_dataFolder;
     kept.profileFile = profName;
-    const QString reason = DestinationDeletionRefusal(destination, kept);
+    const QString reason = engine::DestinationDeletionRefusal(destination, kept);
     if (reason.isEmpty())
         return true;
     // Nothing has happened yet: a wrong destination must never cost data.
@@ -250,10 +253,10 @@ void BackupRun::shutDown()
 
 void BackupRun::showError(const QString &heading, const QString &text)
 {
-    m_services.messages.show({heading, text, MessageKind::Error, MessageButton::Ok});
+    m_services.messages.show({heading, text, platform::MessageKind::Error, platform::MessageButton::Ok});
 }
 
-void BackupRun::copyPhase(BackupProfile &profile, const QString &profName, DestinationFolderLock &folderLock,
+void BackupRun::copyPhase(profile::BackupProfile &profile, const QString &profName, DestinationFolderLock &folderLock,
                           ProgressModel &progress, QStringList &errorList, QStringList &copiedList,
                           qint64 &durationMs)
 {
@@ -263,8 +266,8 @@ void BackupRun::copyPhase(BackupProfile &profile, const QString &profName, Desti
     emit mainWindowEnabled(false);
 
     // The run's thread works on its own copy: the profile stays the window's.
-    const BackupProfile workProfile = profile;
-    CopyCounters counters;
+    const profile::BackupProfile workProfile = profile;
+    engine::CopyCounters counters;
     RunOnOwnThread([&] { copyOnRunThread(workProfile, folderLock, progress, errorList, copiedList, counters); });
     if (progress.CancelRequested())
         errorList.append(CancelledLine);
@@ -285,11 +288,11 @@ void BackupRun::copyPhase(BackupProfile &profile, const QString &profName, Desti
 // and syncing. It asks no questions and touches no window; the progress
 // takes what it reports to the window's thread. A cancel while the
 // destination is deleted ends the run there.
-void BackupRun::copyOnRunThread(const BackupProfile &profile, DestinationFolderLock &folderLock,
+void BackupRun::copyOnRunThread(const profile::BackupProfile &profile, DestinationFolderLock &folderLock,
                                 ProgressModel &progress, QStringList &errorList, QStringList &copiedList,
-                                CopyCounters &counters)
+                                engine::CopyCounters &counters)
 {
-    const QString globalExclusion = FileSelector::GlobalExclusionText(profile.ignoredFileMasks);
+    const QString globalExclusion = engine::FileSelector::GlobalExclusionText(profile.ignoredFileMasks);
     QStringList destinationErrors;
     if (profile.deleteInDestination) {
         progress.SetActionText(ProgressModel::ActionDelete);
@@ -297,7 +300,7 @@ void BackupRun::copyOnRunThread(const BackupProfile &profile, DestinationFolderL
         if (!progress.CancelRequested())
             progress.SetActionText(ProgressModel::ActionSelect);
     }
-    BackupEngine engine(profile, m_services.clock, progress);
+    engine::BackupEngine engine(profile, m_services.clock, progress);
     if (!progress.CancelRequested() && makeDestinationFolder(progress, destinationErrors)) {
         if (!profile.deleteInDestination || folderLock.lockAgain())
             engine.RunEntries(globalExclusion, errorList, copiedList, m_destination);
@@ -306,7 +309,7 @@ void BackupRun::copyOnRunThread(const BackupProfile &profile, DestinationFolderL
         // A backup that the system has not put on the disk is no backup yet.
         int syncError = 0;
         if (!engine.SyncDestination(&syncError))
-            logError(progress, CopyEngine::ErrorLine(m_destination, syncError), errorList);
+            logError(progress, engine::CopyEngine::ErrorLine(m_destination, syncError), errorList);
     }
     errorList = destinationErrors + errorList;
     counters = engine.counters();
@@ -322,8 +325,8 @@ void BackupRun::logError(ProgressModel &progress, const QString &line, QStringLi
 // is an error line each; the run goes on and copies over the rest.
 void BackupRun::deleteDestination(ProgressModel &progress, QStringList &errorList)
 {
-    const TreeDeletion deletion = DeleteFolderTree(m_destination, &progress);
-    for (const LeftItem &item : deletion.left)
+    const engine::TreeDeletion deletion = engine::DeleteFolderTree(m_destination, &progress);
+    for (const engine::LeftItem &item : deletion.left)
         logError(progress, item.errorLine(), errorList);
 }
 
@@ -332,26 +335,26 @@ void BackupRun::deleteDestination(ProgressModel &progress, QStringList &errorLis
 // nothing is copied.
 bool BackupRun::makeDestinationFolder(ProgressModel &progress, QStringList &errorList)
 {
-    if (ForceFolders(m_destination))
+    if (engine::ForceFolders(m_destination))
         return true;
     const int error = errno;
-    logError(progress, CopyEngine::ErrorLine(m_destination, error), errorList);
+    logError(progress, engine::CopyEngine::ErrorLine(m_destination, error), errorList);
     return false;
 }
 
-void BackupRun::writeStatistics(BackupProfile &profile, const QString &profName)
+void BackupRun::writeStatistics(profile::BackupProfile &profile, const QString &profName)
 {
-    profile.lastRunText = LocaleFormat::user().formatDateTime(m_services.clock.now());
+    profile.lastRunText = shared::LocaleFormat::user().formatDateTime(m_services.clock.now());
     try {
-        ProfileFile::WriteStatistics(profName, profile);
-    } catch (const StatisticsError &error) {
+        profile::ProfileFile::WriteStatistics(profName, profile);
+    } catch (const profile::StatisticsError &error) {
         // The backup itself is done; its report must still be written. The
         // failure becomes a line of the error box (and return code 4).
         m_statisticsError = error.message();
     }
 }
 
-void BackupRun::fillReport(const BackupProfile &profile, const QString &profName, QStringList errorList,
+void BackupRun::fillReport(const profile::BackupProfile &profile, const QString &profName, QStringList errorList,
                            QStringList copiedList, qint64 durationMs)
 {
     const qint64 failures = errorList.size();
@@ -368,7 +371,7 @@ void BackupRun::fillReport(const BackupProfile &profile, const QString &profName
     }
 
     BackupReport &r = m_report;
-    r.ProfName = NativePath::display(profName);
+    r.ProfName = shared::NativePath::display(profName);
     r.LblFileNew = FormatThousands(m_fileCountNew);
     r.LblFileUpdated = FormatThousands(m_fileCountUpdated);
     r.LblFileAll = FormatThousands(m_fileCountNew + m_fileCountUpdated);
@@ -389,7 +392,7 @@ void BackupRun::fillReport(const BackupProfile &profile, const QString &profName
         r.EdtFilesError.append(oneLineEach(item.split(CrLf)));
 }
 
-void BackupRun::writeReportFile(const BackupProfile &profile)
+void BackupRun::writeReportFile(const profile::BackupProfile &profile)
 {
     const bool hasErrors = m_report.hasErrors();
     if (!dueByChoice(profile.saveReport, hasErrors))
@@ -412,3 +415,5 @@ void BackupRun::playEndSound()
         return;
     m_services.sound->playAsync(m_soundFile);
 }
+
+} // namespace backup::run

@@ -9,15 +9,16 @@
 #include <QString>
 #include <QStringList>
 
-struct BackupProfile;
-class Clock;
-class DestinationDrive;
+namespace backup::engine { class DestinationDrive; }
+namespace backup::profile { struct BackupProfile; }
+namespace platform { class FileDialogService; class MessageService; class SoundPlayer; }
+namespace shared { class Clock; }
+
+namespace backup::run {
+
 class DestinationFolderLock;
-class FileDialogService;
-class MessageService;
 class ProgressModel;
 class RunSystem;
-class SoundPlayer;
 
 // Widget-free: the main window (or the unattended start) owns one object for
 // the whole program, calls runBackup for each run and binds its windows
@@ -39,12 +40,12 @@ class BackupRun final : public QObject
 public:
     struct Services
     {
-        const Clock &clock;
-        MessageService &messages;
-        FileDialogService *dialogs;     // null: no folder dialog (unattended)
+        const shared::Clock &clock;
+        platform::MessageService &messages;
+        platform::FileDialogService *dialogs; // null: no folder dialog (unattended)
         RunSystem &system;
-        SoundPlayer *sound;             // null: no end sound
-        const DestinationDrive &drive;
+        platform::SoundPlayer *sound;   // null: no end sound
+        const engine::DestinationDrive &drive;
     };
 
     static const QString ShutdownBlockReason;        // "Es wird eine Sicherung durchgeführt."
@@ -59,7 +60,7 @@ public:
     // the profile's file, empty for a profile never saved. A run cancelled
     // in its progress display ends with the error line CancelledLine (return
     // code 4), leaves the statistics alone and never powers off.
-    void runBackup(BackupProfile &profile, const QString &profName);
+    void runBackup(profile::BackupProfile &profile, const QString &profName);
 
     // FReturnCode: 0 at program start, never reset between runs.
     // The process's exit code.
@@ -76,7 +77,7 @@ public:
 
     bool backupInProgress() const { return m_backupInProgress; }
     // The drive test of the runs, for a preview that foresees them.
-    const DestinationDrive &drive() const { return m_services.drive; }
+    const engine::DestinationDrive &drive() const { return m_services.drive; }
     // The report page as the last run left it.
     const BackupReport &report() const { return m_report; }
     BackupReport &report() { return m_report; }
@@ -85,7 +86,7 @@ public:
     const QString &reportFileName() const { return m_reportFileName; }
 
     // For every entry whose folder does not exist, its path; joined with CR LF.
-    static QString ListInvalidSources(const BackupProfile &profile);
+    static QString ListInvalidSources(const profile::BackupProfile &profile);
 
 signals:
     // The progress display of a run exists from progressStarted to
@@ -100,26 +101,28 @@ signals:
     void reportPageRequested();
 
 private:
-    bool ensureDestination(BackupProfile &profile);
+    bool ensureDestination(profile::BackupProfile &profile);
     // Refuses (message, return code 1) a destination that is no absolute path.
-    bool destinationIsAbsolute(const BackupProfile &profile);
+    bool destinationIsAbsolute(const profile::BackupProfile &profile);
     // Refuses (message, return code 4) a destination whose deletion would
     // reach the system, the home folder, a source or the program's data.
-    bool destinationMayBeDeleted(const QString &destination, const BackupProfile &profile, const QString &profName);
+    bool destinationMayBeDeleted(const QString &destination, const profile::BackupProfile &profile,
+                                 const QString &profName);
     // Powers off; a refusal is reported, the return code stays.
     void shutDown();
     void showError(const QString &heading, const QString &text);
-    void copyPhase(BackupProfile &profile, const QString &profName, DestinationFolderLock &folderLock,
+    void copyPhase(profile::BackupProfile &profile, const QString &profName, DestinationFolderLock &folderLock,
                    ProgressModel &progress, QStringList &errorList, QStringList &copiedList, qint64 &durationMs);
-    void copyOnRunThread(const BackupProfile &profile, DestinationFolderLock &folderLock, ProgressModel &progress,
-                         QStringList &errorList, QStringList &copiedList, CopyCounters &counters);
+    void copyOnRunThread(const profile::BackupProfile &profile, DestinationFolderLock &folderLock,
+                         ProgressModel &progress,
+                         QStringList &errorList, QStringList &copiedList, engine::CopyCounters &counters);
     static void logError(ProgressModel &progress, const QString &line, QStringList &errorList);
     void deleteDestination(ProgressModel &progress, QStringList &errorList);
     bool makeDestinationFolder(ProgressModel &progress, QStringList &errorList);
-    void writeStatistics(BackupProfile &profile, const QString &profName);
-    void fillReport(const BackupProfile &profile, const QString &profName, QStringList errorList,
+    void writeStatistics(profile::BackupProfile &profile, const QString &profName);
+    void fillReport(const profile::BackupProfile &profile, const QString &profName, QStringList errorList,
                     QStringList copiedList, qint64 durationMs);
-    void writeReportFile(const BackupProfile &profile);
+    void writeReportFile(const profile::BackupProfile &profile);
     void playEndSound();
 
     Services m_services;
@@ -140,3 +143,5 @@ private:
     qint64 m_fileSizeNew = 0;
     qint64 m_fileSizeUpdated = 0;
 };
+
+} // namespace backup::run

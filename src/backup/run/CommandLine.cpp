@@ -2,6 +2,8 @@
 
 #include <QFileInfo>
 
+namespace backup::run {
+
 namespace {
 
 QString withSlash(const QString &folder)
@@ -81,3 +83,5 @@ QString CommandLine::resolveProfile(const QString &argument) const
         return inDataFolder;
     return m_programFolder + name;
 }
+
+} // namespace backup::run

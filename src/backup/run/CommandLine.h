@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+namespace backup::run {
+
 struct CommandLineOptions
 {
     QString profName;              // empty: the remembered profile is used
@@ -41,3 +43,5 @@ private:
     QString m_dataFolder;
     QString m_programFolder;
 };
+
+} // namespace backup::run

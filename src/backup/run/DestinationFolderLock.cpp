@@ -10,6 +10,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace backup::run {
+
 namespace {
 
 bool isFolder(const QByteArray &path)
@@ -49,7 +51,7 @@ void DestinationFolderLock::lock()
 {
     const QByteArray native = QFile::encodeName(m_folder);
     if (!isFolder(native))
-        m_created = ForceFolders(m_folder);
+        m_created = engine::ForceFolders(m_folder);
     const int fd = open(native.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     struct stat status;
     if (fd < 0 || fstat(fd, &status) != 0) {
@@ -79,3 +81,5 @@ bool DestinationFolderLock::lockAgain()
     lock();
     return !m_busy;
 }
+
+} // namespace backup::run

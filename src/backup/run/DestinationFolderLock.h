@@ -5,6 +5,8 @@
 
 #include <sys/types.h>
 
+namespace backup::run {
+
 // An exclusive flock on the destination folder itself (opened read-only):
 // every user and every path to the folder (a bind mount, a link) meets the
 // same lock, where the per-user lock file (DestinationLock) sees only runs
@@ -39,3 +41,5 @@ private:
     bool m_busy = false;
     bool m_created = false;
 };
+
+} // namespace backup::run

@@ -14,6 +14,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace backup::run {
+
 namespace {
 
 // A folder of this user only: an existing one must belong to us and be
@@ -52,7 +54,7 @@ QString lockFolder()
 
 QString DestinationLock::lockFilePath(const QString &destination)
 {
-    const QString resolved = ResolvedPath(destination);
+    const QString resolved = engine::ResolvedPath(destination);
     const QByteArray hash = QCryptographicHash::hash(QFile::encodeName(resolved), QCryptographicHash::Sha256);
     return lockFolder() + QStringLiteral("/ziel-") + QString::fromLatin1(hash.toHex().left(32)) + QStringLiteral(".lock");
 }
@@ -62,12 +64,12 @@ DestinationLock::DestinationLock(const QString &destination)
     const QString path = lockFilePath(destination);
     const QString folder = QFileInfo(path).absolutePath();
     if (!isPrivateFolder(folder)) {
-        m_errorText = SystemErrorText(EACCES);
+        m_errorText = shared::SystemErrorText(EACCES);
         return;
     }
     m_fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (m_fd < 0) {
-        m_errorText = SystemErrorText(errno);
+        m_errorText = shared::SystemErrorText(errno);
         return;
     }
     int result;
@@ -78,7 +80,7 @@ DestinationLock::DestinationLock(const QString &destination)
         return;
     m_busy = errno == EWOULDBLOCK;
     if (!m_busy)
-        m_errorText = SystemErrorText(errno);
+        m_errorText = shared::SystemErrorText(errno);
     ::close(m_fd);
     m_fd = -1;
 }
@@ -88,3 +90,5 @@ DestinationLock::~DestinationLock()
     if (m_fd >= 0)
         ::close(m_fd);
 }
+
+} // namespace backup::run

@@ -3,6 +3,8 @@
 
 #include <QString>
 
+namespace backup::run {
+
 // An exclusive flock on a lock file named after the resolved destination
 // folder, in the user's runtime folder ($XDG_RUNTIME_DIR/Sarvento, else
 // /run/user/<uid>/Sarvento, else a private folder in the temporary folder).
@@ -36,3 +38,5 @@ private:
     bool m_busy = false;
     QString m_errorText;
 };
+
+} // namespace backup::run

@@ -4,9 +4,11 @@
 
 #include <QFileInfo>
 
+namespace backup::run {
+
 namespace FailedRunNotice {
 
-bool send(DesktopNotifier &notifier, int exitCode, const QString &profileFile, const QString &reportFile)
+bool send(platform::DesktopNotifier &notifier, int exitCode, const QString &profileFile, const QString &reportFile)
 {
     if (exitCode != 3 && exitCode != 4)
         return false;
@@ -23,3 +25,5 @@ bool send(DesktopNotifier &notifier, int exitCode, const QString &profileFile, c
 }
 
 } // namespace FailedRunNotice
+
+} // namespace backup::run

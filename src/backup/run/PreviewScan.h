@@ -10,13 +10,11 @@
 #include <sys/types.h>
 #include <vector>
 
-struct BackupProfile;
-struct CopyCandidate;
-struct FileSystemTraits;
-struct SelectedFiles;
-class Clock;
-class DestinationDrive;
-class FileSelector;
+namespace backup::engine { struct CopyCandidate; struct FileSystemTraits; struct SelectedFiles; class DestinationDrive; class FileSelector; }
+namespace backup::profile { struct BackupProfile; }
+namespace shared { class Clock; }
+
+namespace backup::run {
 
 // Follows BackupRun's start in order (no entries, no destination, a
 // relative destination, the drive test, the refusal to delete a protected
@@ -32,33 +30,35 @@ class PreviewScan final
 public:
     struct Context
     {
-        const Clock &clock;
-        const DestinationDrive &drive;
+        const shared::Clock &clock;
+        const engine::DestinationDrive &drive;
         QString dataFolder;  // the program's data folder, which a deletion must never reach
         QString profileFile; // the profile's file; empty for one never saved
     };
 
-    static BackupPreview make(const BackupProfile &profile, const Context &context);
+    static BackupPreview make(const profile::BackupProfile &profile, const Context &context);
 
 private:
-    PreviewScan(const BackupProfile &profile, const Context &context, BackupPreview &preview);
+    PreviewScan(const profile::BackupProfile &profile, const Context &context, BackupPreview &preview);
     bool checkStart();
     void noteInvalidSources();
     void noteDeletion();
-    void judgeFiles(const FileSelector &selector);
-    void judgeFile(const SelectedFiles &selection, size_t index, const struct timespec &listedTime);
-    bool enterTarget(const SelectedFiles &selection, std::uint32_t target);
-    void addFile(const SelectedFiles &selection, const CopyCandidate &file, PreviewReason reason);
-    void noteNewFolders(const SelectedFiles &selection);
+    void judgeFiles(const engine::FileSelector &selector);
+    void judgeFile(const engine::SelectedFiles &selection, size_t index, const struct timespec &listedTime);
+    bool enterTarget(const engine::SelectedFiles &selection, std::uint32_t target);
+    void addFile(const engine::SelectedFiles &selection, const engine::CopyCandidate &file, PreviewReason reason);
+    void noteNewFolders(const engine::SelectedFiles &selection);
     void failWith(RunReturnCode returnCode, const QString &line);
 
-    const BackupProfile &m_profile;
+    const profile::BackupProfile &m_profile;
     const Context &m_context;
     BackupPreview &m_preview;
     // The destination folder looked at now: its node, descriptor and traits.
     std::uint32_t m_targetNode;
     int m_targetFd = -1;
-    const FileSystemTraits *m_traits = nullptr;
-    std::map<dev_t, FileSystemTraits> m_traitsByDevice;
+    const engine::FileSystemTraits *m_traits = nullptr;
+    std::map<dev_t, engine::FileSystemTraits> m_traitsByDevice;
     std::vector<bool> m_copiesInto; // per destination node: a file is copied there
 };
+
+} // namespace backup::run

@@ -6,6 +6,8 @@
 
 #include <QThread>
 
+namespace backup::run {
+
 const QString ProgressModel::ActionSelect = QStringLiteral("Ermittlung der zu sichernden Dateien");
 const QString ProgressModel::ActionDelete = QStringLiteral("Zielverzeichnis löschen");
 const QString ProgressModel::ActionCopy = QStringLiteral("Kopieren");
@@ -19,7 +21,7 @@ QString kiloBytes(qint64 bytes)
 
 } // namespace
 
-ProgressModel::ProgressModel(const Clock &clock, MessageService &messages, QObject *parent)
+ProgressModel::ProgressModel(const shared::Clock &clock, platform::MessageService &messages, QObject *parent)
     : QObject(parent), m_clock(clock), m_messages(messages)
 {
     m_timer.setInterval(1000);
@@ -106,7 +108,7 @@ void ProgressModel::showCount(qint64 count, const QString &one, const QString &m
     offerTexts();
 }
 
-void ProgressModel::CopyPhaseStarted(int fileCount, const CopyCounters &counters)
+void ProgressModel::CopyPhaseStarted(int fileCount, const engine::CopyCounters &counters)
 {
     Q_UNUSED(counters);
     {
@@ -125,7 +127,7 @@ void ProgressModel::stopTimer()
     m_timer.stop();
 }
 
-DateTime ProgressModel::copyStartTime() const
+shared::DateTime ProgressModel::copyStartTime() const
 {
     const std::lock_guard lock(m_mutex);
     return m_copyStartTime;
@@ -138,7 +140,7 @@ qint64 ProgressModel::elapsedMs() const
 }
 
 void ProgressModel::ShowFileProgress(int index, const QString &source, int errorCount, qint64 size,
-                                     const CopyCounters &counters)
+                                     const engine::CopyCounters &counters)
 {
     const qint64 nowMs = m_clock.currentMSecsSinceEpoch();
     if (size <= LargeFileBytes && throttled(nowMs))
@@ -166,7 +168,7 @@ void ProgressModel::FileBytesCopied(qint64 bytesDone, qint64 size)
 }
 
 void ProgressModel::updateLabels(int index, const QString &source, int errorCount, qint64 size,
-                                 const CopyCounters &counters)
+                                 const engine::CopyCounters &counters)
 {
     const std::lock_guard lock(m_mutex);
     RunTexts &t = m_runTexts;
@@ -258,23 +260,23 @@ bool ProgressModel::CancelRequested() const
 void ProgressModel::BtnCancelClick()
 {
     const qint64 t0 = m_clock.currentMSecsSinceEpoch();
-    const DateTime wallT0 = m_clock.now();
+    const shared::DateTime wallT0 = m_clock.now();
     const bool timing = m_timer.isActive();
     m_timer.stop();
     m_questionOpen = true;
-    MessageRequest request;
+    platform::MessageRequest request;
     request.heading = QStringLiteral("Sicherung abbrechen?");
     request.text = QStringLiteral("Soll der Sicherungsvorgang wirklich abgebrochen werden?");
-    request.kind = MessageKind::Confirmation;
-    request.buttons = MessageButton::Yes | MessageButton::No;
-    const bool cancel = m_messages.show(request) == MessageButton::Yes;
+    request.kind = platform::MessageKind::Confirmation;
+    request.buttons = platform::MessageButton::Yes | platform::MessageButton::No;
+    const bool cancel = m_messages.show(request) == platform::MessageButton::Yes;
     {
         const std::lock_guard lock(m_mutex);
         if (cancel) {
             m_cancelRequested = true;
         } else {
             m_copyStartMs += m_clock.currentMSecsSinceEpoch() - t0;
-            m_copyStartTime = DateTime(m_copyStartTime.value() + (m_clock.now().value() - wallT0.value()));
+            m_copyStartTime = shared::DateTime(m_copyStartTime.value() + (m_clock.now().value() - wallT0.value()));
         }
         m_questionOpen = false;
     }
@@ -282,3 +284,5 @@ void ProgressModel::BtnCancelClick()
     if (!cancel && timing)
         m_timer.start();
 }
+
+} // namespace backup::run

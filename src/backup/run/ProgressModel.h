@@ -14,8 +14,10 @@
 #include <functional>
 #include <mutex>
 
-class Clock;
-class MessageService;
+namespace platform { class MessageService; }
+namespace shared { class Clock; }
+
+namespace backup::run {
 
 // A window binds its labels to the texts here and refreshes on changed(); a
 // run without a display uses the same model and simply shows nothing.
@@ -30,7 +32,7 @@ class MessageService;
 // CancelRequested, as the time spent in it does not count as copying.
 // Called on the model's own thread (tests without a run thread), the texts
 // are taken over at once.
-class ProgressModel final : public QObject, public CopyProgress
+class ProgressModel final : public QObject, public engine::CopyProgress
 {
     Q_OBJECT
 public:
@@ -43,7 +45,7 @@ public:
     // A file larger than this is announced before its long copy in any case.
     static constexpr qint64 LargeFileBytes = 100000000;
 
-    ProgressModel(const Clock &clock, MessageService &messages, QObject *parent = nullptr);
+    ProgressModel(const shared::Clock &clock, platform::MessageService &messages, QObject *parent = nullptr);
 
     // Called on the run's thread at every file update that is shown and
     // every 250 ms of a large file's copy; tests let time pass or cancel there.
@@ -60,11 +62,11 @@ public:
     void FoldersSearched(qint64 count) override;
     // Start of the copy phase: CopyStartTime := now, the timer runs, the bar's
     // maximum is the number of listed files.
-    void CopyPhaseStarted(int fileCount, const CopyCounters &counters) override;
+    void CopyPhaseStarted(int fileCount, const engine::CopyCounters &counters) override;
     // Called once per listed file before it is copied or skipped. Shows the
     // file when 250 ms have passed since the last display or the file is large.
     void ShowFileProgress(int index, const QString &source, int errorCount, qint64 size,
-                          const CopyCounters &counters) override;
+                          const engine::CopyCounters &counters) override;
     // During the long copy of one large file: calls the update hook at most every 250 ms.
     void FileBytesCopied(qint64 bytesDone, qint64 size) override;
     void LogError(const QString &error) override;
@@ -84,7 +86,7 @@ public:
     bool timerActive() const { return m_timer.isActive(); }
 
     // Start of the copy phase, shifted by the time spent in cancel questions.
-    DateTime copyStartTime() const;
+    shared::DateTime copyStartTime() const;
     // Milliseconds of the copy phase so far (without the cancel questions).
     qint64 elapsedMs() const;
 
@@ -138,12 +140,13 @@ private:
     // True when the last shown update is less than ThrottleMs ago (needs m_mutex).
     bool throttled(qint64 nowMs) const;
     void showCount(qint64 count, const QString &one, const QString &many);
-    void updateLabels(int index, const QString &source, int errorCount, qint64 size, const CopyCounters &counters);
+    void updateLabels(int index, const QString &source, int errorCount, qint64 size,
+                      const engine::CopyCounters &counters);
     // Asks the model's thread to take the texts over (once until it did).
     void offerTexts();
 
-    const Clock &m_clock;
-    MessageService &m_messages;
+    const shared::Clock &m_clock;
+    platform::MessageService &m_messages;
     std::function<void()> m_updateHook;
     QTimer m_timer;
     std::atomic<bool> m_cancelRequested = false;
@@ -153,10 +156,12 @@ private:
     mutable std::mutex m_mutex;
     mutable std::condition_variable m_questionAnswered;
     RunTexts m_runTexts; // guarded by m_mutex
-    DateTime m_copyStartTime; // guarded by m_mutex
+    shared::DateTime m_copyStartTime; // guarded by m_mutex
     qint64 m_copyStartMs = 0; // guarded by m_mutex
     qint64 m_lastProgressMs = 0; // run thread only
     qint64 m_lastHookMs = 0; // run thread only
     int m_position = 0;
     int m_maximum = 0;
 };
+
+} // namespace backup::run

@@ -8,8 +8,11 @@
 
 #include <QFileInfo>
 
-ReportCommands::ReportCommands(const BackupReport &report, FileDialogService &dialogs, ClipboardService &clipboard,
-                               MessageService &messages)
+namespace backup::run {
+
+ReportCommands::ReportCommands(const BackupReport &report, platform::FileDialogService &dialogs,
+                               platform::ClipboardService &clipboard,
+                               platform::MessageService &messages)
     : m_report(report), m_dialogs(dialogs), m_clipboard(clipboard), m_messages(messages)
 {
 }
@@ -29,11 +32,13 @@ QString ReportCommands::ActSaveBerichtExecute()
 void ReportCommands::ActCopyBerichtExecute()
 {
     m_clipboard.setText(m_report.BuildReportText());
-    MessageRequest request;
+    platform::MessageRequest request;
     request.heading = QStringLiteral("Protokoll kopiert");
     request.text = QStringLiteral("Das Sicherungsprotokoll wurde in die Zwischenablage kopiert und kann nun zum "
                                   "Ausdruck oder zur Weiterverarbeitung in eine andere Anwendung eingefügt werden.");
-    request.kind = MessageKind::Information;
-    request.buttons = MessageButton::Ok;
+    request.kind = platform::MessageKind::Information;
+    request.buttons = platform::MessageButton::Ok;
     m_messages.show(request);
 }
+
+} // namespace backup::run

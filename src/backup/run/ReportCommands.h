@@ -3,16 +3,18 @@
 
 #include <QString>
 
+namespace platform { class ClipboardService; class FileDialogService; class MessageService; }
+
+namespace backup::run {
+
 class BackupReport;
-class ClipboardService;
-class FileDialogService;
-class MessageService;
 
 class ReportCommands final
 {
 public:
-    ReportCommands(const BackupReport &report, FileDialogService &dialogs, ClipboardService &clipboard,
-                   MessageService &messages);
+    ReportCommands(const BackupReport &report, platform::FileDialogService &dialogs,
+                   platform::ClipboardService &clipboard,
+                   platform::MessageService &messages);
 
     // Asks for a file name and writes the report there in the report file's
     // form. Cancel does nothing. A name without extension gets ".LOG". A file
@@ -25,7 +27,9 @@ public:
 
 private:
     const BackupReport &m_report;
-    FileDialogService &m_dialogs;
-    ClipboardService &m_clipboard;
-    MessageService &m_messages;
+    platform::FileDialogService &m_dialogs;
+    platform::ClipboardService &m_clipboard;
+    platform::MessageService &m_messages;
 };
+
+} // namespace backup::run

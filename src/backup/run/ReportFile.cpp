@@ -7,10 +7,11 @@
 #include <QDir>
 #include <QFileInfo>
 
+namespace backup::run {
 
 namespace ReportFile {
 
-QString fileName(const QString &folder, DateTime now)
+QString fileName(const QString &folder, shared::DateTime now)
 {
     QString path = folder;
     if (!path.isEmpty() && !path.endsWith(QLatin1Char('/')))
@@ -25,7 +26,7 @@ QString fileName(const QString &folder, DateTime now)
                       .arg(time.minute(), 2, 10, QLatin1Char('0'));
 }
 
-QString folder(const BackupProfile &profile, const QString &runDestination)
+QString folder(const profile::BackupProfile &profile, const QString &runDestination)
 {
     if (profile.reportInDestination || profile.reportFolder.isEmpty())
         return runDestination;
@@ -55,10 +56,12 @@ void write(const QString &path, const QString &text)
 {
     // Every minute has its own report name, so the save of one name never
     // meets the temporary file of another: look for all of them.
-    AtomicFile::removeStaleTemporaries(QFileInfo(path).absolutePath(), QStringLiteral("Sicherung *.TXT"));
+    shared::AtomicFile::removeStaleTemporaries(QFileInfo(path).absolutePath(), QStringLiteral("Sicherung *.TXT"));
     QString reason;
-    if (!AtomicFile::write(path, encode(text), &reason))
-        throw AppError(QStringLiteral("Datei \"%1\" kann nicht erstellt werden. %2").arg(path, reason));
+    if (!shared::AtomicFile::write(path, encode(text), &reason))
+        throw shared::AppError(QStringLiteral("Datei \"%1\" kann nicht erstellt werden. %2").arg(path, reason));
 }
 
 } // namespace ReportFile
+
+} // namespace backup::run

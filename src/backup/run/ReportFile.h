@@ -6,19 +6,21 @@
 #include <QByteArray>
 #include <QString>
 
-struct BackupProfile;
+namespace backup::profile { struct BackupProfile; }
+
+namespace backup::run {
 
 namespace ReportFile {
 
 // folder + "/" + "Sicherung YYYY-MM-DD hh-nn.TXT"; a second report in the
 // same minute gets the same name and replaces the first.
-QString fileName(const QString &folder, DateTime now);
+QString fileName(const QString &folder, shared::DateTime now);
 
 // The folder a run writes its report into: the run's destination folder when
 // RadProtDstPath is on, else CbxProtPath. An empty CbxProtPath also means the
 // destination folder, since a name without folder would land in whatever
 // folder the process was started from.
-QString folder(const BackupProfile &profile, const QString &runDestination);
+QString folder(const profile::BackupProfile &profile, const QString &runDestination);
 
 // UTF-16 little-endian with byte-order mark; the text's line ends are kept.
 QByteArray encode(const QString &text);
@@ -33,3 +35,5 @@ void makeFolder(const QString &folder);
 void write(const QString &path, const QString &text);
 
 } // namespace ReportFile
+
+} // namespace backup::run

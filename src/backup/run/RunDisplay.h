@@ -1,8 +1,11 @@
 // What a display adds to an unattended run: its messages as boxes and its progress window.
 #pragma once
 
+namespace platform { class MessageService; }
+
+namespace backup::run {
+
 class BackupRun;
-class MessageService;
 
 // Made by the windows module (which owns the application object and the
 // windows) for "/P:… /S /X" on a desktop; the run itself stays in the
@@ -12,7 +15,9 @@ class RunDisplay
 public:
     virtual ~RunDisplay() = default;
     // Message boxes on the display; each returns the button pressed.
-    virtual MessageService &messages() = 0;
+    virtual platform::MessageService &messages() = 0;
     // Shows the progress window of each of the run's progress displays that is visible.
     virtual void attach(BackupRun &run) = 0;
 };
+
+} // namespace backup::run

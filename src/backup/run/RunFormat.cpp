@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+namespace backup::run {
+
 QString FormatThousands(qint64 value, QChar separator)
 {
     const bool negative = value < 0;
@@ -22,7 +24,7 @@ QString FormatThousands(qint64 value, QChar separator)
 
 QString FormatThousands(qint64 value)
 {
-    return FormatThousands(value, LocaleFormat::user().thousandSeparator());
+    return FormatThousands(value, shared::LocaleFormat::user().thousandSeparator());
 }
 
 QString FormatDuration(double days)
@@ -45,3 +47,5 @@ QString FormatDurationMs(qint64 milliseconds)
         text = QString::number(hours) + QLatin1Char(':') + text;
     return text;
 }
+
+} // namespace backup::run

@@ -4,6 +4,8 @@
 #include <QChar>
 #include <QString>
 
+namespace backup::run {
+
 // Digits of `value` with `separator` before every group of three counted from
 // the right: 1234567 -> "1.234.567", 999 -> "999".
 QString FormatThousands(qint64 value, QChar separator);
@@ -16,3 +18,5 @@ QString FormatThousands(qint64 value);
 QString FormatDuration(double days);
 // The same for a span in milliseconds.
 QString FormatDurationMs(qint64 milliseconds);
+
+} // namespace backup::run

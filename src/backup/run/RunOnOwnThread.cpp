@@ -6,6 +6,8 @@
 #include <exception>
 #include <thread>
 
+namespace backup::run {
+
 void RunOnOwnThread(const std::function<void()> &work)
 {
     std::exception_ptr failure;
@@ -29,3 +31,5 @@ void RunOnOwnThread(const std::function<void()> &work)
     if (failure)
         std::rethrow_exception(failure);
 }
+
+} // namespace backup::run

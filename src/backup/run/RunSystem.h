@@ -3,6 +3,8 @@
 
 #include <QString>
 
+namespace backup::run {
+
 // Behind an interface so that runs can be tested without logind, a session
 // manager or a desktop; the program uses SessionRunSystem.
 class RunSystem
@@ -20,3 +22,5 @@ public:
     // The desktop's "open" of a file; failures are silent.
     virtual void OpenDocument(const QString &path) = 0;
 };
+
+} // namespace backup::run

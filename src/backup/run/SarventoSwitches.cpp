@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstring>
 
+namespace backup::run {
+
 namespace {
 
 QString helpText()
@@ -36,15 +38,17 @@ std::optional<int> handle(int argc, char *argv[])
         }
         return SystemdTimerUnits::writeForCommandLine(QByteArray(argv[2]), QByteArray(argv[3]));
     }
-    switch (InfoSwitchOf(argc, argv)) {
-    case InfoSwitch::Help:
-        return WriteToStdout(helpText()) ? 0 : 1;
-    case InfoSwitch::Version:
-        return WriteToStdout(VersionLine(QStringLiteral("Sarvento"))) ? 0 : 1;
-    case InfoSwitch::None:
+    switch (shared::InfoSwitchOf(argc, argv)) {
+    case shared::InfoSwitch::Help:
+        return shared::WriteToStdout(helpText()) ? 0 : 1;
+    case shared::InfoSwitch::Version:
+        return shared::WriteToStdout(shared::VersionLine(QStringLiteral("Sarvento"))) ? 0 : 1;
+    case shared::InfoSwitch::None:
         break;
     }
     return std::nullopt;
 }
 
 } // namespace SarventoSwitches
+
+} // namespace backup::run

@@ -3,6 +3,8 @@
 
 #include <optional>
 
+namespace backup::run {
+
 namespace SarventoSwitches {
 
 // The exit code when the command line is one of these switches (the program
@@ -11,3 +13,5 @@ namespace SarventoSwitches {
 std::optional<int> handle(int argc, char *argv[]);
 
 } // namespace SarventoSwitches
+
+} // namespace backup::run

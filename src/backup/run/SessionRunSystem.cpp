@@ -5,7 +5,9 @@
 
 #include <QFileInfo>
 
-SessionRunSystem::SessionRunSystem(SystemHelpers &helpers) : m_helpers(helpers)
+namespace backup::run {
+
+SessionRunSystem::SessionRunSystem(platform::SystemHelpers &helpers) : m_helpers(helpers)
 {
 }
 
@@ -26,7 +28,7 @@ void SessionRunSystem::ClearShutdownBlockReason()
 
 bool SessionRunSystem::powerOffOrRestart(QString *errorText)
 {
-    const bool ok = m_helpers.powerOffOrRestart(SystemHelpers::ExitShutdown);
+    const bool ok = m_helpers.powerOffOrRestart(platform::SystemHelpers::ExitShutdown);
     if (!ok && errorText)
         *errorText = m_helpers.lastError();
     return ok;
@@ -35,5 +37,7 @@ bool SessionRunSystem::powerOffOrRestart(QString *errorText)
 void SessionRunSystem::OpenDocument(const QString &path)
 {
     // Opening is a courtesy: a desktop without a text viewer is no error.
-    ShellOpen::openWithDesktop(path, QFileInfo(path).absolutePath());
+    platform::ShellOpen::openWithDesktop(path, QFileInfo(path).absolutePath());
 }
+
+} // namespace backup::run

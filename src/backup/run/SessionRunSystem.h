@@ -3,12 +3,14 @@
 
 #include "RunSystem.h"
 
-class SystemHelpers;
+namespace platform { class SystemHelpers; }
+
+namespace backup::run {
 
 class SessionRunSystem final : public RunSystem
 {
 public:
-    explicit SessionRunSystem(SystemHelpers &helpers);
+    explicit SessionRunSystem(platform::SystemHelpers &helpers);
 
     bool logindReachable() override;
     void SetShutdownBlockReason(const QString &reason) override;
@@ -17,5 +19,7 @@ public:
     void OpenDocument(const QString &path) override;
 
 private:
-    SystemHelpers &m_helpers;
+    platform::SystemHelpers &m_helpers;
 };
+
+} // namespace backup::run

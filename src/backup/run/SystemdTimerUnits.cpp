@@ -10,6 +10,8 @@
 
 #include <cstdio>
 
+namespace backup::run {
+
 namespace {
 
 void printError(const QString &text)
@@ -110,7 +112,7 @@ Units make(const QString &program, const QString &profileFile, const QString &on
 
 QString userUnitFolder()
 {
-    return userConfigFolder() + QStringLiteral("/systemd/user");
+    return shared::userConfigFolder() + QStringLiteral("/systemd/user");
 }
 
 int writeForCommandLine(const QByteArray &profileArgument, const QByteArray &onCalendarArgument)
@@ -130,7 +132,7 @@ int writeForCommandLine(const QByteArray &profileArgument, const QByteArray &onC
         printError(QStringLiteral("Die Profildatei \"%1\" ist nicht vorhanden.").arg(profile));
         return 1;
     }
-    const QString program = ExecutableFolder() + QLatin1Char('/') + ExecutableFileName();
+    const QString program = shared::ExecutableFolder() + QLatin1Char('/') + shared::ExecutableFileName();
     const Units units = make(program, profileInfo.absoluteFilePath(), onCalendar);
     const QString folder = userUnitFolder();
     QString error;
@@ -141,22 +143,24 @@ int writeForCommandLine(const QByteArray &profileArgument, const QByteArray &onC
     const QString servicePath = folder + QLatin1Char('/') + units.name + QStringLiteral(".service");
     const QString timerPath = folder + QLatin1Char('/') + units.name + QStringLiteral(".timer");
     for (const auto &[path, data] : {std::pair{servicePath, units.service}, std::pair{timerPath, units.timer}}) {
-        if (!AtomicFile::write(path, data, &error)) {
+        if (!shared::AtomicFile::write(path, data, &error)) {
             printError(QStringLiteral("\"%1\" kann nicht geschrieben werden: %2").arg(path, error));
             return 1;
         }
     }
     // The unit name may hold "\x.." escapes: quoted for the shell the user pastes into.
     const QString shellName = QLatin1Char('\'') + units.name + QStringLiteral(".timer'");
-    WriteToStdout(QStringLiteral("Geschrieben:\n  %1\n  %2\n\n"
-                                 "Den Timer einschalten:\n"
-                                 "  systemctl --user daemon-reload\n"
-                                 "  systemctl --user enable --now %3\n\n"
-                                 "Nächste Ausführung anzeigen:  systemctl --user list-timers %3\n"
-                                 "Ausgaben der Sicherungen:     journalctl --user -u %4\n"
-                                 "Damit der Timer auch ohne Anmeldung läuft:  loginctl enable-linger\n")
+    shared::WriteToStdout(QStringLiteral("Geschrieben:\n  %1\n  %2\n\n"
+                                         "Den Timer einschalten:\n"
+                                         "  systemctl --user daemon-reload\n"
+                                         "  systemctl --user enable --now %3\n\n"
+                                         "Nächste Ausführung anzeigen:  systemctl --user list-timers %3\n"
+                                         "Ausgaben der Sicherungen:     journalctl --user -u %4\n"
+                                         "Damit der Timer auch ohne Anmeldung läuft:  loginctl enable-linger\n")
                       .arg(servicePath, timerPath, shellName, QLatin1Char('\'') + units.name + QStringLiteral(".service'")));
     return 0;
 }
 
 } // namespace SystemdTimerUnits
+
+} // namespace backup::run

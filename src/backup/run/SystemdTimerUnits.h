@@ -3,6 +3,8 @@
 
 #include <QString>
 
+namespace backup::run {
+
 namespace SystemdTimerUnits {
 
 struct Units
@@ -39,3 +41,5 @@ QString userUnitFolder();
 int writeForCommandLine(const QByteArray &profileArgument, const QByteArray &onCalendarArgument);
 
 } // namespace SystemdTimerUnits
+
+} // namespace backup::run

@@ -18,7 +18,9 @@
 
 #include <QFileInfo>
 
-UnattendedStart::UnattendedStart(BackupRun &run, const Clock &clock, MessageService &messages,
+namespace backup::run {
+
+UnattendedStart::UnattendedStart(BackupRun &run, const shared::Clock &clock, platform::MessageService &messages,
                                  QString settingsFileName, QString programFolder)
     : m_run(run), m_clock(clock), m_messages(messages), m_settingsFileName(std::move(settingsFileName)),
       m_programFolder(std::move(programFolder))
@@ -69,9 +71,9 @@ QString UnattendedStart::usageText()
 int UnattendedStart::exec(const QStringList &arguments, bool undecodableProfile)
 {
     try {
-        const ProgramSettingsFile settingsFile(m_settingsFileName);
-        const ProgramSettingsFile::Settings settings = settingsFile.readSettings(m_clock.now());
-        const ProgramSettingsFile::Options options = settingsFile.readOptions(ProgramSettingsFile::Options{});
+        const profile::ProgramSettingsFile settingsFile(m_settingsFileName);
+        const profile::ProgramSettingsFile::Settings settings = settingsFile.readSettings(m_clock.now());
+        const profile::ProgramSettingsFile::Options options = settingsFile.readOptions(profile::ProgramSettingsFile::Options{});
         const CommandLineOptions commandLine =
             CommandLine(settingsFile.dataFolder(), m_programFolder).parse(arguments);
 
@@ -91,10 +93,10 @@ int UnattendedStart::exec(const QStringList &arguments, bool undecodableProfile)
                           QStringLiteral("Es wurde kein Sicherungsprofil angegeben (/P:<Profil>), und es ist "
                                          "kein zuletzt verwendetes Profil bekannt."));
 
-        BackupProfile profile = BackupProfile::startValues(m_clock.now().date());
-        const ProfileLoadResult loaded = ProfileFile(QStringLiteral("Sarvento")).LoadProfile(profName, profile);
+        profile::BackupProfile profile = profile::BackupProfile::startValues(m_clock.now().date());
+        const profile::ProfileLoadResult loaded = profile::ProfileFile(QStringLiteral("Sarvento")).LoadProfile(profName, profile);
         if (!loaded.loaded) {
-            showProfileLoadError(m_messages, loaded);
+            profile::showProfileLoadError(m_messages, loaded);
             m_run.setReturnCode(RunReturnCode::ProfileNotFound);
             return m_run.returnCode();
         }
@@ -117,37 +119,37 @@ int UnattendedStart::exec(const QStringList &arguments, bool undecodableProfile)
             reportErrors();
         }
         m_run.setHideProgressDialog(false);
-    } catch (const AppError &error) {
-        m_messages.show(errorMessage(error.message()));
+    } catch (const shared::AppError &error) {
+        m_messages.show(platform::errorMessage(error.message()));
         m_run.setReturnCode(RunReturnCode::Errors);
     } catch (const std::exception &error) {
-        m_messages.show(errorMessage(QString::fromLocal8Bit(error.what())));
+        m_messages.show(platform::errorMessage(QString::fromLocal8Bit(error.what())));
         m_run.setReturnCode(RunReturnCode::Errors);
     }
     return m_run.returnCode();
 }
 
-int UnattendedStart::preview(const BackupProfile &profile, const QString &profName, const QString &dataFolder)
+int UnattendedStart::preview(const profile::BackupProfile &profile, const QString &profName, const QString &dataFolder)
 {
     const BackupPreview preview = PreviewScan::make(profile, {m_clock, m_run.drive(), dataFolder, profName});
-    if (!WriteToStdout(preview.text()))
+    if (!shared::WriteToStdout(preview.text()))
         return int(RunReturnCode::Errors);
     // As a run would say it: why it would not start, or the errors it would meet.
     if (preview.returnCode == RunReturnCode::Errors)
         m_messages.show({QStringLiteral("Vorschau mit Fehlern"),
-                         QStringLiteral("Sicherungsprofil: %1\r%2").arg(NativePath::display(profName),
+                         QStringLiteral("Sicherungsprofil: %1\r%2").arg(shared::NativePath::display(profName),
                                                                          preview.errors.join(u'\r')),
-                         MessageKind::Error, MessageButton::Ok});
+                         platform::MessageKind::Error, platform::MessageButton::Ok});
     else if (preview.returnCode != RunReturnCode::Ok)
-        m_messages.show({QStringLiteral("Sicherung nicht möglich"), preview.errors.join(u'\r'), MessageKind::Error,
-                         MessageButton::Ok});
+        m_messages.show({QStringLiteral("Sicherung nicht möglich"), preview.errors.join(u'\r'), platform::MessageKind::Error,
+                         platform::MessageButton::Ok});
     m_run.setReturnCode(preview.returnCode);
     return int(preview.returnCode);
 }
 
 int UnattendedStart::refuse(const QString &heading, const QString &text)
 {
-    m_messages.show({heading, text, MessageKind::Error, MessageButton::Ok});
+    m_messages.show({heading, text, platform::MessageKind::Error, platform::MessageButton::Ok});
     m_run.setReturnCode(RunReturnCode::ProfileNotFound);
     return m_run.returnCode();
 }
@@ -159,6 +161,7 @@ void UnattendedStart::reportErrors()
         return;
     m_messages.show({QStringLiteral("Sicherung mit Fehlern"),
                      QStringLiteral("Sicherungsprofil: %1\r%2").arg(report.ProfName, report.EdtFilesError.join(u'\r')),
-                     MessageKind::Error, MessageButton::Ok});
+                     platform::MessageKind::Error, platform::MessageButton::Ok});
 }
 
+} // namespace backup::run

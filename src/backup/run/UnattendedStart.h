@@ -4,10 +4,13 @@
 #include <QString>
 #include <QStringList>
 
+namespace backup::profile { struct BackupProfile; }
+namespace platform { class MessageService; }
+namespace shared { class Clock; }
+
+namespace backup::run {
+
 class BackupRun;
-struct BackupProfile;
-class Clock;
-class MessageService;
 
 // Until the main window exists, only unattended starts ("/S" with "/X") run;
 // every other start prints the usage text. Nothing is written to the
@@ -16,7 +19,8 @@ class MessageService;
 class UnattendedStart final
 {
 public:
-    UnattendedStart(BackupRun &run, const Clock &clock, MessageService &messages, QString settingsFileName,
+    UnattendedStart(BackupRun &run, const shared::Clock &clock, platform::MessageService &messages,
+                    QString settingsFileName,
                     QString programFolder);
 
     // Whether the arguments ask for an unattended run.
@@ -46,12 +50,14 @@ private:
     // The run's error lines and invalid sources, for whoever reads stderr.
     void reportErrors();
     // Prints the preview of the profile; its exit code is the one the run would have.
-    int preview(const BackupProfile &profile, const QString &profName, const QString &dataFolder);
+    int preview(const profile::BackupProfile &profile, const QString &profName, const QString &dataFolder);
 
     BackupRun &m_run;
-    const Clock &m_clock;
-    MessageService &m_messages;
+    const shared::Clock &m_clock;
+    platform::MessageService &m_messages;
     QString m_settingsFileName;
     QString m_programFolder;
     QString m_profileName;
 };
+
+} // namespace backup::run

@@ -14,6 +14,8 @@
 #include <QHeaderView>
 #include <QStandardPaths>
 
+namespace backup::ui {
+
 namespace {
 
 // The folders offered in the explorer's folder box below the current folder's own chain.
@@ -71,7 +73,7 @@ DirListPage::DirListPage(QWidget *parent) : QWidget(parent), ui(new Ui::DirListP
 
 DirListPage::~DirListPage() = default;
 
-void DirListPage::bind(MessageService &messages, FileDialogService &dialogs, const Actions &actions)
+void DirListPage::bind(platform::MessageService &messages, platform::FileDialogService &dialogs, const Actions &actions)
 {
     m_messages = &messages;
     m_dialogs = &dialogs;
@@ -152,8 +154,8 @@ void DirListPage::show(const QList<int> &selected, int current)
 
 QList<int> DirListPage::resort(QList<int> rows)
 {
-    const QList<int> order = EntrySort::sortedOrder(m_entries, m_sortColumn, m_sortDirection);
-    QList<BackupEntry> sorted;
+    const QList<int> order = profile::EntrySort::sortedOrder(m_entries, m_sortColumn, m_sortDirection);
+    QList<profile::BackupEntry> sorted;
     QList<int> newPosition(order.size());
     for (int position = 0; position < order.size(); ++position) {
         sorted.append(m_entries.at(order.at(position)));
@@ -165,14 +167,14 @@ QList<int> DirListPage::resort(QList<int> rows)
     return rows;
 }
 
-void DirListPage::setEntries(const QList<BackupEntry> &entries)
+void DirListPage::setEntries(const QList<profile::BackupEntry> &entries)
 {
     m_entries = entries;
     resort({});
     show({}, -1);
 }
 
-void DirListPage::replaceEntries(const QList<BackupEntry> &entries, bool sortAgain)
+void DirListPage::replaceEntries(const QList<profile::BackupEntry> &entries, bool sortAgain)
 {
     m_entries = entries;
     if (sortAgain)
@@ -180,7 +182,7 @@ void DirListPage::replaceEntries(const QList<BackupEntry> &entries, bool sortAga
     show({}, -1);
 }
 
-void DirListPage::appendEntries(const QList<BackupEntry> &entries)
+void DirListPage::appendEntries(const QList<profile::BackupEntry> &entries)
 {
     QList<int> rows = selectedRows();
     rows.append(ui->ListView->currentRow());
@@ -205,10 +207,10 @@ bool DirListPage::shellHasSelection() const
     return ui->ShellList->hasSelection();
 }
 
-void DirListPage::setSort(int column, TSortDirection direction)
+void DirListPage::setSort(int column, profile::TSortDirection direction)
 {
-    m_sortColumn = qBound(0, column, EntrySort::ColumnCount - 1);
-    m_sortDirection = direction == sdDescending ? sdDescending : sdAscending;
+    m_sortColumn = qBound(0, column, profile::EntrySort::ColumnCount - 1);
+    m_sortDirection = direction == profile::sdDescending ? profile::sdDescending : profile::sdAscending;
     QList<int> rows = selectedRows();
     rows.append(ui->ListView->currentRow());
     rows = resort(rows);
@@ -220,7 +222,7 @@ void DirListPage::setSort(int column, TSortDirection direction)
 void DirListPage::ListViewColumnClick(int column)
 {
     if (column == m_sortColumn)
-        setSort(column, m_sortDirection == sdAscending ? sdDescending : sdAscending);
+        setSort(column, m_sortDirection == profile::sdAscending ? profile::sdDescending : profile::sdAscending);
     else
         setSort(column, m_sortDirection);
 }
@@ -232,7 +234,8 @@ void DirListPage::UpdateSortIndicator()
     // as an up arrow, so sdDescending takes Qt's descending marker.
     QHeaderView *header = ui->ListView->header();
     header->setSortIndicatorShown(true);
-    header->setSortIndicator(m_sortColumn, m_sortDirection == sdDescending ? Qt::DescendingOrder : Qt::AscendingOrder);
+    header->setSortIndicator(m_sortColumn,
+                             m_sortDirection == profile::sdDescending ? Qt::DescendingOrder : Qt::AscendingOrder);
 }
 
 // ---- explorer ---------------------------------------------------------------
@@ -306,12 +309,12 @@ EntryListView *DirListPage::listView() const
 
 void DirListPage::showError(const QString &heading, const QString &text)
 {
-    showOkMessage(*m_messages, MessageKind::Error, heading, text);
+    showOkMessage(*m_messages, platform::MessageKind::Error, heading, text);
 }
 
 // ---- commands ---------------------------------------------------------------
 
-void DirListPage::createAndComplete(const BackupEntry &entry)
+void DirListPage::createAndComplete(const profile::BackupEntry &entry)
 {
     m_entries.append(entry);
     int row = int(m_entries.size()) - 1;
@@ -324,7 +327,7 @@ void DirListPage::createAndComplete(const BackupEntry &entry)
 
 void DirListPage::ActInsertExecute()
 {
-    createAndComplete(BackupEntry{QString(), QStringLiteral("*.*"), QString(), QStringLiteral("Ja"), QString()});
+    createAndComplete(profile::BackupEntry{QString(), QStringLiteral("*.*"), QString(), QStringLiteral("Ja"), QString()});
 }
 
 void DirListPage::ActDuplicateExecute()
@@ -341,9 +344,9 @@ void DirListPage::ActEditItemExecute(bool byUser)
         return;
     const int row = rows.first();
     TFrmEdit dialog(*m_messages, *m_dialogs, window());
-    dialog.setFields(EntryFields::of(m_entries.at(row)));
+    dialog.setFields(profile::EntryFields::of(m_entries.at(row)));
     if (dialog.exec() == QDialog::Accepted) {
-        const BackupEntry entry = dialog.fields().toEntry();
+        const profile::BackupEntry entry = dialog.fields().toEntry();
         const bool pathChanged = entry.Pfad != m_entries.at(row).Pfad;
         m_entries[row] = entry;
         QList<int> keep = selectedRows();
@@ -365,12 +368,12 @@ void DirListPage::ActDeleteExecute()
     const QList<int> rows = selectedRows();
     if (rows.isEmpty())
         return;
-    MessageRequest request;
+    platform::MessageRequest request;
     request.heading = QStringLiteral("Einträge löschen?");
     request.text = QStringLiteral("Sollen alle markierten Einträge gelöscht werden?");
-    request.kind = MessageKind::Confirmation;
-    request.buttons = MessageButton::Yes | MessageButton::No;
-    if (m_messages->show(request) != MessageButton::Yes)
+    request.kind = platform::MessageKind::Confirmation;
+    request.buttons = platform::MessageButton::Yes | platform::MessageButton::No;
+    if (m_messages->show(request) != platform::MessageButton::Yes)
         return;
     for (auto it = rows.crbegin(); it != rows.crend(); ++it)
         m_entries.removeAt(*it);
@@ -384,7 +387,7 @@ void DirListPage::ActFindItemExecute()
     const QList<int> rows = selectedRows();
     if (rows.isEmpty())
         return;
-    const BackupEntry entry = m_entries.at(rows.first());
+    const profile::BackupEntry entry = m_entries.at(rows.first());
     disconnect(m_pendingFind);
     if (!setShellFolder(entry.Pfad))
         return;
@@ -401,7 +404,7 @@ void DirListPage::ActFindItemExecute()
 
 void DirListPage::selectFoundItem(const QString &selection)
 {
-    const QList<ExplorerEntry::Item> items = ui->ShellList->items();
+    const QList<profile::ExplorerEntry::Item> items = ui->ShellList->items();
     // The parent item is not searched; the search does not wrap.
     const int first = !items.isEmpty() && items.first().displayedName == QStringLiteral("..") ? 1 : 0;
     for (int row = first; row < items.size(); ++row) {
@@ -412,31 +415,31 @@ void DirListPage::selectFoundItem(const QString &selection)
     }
 }
 
-void DirListPage::ActAddFolderExecute(ExplorerEntry::AddKind kind)
+void DirListPage::ActAddFolderExecute(profile::ExplorerEntry::AddKind kind)
 {
     addEntries(ui->ShellList->selectedItems(), kind);
 }
 
 void DirListPage::addDroppedUrls(const QList<QUrl> &urls)
 {
-    QList<ExplorerEntry::Item> items;
+    QList<profile::ExplorerEntry::Item> items;
     for (const QUrl &url : urls) {
         if (!url.isLocalFile())
             continue;
         const QFileInfo info(url.toLocalFile());
         items.append({QDir::cleanPath(info.absoluteFilePath()), info.isDir(), info.fileName()});
     }
-    addEntries(items, ExplorerEntry::AddKind::File);
+    addEntries(items, profile::ExplorerEntry::AddKind::File);
 }
 
-void DirListPage::addEntries(const QList<ExplorerEntry::Item> &items, ExplorerEntry::AddKind kind)
+void DirListPage::addEntries(const QList<profile::ExplorerEntry::Item> &items, profile::ExplorerEntry::AddKind kind)
 {
     emit modified();
     QList<int> rows = selectedRows();
     int current = ui->ListView->currentRow();
     QStringList refused;
-    for (const ExplorerEntry::Item &item : items) {
-        const std::optional<BackupEntry> entry = ExplorerEntry::entryFor(kind, item, shellFolder());
+    for (const profile::ExplorerEntry::Item &item : items) {
+        const std::optional<profile::BackupEntry> entry = profile::ExplorerEntry::entryFor(kind, item, shellFolder());
         if (!entry)
             continue;
         if (entry->containsFieldSeparator()) {
@@ -459,3 +462,5 @@ void DirListPage::addEntries(const QList<ExplorerEntry::Item> &items, ExplorerEn
                       + refused.join(QLatin1Char('\r')));
     }
 }
+
+} // namespace backup::ui

@@ -10,10 +10,12 @@
 
 #include <memory>
 
-class EntryListView;
-class FileDialogService;
-class MessageService;
 class QAction;
+namespace platform { class FileDialogService; class MessageService; }
+
+namespace backup::ui {
+
+class EntryListView;
 class FileExplorerList;
 
 namespace Ui {
@@ -38,23 +40,23 @@ public:
     explicit DirListPage(QWidget *parent = nullptr);
     ~DirListPage() override;
 
-    void bind(MessageService &messages, FileDialogService &dialogs, const Actions &actions);
+    void bind(platform::MessageService &messages, platform::FileDialogService &dialogs, const Actions &actions);
 
     // Shows `entries`, sorted, nothing selected.
-    void setEntries(const QList<BackupEntry> &entries);
-    const QList<BackupEntry> &entries() const { return m_entries; }
+    void setEntries(const QList<profile::BackupEntry> &entries);
+    const QList<profile::BackupEntry> &entries() const { return m_entries; }
     // The check's result: the entries replaced, sorted again when a path changed.
-    void replaceEntries(const QList<BackupEntry> &entries, bool resort);
+    void replaceEntries(const QList<profile::BackupEntry> &entries, bool resort);
     // Appended, then sorted; not selected.
-    void appendEntries(const QList<BackupEntry> &entries);
+    void appendEntries(const QList<profile::BackupEntry> &entries);
     QList<int> selectedRows() const;
     bool hasSelection() const;
     bool shellHasSelection() const;
 
     int sortColumn() const { return m_sortColumn; }
-    TSortDirection sortDirection() const { return m_sortDirection; }
+    profile::TSortDirection sortDirection() const { return m_sortDirection; }
     // Sorts once with these values and shows the arrow.
-    void setSort(int column, TSortDirection direction);
+    void setSort(int column, profile::TSortDirection direction);
 
     QString shellFolder() const;
     bool setShellFolder(const QString &path);
@@ -77,7 +79,7 @@ public:
     // selected entry, which goes again when the dialog is cancelled.
     void ActEditItemExecute(bool byUser = true);
     void ActFindItemExecute();
-    void ActAddFolderExecute(ExplorerEntry::AddKind kind);
+    void ActAddFolderExecute(profile::ExplorerEntry::AddKind kind);
     void ListViewColumnClick(int column);
     // Folders and files dropped from the explorer or a file manager: added as Datei hinzufügen does.
     void addDroppedUrls(const QList<QUrl> &urls);
@@ -92,9 +94,9 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void addEntries(const QList<ExplorerEntry::Item> &items, ExplorerEntry::AddKind kind);
+    void addEntries(const QList<profile::ExplorerEntry::Item> &items, profile::ExplorerEntry::AddKind kind);
     // Inserts a new entry, selected alone and focused, and completes it in the dialog.
-    void createAndComplete(const BackupEntry &entry);
+    void createAndComplete(const profile::BackupEntry &entry);
     void show(const QList<int> &selected, int current);
     // Sorts m_entries; returns the new positions of the given ones.
     QList<int> resort(QList<int> rows);
@@ -108,10 +110,12 @@ private:
     std::unique_ptr<PendingSplitterSize> m_paneSize;
     int m_pathWidth = 0;
     bool m_fittingPath = false;
-    MessageService *m_messages = nullptr;
-    FileDialogService *m_dialogs = nullptr;
-    QList<BackupEntry> m_entries;
+    platform::MessageService *m_messages = nullptr;
+    platform::FileDialogService *m_dialogs = nullptr;
+    QList<profile::BackupEntry> m_entries;
     int m_sortColumn = 0;
-    TSortDirection m_sortDirection = sdAscending;
+    profile::TSortDirection m_sortDirection = profile::sdAscending;
     QMetaObject::Connection m_pendingFind;
 };
+
+} // namespace backup::ui

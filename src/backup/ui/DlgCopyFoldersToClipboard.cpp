@@ -6,6 +6,8 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+namespace backup::ui {
+
 DlgCopyFoldersToClipboard::DlgCopyFoldersToClipboard(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("DlgCopyFoldersToClipboard"));
@@ -55,3 +57,5 @@ int DlgCopyFoldersToClipboard::choose()
     // Esc and the window's close button reject the dialog.
     return result == QDialog::Rejected ? Cancelled : result;
 }
+
+} // namespace backup::ui

@@ -3,6 +3,8 @@
 
 #include <QDialog>
 
+namespace backup::ui {
+
 class DlgCopyFoldersToClipboard final : public QDialog
 {
     Q_OBJECT
@@ -18,3 +20,5 @@ public:
     // Shows the dialog modally and returns one of the four results.
     int choose();
 };
+
+} // namespace backup::ui

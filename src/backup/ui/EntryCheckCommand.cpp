@@ -7,19 +7,23 @@
 #include "MessageService.h"
 #include "OkMessage.h"
 
+namespace backup::ui {
+
 namespace EntryCheckCommand {
 
-bool ActCheckExecute(DirListPage &page, MessageService &messages, FileDialogService &dialogs, QWidget *parent)
+bool ActCheckExecute(DirListPage &page, platform::MessageService &messages, platform::FileDialogService &dialogs,
+                     QWidget *parent)
 {
-    const auto askEntryCorrection = [&](const BackupEntry &, EntryCheck::Finding finding, const QString &field) {
+    const auto askEntryCorrection = [&](const profile::BackupEntry &, profile::EntryCheck::Finding finding,
+                                        const QString &field) {
         TFrmCheck dialog(messages, dialogs, parent);
         dialog.SetPrompt(TFrmCheck::promptFor(finding));
         dialog.setFieldText(field);
         return dialog.ask();
     };
-    const EntryCheck::Result result = EntryCheck::run(page.entries(), askEntryCorrection);
+    const profile::EntryCheck::Result result = profile::EntryCheck::run(page.entries(), askEntryCorrection);
     if (!result.findingShown) {
-        showOkMessage(messages, MessageKind::Information, QStringLiteral("Keine ungültigen Einträge"),
+        showOkMessage(messages, platform::MessageKind::Information, QStringLiteral("Keine ungültigen Einträge"),
                       QStringLiteral("Alle Einträge wurden geprüft und sind korrekt."));
     }
     if (!result.modified)
@@ -29,3 +33,5 @@ bool ActCheckExecute(DirListPage &page, MessageService &messages, FileDialogServ
 }
 
 } // namespace EntryCheckCommand
+
+} // namespace backup::ui

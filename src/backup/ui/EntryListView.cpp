@@ -5,6 +5,8 @@
 #include <QDragEnterEvent>
 #include <QMimeData>
 
+namespace backup::ui {
+
 namespace {
 
 bool hasLocalFiles(const QMimeData *data)
@@ -35,11 +37,11 @@ EntryListView::EntryListView(QWidget *parent) : QTreeWidget(parent)
     setDropIndicatorShown(false);
 }
 
-void EntryListView::showEntries(const QList<BackupEntry> &entries, const QList<int> &selected, int current)
+void EntryListView::showEntries(const QList<profile::BackupEntry> &entries, const QList<int> &selected, int current)
 {
     clear();
     QList<QTreeWidgetItem *> rows;
-    for (const BackupEntry &entry : entries)
+    for (const profile::BackupEntry &entry : entries)
         rows.append(new QTreeWidgetItem(QStringList{entry.Pfad, entry.Auswahl, entry.Ausnahme, entry.Untervz,
                                                     entry.Bemerkung}));
     addTopLevelItems(rows);
@@ -112,3 +114,5 @@ void EntryListView::dropEvent(QDropEvent *event)
     event->accept();
     emit urlsDropped(event->mimeData()->urls());
 }
+
+} // namespace backup::ui

@@ -7,6 +7,8 @@
 #include <QTreeWidget>
 #include <QUrl>
 
+namespace backup::ui {
+
 // Shows entries in the given order (the owner sorts them). Drops of file
 // addresses (from the explorer or a file manager) emit urlsDropped(); its own
 // rows dragged away carry FileExplorerList::EntriesMimeType.
@@ -18,7 +20,7 @@ public:
 
     // Rebuilds the rows; `selected` rows (positions in `entries`) are selected,
     // `current` gets the focus mark (-1: none).
-    void showEntries(const QList<BackupEntry> &entries, const QList<int> &selected, int current);
+    void showEntries(const QList<profile::BackupEntry> &entries, const QList<int> &selected, int current);
     // Selected positions, ascending.
     QList<int> selectedRows() const;
     int currentRow() const;
@@ -34,3 +36,5 @@ protected:
     QStringList mimeTypes() const override;
     Qt::DropActions supportedDropActions() const override;
 };
+
+} // namespace backup::ui

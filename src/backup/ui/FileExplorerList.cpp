@@ -14,6 +14,8 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
+namespace backup::ui {
+
 const QString FileExplorerList::EntriesMimeType = QStringLiteral("application/x-sarvento-entries");
 
 namespace {
@@ -167,28 +169,28 @@ QAbstractItemView *FileExplorerList::currentView() const
     return qobject_cast<QAbstractItemView *>(m_stack->currentWidget());
 }
 
-ExplorerEntry::Item FileExplorerList::itemAt(const QModelIndex &index) const
+profile::ExplorerEntry::Item FileExplorerList::itemAt(const QModelIndex &index) const
 {
     const QModelIndex source = m_sorted->mapToSource(index.sibling(index.row(), 0));
     // The parent item stands for the parent folder itself.
-    return ExplorerEntry::Item{QDir::cleanPath(m_files->filePath(source)), m_files->isDir(source),
+    return profile::ExplorerEntry::Item{QDir::cleanPath(m_files->filePath(source)), m_files->isDir(source),
                                m_files->fileName(source)};
 }
 
-QList<ExplorerEntry::Item> FileExplorerList::items() const
+QList<profile::ExplorerEntry::Item> FileExplorerList::items() const
 {
-    QList<ExplorerEntry::Item> list;
+    QList<profile::ExplorerEntry::Item> list;
     const QModelIndex root = rootIndex();
     for (int row = 0; row < m_sorted->rowCount(root); ++row)
         list.append(itemAt(m_sorted->index(row, 0, root)));
     return list;
 }
 
-QList<ExplorerEntry::Item> FileExplorerList::selectedItems() const
+QList<profile::ExplorerEntry::Item> FileExplorerList::selectedItems() const
 {
     QModelIndexList rows = m_selection->selectedRows(0);
     std::sort(rows.begin(), rows.end(), [](const QModelIndex &a, const QModelIndex &b) { return a.row() < b.row(); });
-    QList<ExplorerEntry::Item> list;
+    QList<profile::ExplorerEntry::Item> list;
     for (const QModelIndex &index : std::as_const(rows))
         list.append(itemAt(index));
     return list;
@@ -214,7 +216,9 @@ void FileExplorerList::clearSelection()
 
 void FileExplorerList::openIndex(const QModelIndex &index)
 {
-    const ExplorerEntry::Item item = itemAt(index);
+    const profile::ExplorerEntry::Item item = itemAt(index);
     if (item.isFolder)
         setFolder(item.path);
 }
+
+} // namespace backup::ui

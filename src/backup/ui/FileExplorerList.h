@@ -12,6 +12,9 @@ class QListView;
 class QModelIndex;
 class QStackedWidget;
 class QTreeView;
+
+namespace backup::ui {
+
 class ShellSortModel;
 
 // Read-only: no renaming, no drops from outside. Items are dragged out as
@@ -40,9 +43,9 @@ public:
     ViewStyle viewStyle() const { return m_style; }
 
     // The items in the order shown, the parent item first.
-    QList<ExplorerEntry::Item> items() const;
+    QList<profile::ExplorerEntry::Item> items() const;
     // The selected items in the order shown.
-    QList<ExplorerEntry::Item> selectedItems() const;
+    QList<profile::ExplorerEntry::Item> selectedItems() const;
     bool hasSelection() const;
     // Selects (adding to the selection) the item at `row` of items().
     void selectRow(int row);
@@ -64,7 +67,7 @@ protected:
 private:
     void setupView(QAbstractItemView *view);
     void openIndex(const QModelIndex &index);
-    ExplorerEntry::Item itemAt(const QModelIndex &index) const;
+    profile::ExplorerEntry::Item itemAt(const QModelIndex &index) const;
     QModelIndex rootIndex() const;
 
     QFileSystemModel *m_files;
@@ -76,3 +79,5 @@ private:
     ViewStyle m_style = Details;
     bool m_loaded = false;
 };
+
+} // namespace backup::ui

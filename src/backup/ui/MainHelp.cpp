@@ -8,6 +8,8 @@
 
 #include <utility>
 
+namespace backup::ui {
+
 namespace {
 
 constexpr double UpdateCheckIntervalDays = 7.0;
@@ -18,44 +20,47 @@ MainHelp::MainHelp(Services services) : m_services(std::move(services))
 {
     // Every installed help has the main window's page.
     m_pagesInstalled =
-        !InstalledData::helpPage(QStringLiteral("Sarvento"), MainContext, m_services.programFolder).isEmpty();
+        !shared::InstalledData::helpPage(QStringLiteral("Sarvento"), MainContext, m_services.programFolder).isEmpty();
 }
 
 bool MainHelp::manualInstalled() const
 {
-    return !InstalledData::manualFile(m_services.applicationName, m_services.programFolder).isEmpty();
+    return !shared::InstalledData::manualFile(m_services.applicationName, m_services.programFolder).isEmpty();
 }
 
 void MainHelp::showPage(int helpContext) const
 {
-    const QString page = InstalledData::helpPage(QStringLiteral("Sarvento"), helpContext, m_services.programFolder);
+    const QString page = shared::InstalledData::helpPage(QStringLiteral("Sarvento"), helpContext,
+                                                         m_services.programFolder);
     if (!page.isEmpty())
         m_services.openExternal(page);
 }
 
 void MainHelp::openManual() const
 {
-    m_services.openExternal(InstalledData::manualFile(m_services.applicationName, m_services.programFolder));
+    m_services.openExternal(shared::InstalledData::manualFile(m_services.applicationName, m_services.programFolder));
 }
 
 QUrl MainHelp::updateUrl() const
 {
-    const TtbxIniFile ini(m_services.settingsFileName);
+    const shared::TtbxIniFile ini(m_services.settingsFileName);
     return QUrl(ini.ReadString(QStringLiteral("Options"), QStringLiteral("UpdateUrl"),
-                               SystemHelpers::makerHomepage() + QStringLiteral("/pad/kvx.xml")));
+                               platform::SystemHelpers::makerHomepage() + QStringLiteral("/pad/kvx.xml")));
 }
 
 void MainHelp::checkForNewVersion(bool showMessages) const
 {
     TtbxUpdateCheck::Services services{m_services.messages, m_services.openExternal,
-                                       GetVersionInfoValue(QStringLiteral("ProductVersion"))};
+                                       shared::GetVersionInfoValue(QStringLiteral("ProductVersion"))};
     TtbxUpdateCheck::Check(updateUrl(), showMessages, services);
 }
 
-bool MainHelp::takeDueUpdateCheck(const DateTime &now)
+bool MainHelp::takeDueUpdateCheck(const shared::DateTime &now)
 {
     if (now.value() - m_lastUpdateCheck.value() <= UpdateCheckIntervalDays)
         return false;
     m_lastUpdateCheck = now;
     return true;
 }
+
+} // namespace backup::ui

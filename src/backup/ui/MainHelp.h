@@ -8,14 +8,16 @@
 
 #include <functional>
 
-class MessageService;
+namespace platform { class MessageService; }
+
+namespace backup::ui {
 
 class MainHelp final
 {
 public:
     struct Services
     {
-        MessageService &messages;
+        platform::MessageService &messages;
         // The desktop's "open" of a file or web address.
         std::function<void(const QString &target)> openExternal;
         QString settingsFileName;
@@ -42,12 +44,14 @@ public:
     void checkForNewVersion(bool showMessages) const;
     // Whether the weekly check is due at `now`; when it is, `now` becomes the
     // time of the last check.
-    bool takeDueUpdateCheck(const DateTime &now);
-    const DateTime &lastUpdateCheck() const { return m_lastUpdateCheck; }
-    void setLastUpdateCheck(const DateTime &time) { m_lastUpdateCheck = time; }
+    bool takeDueUpdateCheck(const shared::DateTime &now);
+    const shared::DateTime &lastUpdateCheck() const { return m_lastUpdateCheck; }
+    void setLastUpdateCheck(const shared::DateTime &time) { m_lastUpdateCheck = time; }
 
 private:
     Services m_services;
     bool m_pagesInstalled = false;
-    DateTime m_lastUpdateCheck;
+    shared::DateTime m_lastUpdateCheck;
 };
+
+} // namespace backup::ui

@@ -15,6 +15,8 @@
 
 #include <utility>
 
+namespace backup::ui {
+
 MainWindowLayout::MainWindowLayout(const Panes &panes, QString settingsFileName)
     : m_panes(panes), m_settingsFileName(std::move(settingsFileName))
 {
@@ -24,7 +26,7 @@ void MainWindowLayout::fitDefaults()
 {
     EntryListView *list = m_panes.entries.listView();
     QHeaderView *header = list->header();
-    for (int column = 0; column < ProgramSettingsFile::ColumnCount; ++column) {
+    for (int column = 0; column < profile::ProgramSettingsFile::ColumnCount; ++column) {
         int &width = m_layout.columnWidths[size_t(column)];
         const QString caption = list->headerItem()->text(column);
         width = qMax(width, header->fontMetrics().horizontalAdvance(caption) + 24);
@@ -42,19 +44,19 @@ void MainWindowLayout::fitDefaults()
 
 void MainWindowLayout::read()
 {
-    ProgramSettingsFile::Layout current = m_layout;
+    profile::ProgramSettingsFile::Layout current = m_layout;
     takeSizesFromPanes(current);
-    m_layout = ProgramSettingsFile(m_settingsFileName).readLayout(current);
+    m_layout = profile::ProgramSettingsFile(m_settingsFileName).readLayout(current);
 
     m_panes.ribbon.setShowTabGroups(m_layout.showTabGroups);
-    RestoreFormPlacement(&m_panes.window, TtbxIniFile(m_settingsFileName));
+    shared::widgets::RestoreFormPlacement(&m_panes.window, shared::TtbxIniFile(m_settingsFileName));
     m_panes.navigation.setFixedWidth(qMax(60, m_layout.navBarWidth));
     m_panes.report.setFilesOkHeight(m_layout.filesOkHeight);
     m_panes.options.setLeftWidth(m_layout.optionsLeftWidth);
     m_panes.entries.setLeftWidth(m_layout.leftPaneWidth);
-    for (int column = 0; column < ProgramSettingsFile::ColumnCount; ++column)
+    for (int column = 0; column < profile::ProgramSettingsFile::ColumnCount; ++column)
         m_panes.entries.setColumnWidth(column, m_layout.columnWidths[size_t(column)]);
-    m_panes.entries.setSort(m_layout.sortColumnIndex, TSortDirection(m_layout.sortDirection));
+    m_panes.entries.setSort(m_layout.sortColumnIndex, profile::TSortDirection(m_layout.sortDirection));
 }
 
 void MainWindowLayout::write()
@@ -63,17 +65,19 @@ void MainWindowLayout::write()
     m_layout.navBarWidth = m_panes.navigation.width();
     m_layout.sortColumnIndex = m_panes.entries.sortColumn();
     m_layout.sortDirection = m_panes.entries.sortDirection();
-    const FormPlacement placement = currentFormPlacement(&m_panes.window);
-    ProgramSettingsFile(m_settingsFileName).writeLayout(m_layout, &placement);
+    const shared::FormPlacement placement = shared::widgets::currentFormPlacement(&m_panes.window);
+    profile::ProgramSettingsFile(m_settingsFileName).writeLayout(m_layout, &placement);
 }
 
 // The ribbon's mode and the sizes the user can change by dragging.
-void MainWindowLayout::takeSizesFromPanes(ProgramSettingsFile::Layout &layout) const
+void MainWindowLayout::takeSizesFromPanes(profile::ProgramSettingsFile::Layout &layout) const
 {
     layout.showTabGroups = m_panes.ribbon.showTabGroups();
     layout.filesOkHeight = m_panes.report.filesOkHeight();
     layout.optionsLeftWidth = m_panes.options.leftWidth();
     layout.leftPaneWidth = m_panes.entries.leftWidth();
-    for (int column = 0; column < ProgramSettingsFile::ColumnCount; ++column)
+    for (int column = 0; column < profile::ProgramSettingsFile::ColumnCount; ++column)
         layout.columnWidths[size_t(column)] = m_panes.entries.columnWidth(column);
 }
+
+} // namespace backup::ui

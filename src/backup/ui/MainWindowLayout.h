@@ -5,10 +5,13 @@
 
 #include "ProgramSettingsFile.h"
 
-class DirListPage;
-class ProfileOptionsPage;
 class QListWidget;
 class QMainWindow;
+
+namespace backup::ui {
+
+class DirListPage;
+class ProfileOptionsPage;
 class ReportPage;
 class RibbonBar;
 
@@ -35,9 +38,11 @@ public:
     void write();
 
 private:
-    void takeSizesFromPanes(ProgramSettingsFile::Layout &layout) const;
+    void takeSizesFromPanes(profile::ProgramSettingsFile::Layout &layout) const;
 
     Panes m_panes;
     QString m_settingsFileName;
-    ProgramSettingsFile::Layout m_layout;
+    profile::ProgramSettingsFile::Layout m_layout;
 };
+
+} // namespace backup::ui

@@ -12,11 +12,13 @@
 #include <QApplication>
 #include <QWindow>
 
-MainWindowRun::MainWindowRun(const Services &services, QWidget &window, ProfileDocument &document)
+namespace backup::ui {
+
+MainWindowRun::MainWindowRun(const Services &services, QWidget &window, profile::ProfileDocument &document)
     : QObject(&window), m_services(services), m_window(window), m_document(document)
 {
-    connect(&m_services.run, &BackupRun::progressStarted, this, &MainWindowRun::onProgressStarted);
-    connect(&m_services.run, &BackupRun::progressFinished, this, [this] { m_progress.reset(); });
+    connect(&m_services.run, &run::BackupRun::progressStarted, this, &MainWindowRun::onProgressStarted);
+    connect(&m_services.run, &run::BackupRun::progressFinished, this, [this] { m_progress.reset(); });
 }
 
 MainWindowRun::~MainWindowRun() = default;
@@ -28,10 +30,10 @@ bool MainWindowRun::inProgress() const
 
 void MainWindowRun::run(const QString &soundFile)
 {
-    BackupRun &run = m_services.run;
+    run::BackupRun &run = m_services.run;
     if (run.backupInProgress())
         return;
-    BackupProfile profile = m_document.profile();
+    profile::BackupProfile profile = m_document.profile();
     run.setSoundFile(soundFile);
     try {
         run.runBackup(profile, m_document.path());
@@ -44,9 +46,9 @@ void MainWindowRun::run(const QString &soundFile)
 
 // The run counts in its own copy of the profile; only those statistics come
 // back, and they are no change of the profile by the user.
-void MainWindowRun::takeStatistics(const BackupProfile &ran)
+void MainWindowRun::takeStatistics(const profile::BackupProfile &ran)
 {
-    m_document.adjust([&ran](BackupProfile &p) {
+    m_document.adjust([&ran](profile::BackupProfile &p) {
         p.lastRunText = ran.lastRunText;
         p.runCount = ran.runCount;
     });
@@ -58,9 +60,9 @@ bool MainWindowRun::preview(const std::function<void(QDialog &)> &prepare)
     if (inProgress())
         return false;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const BackupPreview preview = PreviewScan::make(
+    const run::BackupPreview preview = run::PreviewScan::make(
         m_document.profile(), {m_services.clock, m_services.run.drive(),
-                               ProgramSettingsFile(m_services.settingsFileName).dataFolder(), m_document.path()});
+                               profile::ProgramSettingsFile(m_services.settingsFileName).dataFolder(), m_document.path()});
     QApplication::restoreOverrideCursor();
     TFrmPreview window(preview, &m_window);
     if (prepare)
@@ -68,7 +70,7 @@ bool MainWindowRun::preview(const std::function<void(QDialog &)> &prepare)
     return window.exec() == QDialog::Accepted;
 }
 
-void MainWindowRun::onProgressStarted(ProgressModel *model, bool visible)
+void MainWindowRun::onProgressStarted(run::ProgressModel *model, bool visible)
 {
     m_progress = std::make_unique<TFrmProgress>(*model, m_services.settingsFileName, &m_window);
     // A window of its own, so that it stays usable while the main window is disabled.
@@ -87,3 +89,5 @@ void MainWindowRun::raiseProgressWindow()
     if (m_progress && m_progress->isVisible())
         m_progress->raise();
 }
+
+} // namespace backup::ui

@@ -7,13 +7,14 @@
 #include <functional>
 #include <memory>
 
-struct BackupProfile;
-class BackupRun;
-class Clock;
-class ProfileDocument;
-class ProgressModel;
 class QDialog;
 class QWidget;
+namespace backup::profile { struct BackupProfile; class ProfileDocument; }
+namespace backup::run { class BackupRun; class ProgressModel; }
+namespace shared { class Clock; }
+
+namespace backup::ui {
+
 class TFrmProgress;
 
 class MainWindowRun final : public QObject
@@ -22,13 +23,13 @@ class MainWindowRun final : public QObject
 public:
     struct Services
     {
-        const Clock &clock;
-        BackupRun &run;
+        const shared::Clock &clock;
+        run::BackupRun &run;
         QString settingsFileName;
     };
 
     // `window` owns the progress and preview windows; `document` is the profile they run.
-    MainWindowRun(const Services &services, QWidget &window, ProfileDocument &document);
+    MainWindowRun(const Services &services, QWidget &window, profile::ProfileDocument &document);
     ~MainWindowRun() override;
 
     bool inProgress() const;
@@ -48,11 +49,13 @@ signals:
     void ran();
 
 private:
-    void onProgressStarted(ProgressModel *model, bool visible);
-    void takeStatistics(const BackupProfile &ran);
+    void onProgressStarted(run::ProgressModel *model, bool visible);
+    void takeStatistics(const profile::BackupProfile &ran);
 
     Services m_services;
     QWidget &m_window;
-    ProfileDocument &m_document;
+    profile::ProfileDocument &m_document;
     std::unique_ptr<TFrmProgress> m_progress;
 };
+
+} // namespace backup::ui

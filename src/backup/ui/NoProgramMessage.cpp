@@ -4,6 +4,8 @@
 
 #include <QFileInfo>
 
+namespace backup::ui {
+
 namespace {
 
 // "… zum Öffnen von <kind> eingerichtet."
@@ -11,7 +13,7 @@ QString missingProgramText(const QString &target)
 {
     const QFileInfo file(target);
     const QString suffix = file.suffix().toLower();
-    if (ShellOpen::isWebAddress(target) || suffix == QLatin1String("html") || suffix == QLatin1String("htm"))
+    if (platform::ShellOpen::isWebAddress(target) || suffix == QLatin1String("html") || suffix == QLatin1String("htm"))
         return QStringLiteral("Es ist kein Programm zum Öffnen von Webseiten eingerichtet.");
     if (suffix == QLatin1String("pdf"))
         return QStringLiteral("Es ist kein Programm zum Öffnen von PDF-Dateien eingerichtet.");
@@ -22,12 +24,14 @@ QString missingProgramText(const QString &target)
 
 } // namespace
 
-MessageRequest noProgramMessage(const QString &target)
+platform::MessageRequest noProgramMessage(const QString &target)
 {
-    MessageRequest request;
+    platform::MessageRequest request;
     request.heading = QStringLiteral("Kein Programm zum Öffnen");
     request.text = missingProgramText(target) + QStringLiteral("\r\r") + target;
-    request.kind = MessageKind::Warning;
-    request.buttons = MessageButton::Ok;
+    request.kind = platform::MessageKind::Warning;
+    request.buttons = platform::MessageButton::Ok;
     return request;
 }
+
+} // namespace backup::ui

@@ -5,6 +5,10 @@
 
 #include <QString>
 
+namespace backup::ui {
+
 // Says which kind of program is missing (for web pages, PDF files, folders)
 // and names the target, so the user can open it by other means.
-MessageRequest noProgramMessage(const QString &target);
+platform::MessageRequest noProgramMessage(const QString &target);
+
+} // namespace backup::ui

@@ -1,11 +1,16 @@
 #include "OkMessage.h"
 
-void showOkMessage(MessageService &messages, MessageKind kind, const QString &heading, const QString &text)
+namespace backup::ui {
+
+void showOkMessage(platform::MessageService &messages, platform::MessageKind kind, const QString &heading,
+                   const QString &text)
 {
-    MessageRequest request;
+    platform::MessageRequest request;
     request.heading = heading;
     request.text = text;
     request.kind = kind;
-    request.buttons = MessageButton::Ok;
+    request.buttons = platform::MessageButton::Ok;
     messages.show(request);
 }
+
+} // namespace backup::ui

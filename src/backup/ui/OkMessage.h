@@ -3,4 +3,9 @@
 
 #include "MessageService.h"
 
-void showOkMessage(MessageService &messages, MessageKind kind, const QString &heading, const QString &text);
+namespace backup::ui {
+
+void showOkMessage(platform::MessageService &messages, platform::MessageKind kind, const QString &heading,
+                   const QString &text);
+
+} // namespace backup::ui

@@ -2,6 +2,8 @@
 
 #include <QFontMetrics>
 
+namespace backup::ui {
+
 PathLabel::PathLabel(QWidget *parent) : QLabel(parent)
 {
     setTextFormat(Qt::PlainText);
@@ -36,3 +38,5 @@ void PathLabel::updateShownText()
 {
     setText(fontMetrics().elidedText(m_path, Qt::ElideMiddle, qMax(0, contentsRect().width())));
 }
+
+} // namespace backup::ui

@@ -3,6 +3,8 @@
 
 #include <QLabel>
 
+namespace backup::ui {
+
 class PathLabel final : public QLabel
 {
     Q_OBJECT
@@ -23,3 +25,5 @@ private:
 
     QString m_path;
 };
+
+} // namespace backup::ui

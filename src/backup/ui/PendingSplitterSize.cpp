@@ -2,6 +2,8 @@
 
 #include <QSplitter>
 
+namespace backup::ui {
+
 PendingSplitterSize::PendingSplitterSize(QSplitter *splitter, int pane) : m_splitter(splitter), m_pane(pane)
 {
 }
@@ -28,3 +30,5 @@ void PendingSplitterSize::apply()
     m_splitter->setSizes(m_pane == 0 ? QList<int>{m_pending, other} : QList<int>{other, m_pending});
     m_pending = -1;
 }
+
+} // namespace backup::ui

@@ -3,6 +3,8 @@
 
 class QSplitter;
 
+namespace backup::ui {
+
 // A splitter that has not been shown yet has no real size, so a size set
 // then would be scaled away; the owner calls apply() from its showEvent.
 class PendingSplitterSize final
@@ -20,3 +22,5 @@ private:
     int m_pane;
     int m_pending = -1;
 };
+
+} // namespace backup::ui

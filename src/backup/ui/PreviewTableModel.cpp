@@ -2,7 +2,9 @@
 
 #include "RunFormat.h"
 
-PreviewTableModel::PreviewTableModel(std::vector<PreviewFile> files, QObject *parent)
+namespace backup::ui {
+
+PreviewTableModel::PreviewTableModel(std::vector<run::PreviewFile> files, QObject *parent)
     : QAbstractTableModel(parent), m_files(std::move(files))
 {
 }
@@ -21,16 +23,16 @@ QVariant PreviewTableModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid() || index.row() >= int(m_files.size()))
         return {};
-    const PreviewFile &file = m_files[size_t(index.row())];
+    const run::PreviewFile &file = m_files[size_t(index.row())];
     if (role == Qt::TextAlignmentRole && index.column() == ColumnSize)
         return QVariant(Qt::AlignRight | Qt::AlignVCenter);
     if (role != Qt::DisplayRole && role != SortRole)
         return {};
     switch (index.column()) {
     case ColumnReason:
-        return BackupPreview::reasonText(file.reason);
+        return run::BackupPreview::reasonText(file.reason);
     case ColumnSize:
-        return role == SortRole ? QVariant(file.size) : QVariant(FormatThousands(file.size));
+        return role == SortRole ? QVariant(file.size) : QVariant(run::FormatThousands(file.size));
     case ColumnPath:
         return file.path;
     }
@@ -51,3 +53,5 @@ QVariant PreviewTableModel::headerData(int section, Qt::Orientation orientation,
     }
     return {};
 }
+
+} // namespace backup::ui

@@ -5,6 +5,8 @@
 
 #include <QAbstractTableModel>
 
+namespace backup::ui {
+
 // The sort role gives each column's own value (the size as a number), so
 // that a sort proxy orders sizes by value, not as text.
 class PreviewTableModel final : public QAbstractTableModel
@@ -14,7 +16,7 @@ public:
     enum Column { ColumnReason, ColumnSize, ColumnPath, ColumnCount };
     static constexpr int SortRole = Qt::UserRole;
 
-    explicit PreviewTableModel(std::vector<PreviewFile> files, QObject *parent = nullptr);
+    explicit PreviewTableModel(std::vector<run::PreviewFile> files, QObject *parent = nullptr);
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
@@ -22,5 +24,7 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
 private:
-    std::vector<PreviewFile> m_files;
+    std::vector<run::PreviewFile> m_files;
 };
+
+} // namespace backup::ui

@@ -14,6 +14,8 @@
 
 #include <vector>
 
+namespace backup::ui {
+
 namespace {
 
 const QStringList ReportChoices{QStringLiteral("Nie"), QStringLiteral("Immer"), QStringLiteral("Nur bei Fehlern")};
@@ -30,47 +32,47 @@ ProfileOptionsPage::ProfileOptionsPage(QWidget *parent) : QWidget(parent), ui(ne
     // Only digits can be typed; Backspace and editing keys still work.
     ui->EdtLastXDays->setValidator(
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), ui->EdtLastXDays));
-    const QString dateFormat = LocaleFormat::user().shortDateFormat();
+    const QString dateFormat = shared::LocaleFormat::user().shortDateFormat();
     ui->EdtFromDate->setDisplayFormat(dateFormat);
     ui->EdtToDate->setDisplayFormat(dateFormat);
     ui->SplOptions->setStretchFactor(0, 0);
     ui->SplOptions->setStretchFactor(1, 1);
 
     m_checkBoxes = {
-        {ui->ChkDate, &BackupProfile::appendDate},
-        {ui->ChkDateTime, &BackupProfile::appendDateTime},
-        {ui->ChkDeleteDestination, &BackupProfile::deleteInDestination},
-        {ui->ChkCopyFullPathName, &BackupProfile::copyFullPath},
-        {ui->ChkVerifyCopies, &BackupProfile::verifyCopies},
-        {ui->ChkIncludeSysFiles, &BackupProfile::includeSystemFiles},
-        {ui->ChkIncludeHiddenFiles, &BackupProfile::includeHiddenFiles},
-        {ui->ChkArchiveOnly, &BackupProfile::archiveOnly},
-        {ui->ChkResetArchive, &BackupProfile::resetArchive},
-        {ui->ChkFromDate, &BackupProfile::fromDateOn},
-        {ui->ChkToDate, &BackupProfile::toDateOn},
-        {ui->ChkLastXDays, &BackupProfile::lastDaysOn},
-        {ui->ChkCreateEmptyDirs, &BackupProfile::createEmptyFolders},
-        {ui->ChkProtForCopiedFiles, &BackupProfile::reportCopiedFiles},
-        {ui->ChkShutdown, &BackupProfile::shutdownAfterRun},
+        {ui->ChkDate, &profile::BackupProfile::appendDate},
+        {ui->ChkDateTime, &profile::BackupProfile::appendDateTime},
+        {ui->ChkDeleteDestination, &profile::BackupProfile::deleteInDestination},
+        {ui->ChkCopyFullPathName, &profile::BackupProfile::copyFullPath},
+        {ui->ChkVerifyCopies, &profile::BackupProfile::verifyCopies},
+        {ui->ChkIncludeSysFiles, &profile::BackupProfile::includeSystemFiles},
+        {ui->ChkIncludeHiddenFiles, &profile::BackupProfile::includeHiddenFiles},
+        {ui->ChkArchiveOnly, &profile::BackupProfile::archiveOnly},
+        {ui->ChkResetArchive, &profile::BackupProfile::resetArchive},
+        {ui->ChkFromDate, &profile::BackupProfile::fromDateOn},
+        {ui->ChkToDate, &profile::BackupProfile::toDateOn},
+        {ui->ChkLastXDays, &profile::BackupProfile::lastDaysOn},
+        {ui->ChkCreateEmptyDirs, &profile::BackupProfile::createEmptyFolders},
+        {ui->ChkProtForCopiedFiles, &profile::BackupProfile::reportCopiedFiles},
+        {ui->ChkShutdown, &profile::BackupProfile::shutdownAfterRun},
     };
-    m_lineEdits = {{ui->EdtZiel, &BackupProfile::destination}, {ui->EdtLastXDays, &BackupProfile::lastDaysText}};
-    m_dateEdits = {{ui->EdtFromDate, &BackupProfile::fromDate}, {ui->EdtToDate, &BackupProfile::toDate}};
-    m_reportChoices = {{ui->CbxShowProt, &BackupProfile::showReport},
-                       {ui->CbxSaveProt, &BackupProfile::saveReport},
-                       {ui->CbxOpenProt, &BackupProfile::openReport}};
-    m_memos = {{ui->EdtIgnore, &BackupProfile::ignoredFileMasks},
-               {ui->EdtIgnoreFolders, &BackupProfile::ignoredFolders}};
+    m_lineEdits = {{ui->EdtZiel, &profile::BackupProfile::destination}, {ui->EdtLastXDays, &profile::BackupProfile::lastDaysText}};
+    m_dateEdits = {{ui->EdtFromDate, &profile::BackupProfile::fromDate}, {ui->EdtToDate, &profile::BackupProfile::toDate}};
+    m_reportChoices = {{ui->CbxShowProt, &profile::BackupProfile::showReport},
+                       {ui->CbxSaveProt, &profile::BackupProfile::saveReport},
+                       {ui->CbxOpenProt, &profile::BackupProfile::openReport}};
+    m_memos = {{ui->EdtIgnore, &profile::BackupProfile::ignoredFileMasks},
+               {ui->EdtIgnoreFolders, &profile::BackupProfile::ignoredFolders}};
     connectChanges();
 }
 
 ProfileOptionsPage::~ProfileOptionsPage() = default;
 
-void ProfileOptionsPage::bind(ProfileDocument &document)
+void ProfileOptionsPage::bind(profile::ProfileDocument &document)
 {
     m_document = &document;
 }
 
-void ProfileOptionsPage::edit(const std::function<void(BackupProfile &)> &change)
+void ProfileOptionsPage::edit(const std::function<void(profile::BackupProfile &)> &change)
 {
     if (m_document != nullptr)
         m_document->edit(change);
@@ -81,34 +83,34 @@ void ProfileOptionsPage::connectChanges()
 {
     for (const auto &[box, flag] : m_checkBoxes) {
         connect(box, &QCheckBox::toggled, this,
-                [this, flag = flag](bool on) { edit([&](BackupProfile &p) { p.*flag = on; }); });
+                [this, flag = flag](bool on) { edit([&](profile::BackupProfile &p) { p.*flag = on; }); });
     }
     for (const auto &[lineEdit, text] : m_lineEdits) {
         connect(lineEdit, &QLineEdit::textChanged, this,
-                [this, text = text](const QString &value) { edit([&](BackupProfile &p) { p.*text = value; }); });
+                [this, text = text](const QString &value) { edit([&](profile::BackupProfile &p) { p.*text = value; }); });
     }
     for (const auto &[dateEdit, date] : m_dateEdits) {
         connect(dateEdit, &QDateEdit::dateChanged, this,
-                [this, date = date](QDate value) { edit([&](BackupProfile &p) { p.*date = value; }); });
+                [this, date = date](QDate value) { edit([&](profile::BackupProfile &p) { p.*date = value; }); });
     }
     for (const auto &[box, choice] : m_reportChoices) {
         connect(box, &QComboBox::currentIndexChanged, this,
                 [this, choice = choice](int index) {
-                    edit([&](BackupProfile &p) { p.*choice = ReportChoice(index); });
+                    edit([&](profile::BackupProfile &p) { p.*choice = profile::ReportChoice(index); });
                 });
     }
     for (const auto &[memo, lines] : m_memos) {
         connect(memo, &QPlainTextEdit::textChanged, this, [this, memo = memo, lines = lines] {
-            edit([&](BackupProfile &p) { p.*lines = memoLines(memo->toPlainText()); });
+            edit([&](profile::BackupProfile &p) { p.*lines = memoLines(memo->toPlainText()); });
         });
     }
     // Each button of the group writes its own flag, so a file's "both off" stays possible.
     connect(ui->RadProtDstPath, &QRadioButton::toggled, this,
-            [this](bool on) { edit([&](BackupProfile &p) { p.reportInDestination = on; }); });
+            [this](bool on) { edit([&](profile::BackupProfile &p) { p.reportInDestination = on; }); });
     connect(ui->RadProtUserPath, &QRadioButton::toggled, this,
-            [this](bool on) { edit([&](BackupProfile &p) { p.reportInUserFolder = on; }); });
+            [this](bool on) { edit([&](profile::BackupProfile &p) { p.reportInUserFolder = on; }); });
     connect(ui->CbxProtPath, &QComboBox::editTextChanged, this,
-            [this](const QString &folder) { edit([&](BackupProfile &p) { p.reportFolder = folder; }); });
+            [this](const QString &folder) { edit([&](profile::BackupProfile &p) { p.reportFolder = folder; }); });
 }
 
 void ProfileOptionsPage::addIgnoredFileNames(const QStringList &names)
@@ -140,7 +142,7 @@ QStringList ProfileOptionsPage::memoLines(const QString &text)
     return lines;
 }
 
-void ProfileOptionsPage::showProfile(const BackupProfile &p)
+void ProfileOptionsPage::showProfile(const profile::BackupProfile &p)
 {
     // Every control, also the ones a QSignalBlocker on this page would miss.
     std::vector<QSignalBlocker> blockers;
@@ -168,19 +170,19 @@ void ProfileOptionsPage::showProfile(const BackupProfile &p)
     showStatistics(p);
 }
 
-void ProfileOptionsPage::showStatistics(const BackupProfile &profile)
+void ProfileOptionsPage::showStatistics(const profile::BackupProfile &profile)
 {
     ui->LblLastDate->setText(profile.lastRunText);
     ui->LblCount->setText(profile.runCount);
 }
 
-void ProfileOptionsPage::updateDependentControls(const Clock &clock)
+void ProfileOptionsPage::updateDependentControls(const shared::Clock &clock)
 {
     // The rules between the options are the profile's; this page only shows them.
     if (m_document == nullptr)
         return;
-    const BackupProfile &shown = m_document->profile();
-    const BackupProfile::DateFilterRule dates = shown.dateFilterRule();
+    const profile::BackupProfile &shown = m_document->profile();
+    const profile::BackupProfile::DateFilterRule dates = shown.dateFilterRule();
     ui->ChkFromDate->setEnabled(dates.rangeAllowed);
     ui->ChkToDate->setEnabled(dates.rangeAllowed);
     ui->ChkLastXDays->setEnabled(dates.lastDaysAllowed);
@@ -188,12 +190,12 @@ void ProfileOptionsPage::updateDependentControls(const Clock &clock)
     ui->EdtFromDate->setEnabled(shown.fromDateOn);
     ui->EdtToDate->setEnabled(shown.toDateOn);
 
-    const BackupProfile::SuffixRule suffix = shown.suffixRule();
+    const profile::BackupProfile::SuffixRule suffix = shown.suffixRule();
     ui->ChkDate->setEnabled(suffix.dateAllowed);
     ui->ChkDateTime->setEnabled(suffix.dateTimeAllowed);
     const QString &destination = shown.destination;
-    const QString withDate = BuildDestinationPath(destination, true, false, clock);
-    const QString withDateTime = BuildDestinationPath(destination, false, true, clock);
+    const QString withDate = engine::BuildDestinationPath(destination, true, false, clock);
+    const QString withDateTime = engine::BuildDestinationPath(destination, false, true, clock);
     // "&&" shows as one ampersand; an ampersand of the path must not become a mnemonic.
     ui->ChkDate->setText(QStringLiteral("Um Datum ergänzen (") + QString(withDate).replace(QLatin1Char('&'), QStringLiteral("&&"))
                          + QStringLiteral(")"));
@@ -203,7 +205,7 @@ void ProfileOptionsPage::updateDependentControls(const Clock &clock)
     ui->ChkDateTime->setToolTip(withDateTime);
 
     // Where the report file goes matters only when one is written.
-    const bool saving = shown.saveReport != ReportChoice::Never;
+    const bool saving = shown.saveReport != profile::ReportChoice::Never;
     ui->RadProtDstPath->setEnabled(saving);
     ui->RadProtUserPath->setEnabled(saving);
     ui->CbxProtPath->setEnabled(saving && shown.reportInUserFolder);
@@ -249,3 +251,5 @@ void ProfileOptionsPage::showEvent(QShowEvent *event)
     // The splitter has its real size only now.
     m_paneSize->apply();
 }
+
+} // namespace backup::ui

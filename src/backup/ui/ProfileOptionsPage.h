@@ -11,14 +11,16 @@
 #include <utility>
 #include <vector>
 
-class Clock;
-class ProfileDocument;
 class QAction;
 class QCheckBox;
 class QComboBox;
 class QDateEdit;
 class QLineEdit;
 class QPlainTextEdit;
+namespace backup::profile { class ProfileDocument; }
+namespace shared { class Clock; }
+
+namespace backup::ui {
 
 namespace Ui {
 class ProfileOptionsPage;
@@ -36,18 +38,18 @@ public:
     ~ProfileOptionsPage() override;
 
     // The document the controls edit; before it is bound, changes only emit changed().
-    void bind(ProfileDocument &document);
+    void bind(profile::ProfileDocument &document);
 
     // Puts the options, exclusion lists and statistics of `profile` into the
     // controls without emitting changed().
-    void showProfile(const BackupProfile &profile);
+    void showProfile(const profile::BackupProfile &profile);
     // The last run and the run count of `profile`, which are shown, not edited.
-    void showStatistics(const BackupProfile &profile);
+    void showStatistics(const profile::BackupProfile &profile);
 
     // The enabling rules of the document's profile between the options and
     // the two captions with the destination's date suffixes, formed with the
     // clock's "now".
-    void updateDependentControls(const Clock &clock);
+    void updateDependentControls(const shared::Clock &clock);
 
     void bindActions(QAction *selectDestinationFolder, QAction *openProtFolder, QAction *addFilesToIgnore,
                      QAction *addFoldersToIgnore);
@@ -77,19 +79,21 @@ protected:
 private:
     // Each control and the member of the profile it shows and edits.
     template<class Widget, class Value>
-    using Binding = std::pair<Widget *, Value BackupProfile::*>;
+    using Binding = std::pair<Widget *, Value profile::BackupProfile::*>;
 
     void connectChanges();
     // A person's change of a control: into the document, then changed().
-    void edit(const std::function<void(BackupProfile &)> &change);
+    void edit(const std::function<void(profile::BackupProfile &)> &change);
 
-    ProfileDocument *m_document = nullptr;
+    profile::ProfileDocument *m_document = nullptr;
     std::vector<Binding<QCheckBox, bool>> m_checkBoxes;
     std::vector<Binding<QLineEdit, QString>> m_lineEdits;
     std::vector<Binding<QDateEdit, QDate>> m_dateEdits;
-    std::vector<Binding<QComboBox, ReportChoice>> m_reportChoices;
+    std::vector<Binding<QComboBox, profile::ReportChoice>> m_reportChoices;
     std::vector<Binding<QPlainTextEdit, QStringList>> m_memos;
 
     std::unique_ptr<Ui::ProfileOptionsPage> ui;
     std::unique_ptr<PendingSplitterSize> m_paneSize;
 };
+
+} // namespace backup::ui

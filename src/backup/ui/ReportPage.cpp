@@ -6,6 +6,8 @@
 #include <QPlainTextEdit>
 #include <QSplitter>
 
+namespace backup::ui {
+
 namespace {
 
 // The height a text box needs to show `lines` lines without scrolling.
@@ -41,7 +43,7 @@ ReportPage::ReportPage(QWidget *parent) : QWidget(parent), ui(new Ui::ReportPage
 
 ReportPage::~ReportPage() = default;
 
-void ReportPage::showReport(const BackupReport &r)
+void ReportPage::showReport(const run::BackupReport &r)
 {
     ui->LblFileNew->setText(r.LblFileNew);
     ui->LblSizeNew->setText(r.LblSizeNew);
@@ -103,3 +105,5 @@ void ReportPage::showEvent(QShowEvent *event)
     // The splitter has its real size only now.
     placeSplitter();
 }
+
+} // namespace backup::ui

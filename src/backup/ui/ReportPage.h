@@ -5,8 +5,10 @@
 
 #include <memory>
 
-class BackupReport;
 class QAction;
+namespace backup::run { class BackupReport; }
+
+namespace backup::ui {
 
 namespace Ui {
 class ReportPage;
@@ -19,7 +21,7 @@ public:
     explicit ReportPage(QWidget *parent = nullptr);
     ~ReportPage() override;
 
-    void showReport(const BackupReport &report);
+    void showReport(const run::BackupReport &report);
     void bindActions(QAction *saveBericht, QAction *copyBericht);
 
     // Height of the pane of copied files the user chose by moving the
@@ -38,3 +40,5 @@ private:
     std::unique_ptr<Ui::ReportPage> ui;
     int m_chosenFilesOkHeight = 0;
 };
+
+} // namespace backup::ui

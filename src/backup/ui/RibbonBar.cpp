@@ -9,6 +9,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+namespace backup::ui {
+
 namespace {
 
 constexpr int LargeIcon = 32;
@@ -228,3 +230,5 @@ void RibbonBar::changeEvent(QEvent *event)
     if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
         measure();
 }
+
+} // namespace backup::ui

@@ -10,6 +10,8 @@ class QHBoxLayout;
 class QToolButton;
 class QVBoxLayout;
 
+namespace backup::ui {
+
 class RibbonGroup final : public QWidget
 {
     Q_OBJECT
@@ -80,3 +82,5 @@ private:
     QHBoxLayout *m_groups;
     QList<RibbonGroup *> m_groupList;
 };
+
+} // namespace backup::ui

@@ -1,7 +1,10 @@
 // The main window in GNOME's end-of-session conversation: it may refuse during a run, and takes its save question back when the log-out is cancelled.
 #pragma once
 
-class GnomeSessionClient;
+namespace platform { class GnomeSessionClient; }
+
+namespace backup::ui {
+
 class TFrmMain;
 
 namespace SessionEndWatch {
@@ -12,6 +15,8 @@ namespace SessionEndWatch {
 // window its save question back, Stop ends the program. X11 session
 // management has no word for a cancelled log-out, so this is how a window
 // that agreed through commitData learns that the session goes on.
-void bind(GnomeSessionClient &client, TFrmMain &window);
+void bind(platform::GnomeSessionClient &client, TFrmMain &window);
 
 } // namespace SessionEndWatch
+
+} // namespace backup::ui

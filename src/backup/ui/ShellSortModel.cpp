@@ -2,6 +2,8 @@
 
 #include <QFileSystemModel>
 
+namespace backup::ui {
+
 namespace {
 
 const QString ParentName = QStringLiteral("..");
@@ -56,3 +58,5 @@ bool ShellSortModel::lessThan(const QModelIndex &left, const QModelIndex &right)
                                        m_source->fileName(rightName).toLower())
            < 0;
 }
+
+} // namespace backup::ui

@@ -5,6 +5,8 @@
 
 class QFileSystemModel;
 
+namespace backup::ui {
+
 class ShellSortModel final : public QSortFilterProxyModel
 {
     Q_OBJECT
@@ -23,3 +25,5 @@ protected:
 private:
     QFileSystemModel *m_source;
 };
+
+} // namespace backup::ui

@@ -7,7 +7,9 @@
 
 #include <QStyle>
 
-TFrmCheck::TFrmCheck(MessageService &messages, FileDialogService &dialogs, QWidget *parent)
+namespace backup::ui {
+
+TFrmCheck::TFrmCheck(platform::MessageService &messages, platform::FileDialogService &dialogs, QWidget *parent)
     : QDialog(parent), ui(new Ui::TFrmCheck), m_messages(messages), m_dialogs(dialogs)
 {
     ui->setupUi(this);
@@ -18,21 +20,21 @@ TFrmCheck::TFrmCheck(MessageService &messages, FileDialogService &dialogs, QWidg
     connect(ui->ActSelectFolder, &QAction::triggered, this, [this] {
         const QString folder = m_dialogs.getExistingFolder(QStringLiteral("Verzeichnis wählen"), fieldText());
         if (!folder.isEmpty())
-            setFieldText(withTrailingSlash(folder));
+            setFieldText(shared::withTrailingSlash(folder));
     });
-    connect(ui->BtnDelete, &QPushButton::clicked, this, [this] { finish(EntryCheck::Answer::Delete); });
-    connect(ui->BtnIgnore, &QPushButton::clicked, this, [this] { finish(EntryCheck::Answer::Keep); });
+    connect(ui->BtnDelete, &QPushButton::clicked, this, [this] { finish(profile::EntryCheck::Answer::Delete); });
+    connect(ui->BtnIgnore, &QPushButton::clicked, this, [this] { finish(profile::EntryCheck::Answer::Keep); });
     connect(ui->BtnCorrect, &QPushButton::clicked, this, &TFrmCheck::BtnCorrectClick);
-    connect(ui->BtnCancel, &QPushButton::clicked, this, [this] { finish(EntryCheck::Answer::Cancel); });
+    connect(ui->BtnCancel, &QPushButton::clicked, this, [this] { finish(profile::EntryCheck::Answer::Cancel); });
     ui->BtnDelete->setDefault(true);
     ui->BtnDelete->setFocus();
 }
 
 TFrmCheck::~TFrmCheck() = default;
 
-QString TFrmCheck::promptFor(EntryCheck::Finding finding)
+QString TFrmCheck::promptFor(profile::EntryCheck::Finding finding)
 {
-    return finding == EntryCheck::Finding::Duplicate ? QStringLiteral("Der folgende Eintrag ist doppelt vorhanden:")
+    return finding == profile::EntryCheck::Finding::Duplicate ? QStringLiteral("Der folgende Eintrag ist doppelt vorhanden:")
                                                      : QStringLiteral("Das folgende Verzeichnis ist nicht vorhanden:");
 }
 
@@ -51,31 +53,33 @@ QString TFrmCheck::fieldText() const
     return ui->EdtPfad->text();
 }
 
-EntryCheck::Reply TFrmCheck::ask()
+profile::EntryCheck::Reply TFrmCheck::ask()
 {
-    m_answer = EntryCheck::Answer::Cancel;
+    m_answer = profile::EntryCheck::Answer::Cancel;
     ui->BtnDelete->setFocus();
     exec();
-    return EntryCheck::Reply{m_answer, fieldText()};
+    return profile::EntryCheck::Reply{m_answer, fieldText()};
 }
 
-void TFrmCheck::finish(EntryCheck::Answer answer)
+void TFrmCheck::finish(profile::EntryCheck::Answer answer)
 {
     m_answer = answer;
-    done(answer == EntryCheck::Answer::Cancel ? QDialog::Rejected : QDialog::Accepted);
+    done(answer == profile::EntryCheck::Answer::Cancel ? QDialog::Rejected : QDialog::Accepted);
 }
 
 void TFrmCheck::BtnCorrectClick()
 {
-    if (!EntryCheck::correctionFolderExists(fieldText())) {
-        MessageRequest request;
+    if (!profile::EntryCheck::correctionFolderExists(fieldText())) {
+        platform::MessageRequest request;
         request.heading = QStringLiteral("Ungültiger Pfad");
         request.text = QStringLiteral("Der Pfad \"%1\" ist ungültig.\r\rSoll er trotzdem übernommen werden?")
                            .arg(fieldText());
-        request.kind = MessageKind::Confirmation;
-        request.buttons = MessageButton::Yes | MessageButton::No;
-        if (m_messages.show(request) != MessageButton::Yes)
+        request.kind = platform::MessageKind::Confirmation;
+        request.buttons = platform::MessageButton::Yes | platform::MessageButton::No;
+        if (m_messages.show(request) != platform::MessageButton::Yes)
             return;
     }
-    finish(EntryCheck::Answer::Correct);
+    finish(profile::EntryCheck::Answer::Correct);
 }
+
+} // namespace backup::ui

@@ -7,8 +7,9 @@
 
 #include <memory>
 
-class FileDialogService;
-class MessageService;
+namespace platform { class FileDialogService; class MessageService; }
+
+namespace backup::ui {
 
 namespace Ui {
 class TFrmCheck;
@@ -18,7 +19,7 @@ class TFrmCheck final : public QDialog
 {
     Q_OBJECT
 public:
-    TFrmCheck(MessageService &messages, FileDialogService &dialogs, QWidget *parent = nullptr);
+    TFrmCheck(platform::MessageService &messages, platform::FileDialogService &dialogs, QWidget *parent = nullptr);
     ~TFrmCheck() override;
 
     void SetPrompt(const QString &prompt);
@@ -26,19 +27,21 @@ public:
     QString fieldText() const;
 
     // Shows the dialog modally; Esc and closing the window count as Abbrechen.
-    EntryCheck::Reply ask();
+    profile::EntryCheck::Reply ask();
 
     // Korrigieren: a text whose folder part does not exist is taken only after "Ja".
     void BtnCorrectClick();
 
     // The prompts of the two findings.
-    static QString promptFor(EntryCheck::Finding finding);
+    static QString promptFor(profile::EntryCheck::Finding finding);
 
 private:
-    void finish(EntryCheck::Answer answer);
+    void finish(profile::EntryCheck::Answer answer);
 
     std::unique_ptr<Ui::TFrmCheck> ui;
-    MessageService &m_messages;
-    FileDialogService &m_dialogs;
-    EntryCheck::Answer m_answer = EntryCheck::Answer::Cancel;
+    platform::MessageService &m_messages;
+    platform::FileDialogService &m_dialogs;
+    profile::EntryCheck::Answer m_answer = profile::EntryCheck::Answer::Cancel;
 };
+
+} // namespace backup::ui

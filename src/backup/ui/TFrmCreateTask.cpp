@@ -1,6 +1,8 @@
 #include "TFrmCreateTask.h"
 #include "ui_TFrmCreateTask.h"
 
+namespace backup::ui {
+
 TFrmCreateTask::TFrmCreateTask(QWidget *parent) : QDialog(parent), ui(new Ui::TFrmCreateTask)
 {
     ui->setupUi(this);
@@ -11,8 +13,10 @@ TFrmCreateTask::TFrmCreateTask(QWidget *parent) : QDialog(parent), ui(new Ui::TF
 
 TFrmCreateTask::~TFrmCreateTask() = default;
 
-UnattendedCall::Switches TFrmCreateTask::switches() const
+profile::UnattendedCall::Switches TFrmCreateTask::switches() const
 {
-    return UnattendedCall::Switches{ui->CbxSync->isChecked(), ui->CbxClose->isChecked(),
+    return profile::UnattendedCall::Switches{ui->CbxSync->isChecked(), ui->CbxClose->isChecked(),
                                     ui->ChkHideProgressDialog->isChecked()};
 }
+
+} // namespace backup::ui

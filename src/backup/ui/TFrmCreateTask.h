@@ -7,6 +7,8 @@
 
 #include <memory>
 
+namespace backup::ui {
+
 namespace Ui {
 class TFrmCreateTask;
 }
@@ -19,8 +21,10 @@ public:
     explicit TFrmCreateTask(QWidget *parent = nullptr);
     ~TFrmCreateTask() override;
 
-    UnattendedCall::Switches switches() const;
+    profile::UnattendedCall::Switches switches() const;
 
 private:
     std::unique_ptr<Ui::TFrmCreateTask> ui;
 };
+
+} // namespace backup::ui

@@ -9,7 +9,9 @@
 
 #include <QStyle>
 
-TFrmEdit::TFrmEdit(MessageService &messages, FileDialogService &dialogs, QWidget *parent)
+namespace backup::ui {
+
+TFrmEdit::TFrmEdit(platform::MessageService &messages, platform::FileDialogService &dialogs, QWidget *parent)
     : QDialog(parent), ui(new Ui::TFrmEdit), m_messages(messages), m_dialogs(dialogs)
 {
     ui->setupUi(this);
@@ -27,7 +29,7 @@ TFrmEdit::TFrmEdit(MessageService &messages, FileDialogService &dialogs, QWidget
 
 TFrmEdit::~TFrmEdit() = default;
 
-void TFrmEdit::setFields(const EntryFields &fields)
+void TFrmEdit::setFields(const profile::EntryFields &fields)
 {
     ui->EdtPfad->setText(fields.path);
     ui->EdtAuswahl->setText(fields.selection);
@@ -36,20 +38,20 @@ void TFrmEdit::setFields(const EntryFields &fields)
     ui->ChkIncludeSubdirs->setChecked(fields.includeSubdirs);
 }
 
-EntryFields TFrmEdit::fields() const
+profile::EntryFields TFrmEdit::fields() const
 {
-    return EntryFields{ui->EdtPfad->text(), ui->EdtAuswahl->text(), ui->EdtExclude->text(), ui->EdtBemerk->text(),
+    return profile::EntryFields{ui->EdtPfad->text(), ui->EdtAuswahl->text(), ui->EdtExclude->text(), ui->EdtBemerk->text(),
                        ui->ChkIncludeSubdirs->isChecked()};
 }
 
 void TFrmEdit::showError(const QString &heading, const QString &text)
 {
-    showOkMessage(m_messages, MessageKind::Error, heading, text);
+    showOkMessage(m_messages, platform::MessageKind::Error, heading, text);
 }
 
 void TFrmEdit::BtnOKClick()
 {
-    const EntryFields values = fields();
+    const profile::EntryFields values = fields();
     if (!values.isComplete()) {
         showError(QStringLiteral("Eingabe unvollständig"),
                   QStringLiteral("Es muss ein Pfad und eine Auswahl eingegeben werden."));
@@ -66,7 +68,7 @@ void TFrmEdit::BtnOKClick()
 
 void TFrmEdit::ActSplitPathAndFileNameExecute()
 {
-    const std::optional<PathSplit::Parts> parts = PathSplit::SplitPathAndFileName(ui->EdtPfad->text());
+    const std::optional<profile::PathSplit::Parts> parts = profile::PathSplit::SplitPathAndFileName(ui->EdtPfad->text());
     if (!parts) {
         showError(QStringLiteral("Pfad und Dateiname nicht ermittelbar"),
                   QStringLiteral("Die Eingabe im Feld Pfad konnte nicht in Pfad und Dateiname aufgeteilt werden."));
@@ -80,5 +82,7 @@ void TFrmEdit::ActSelectFolderExecute()
 {
     const QString folder = m_dialogs.getExistingFolder(QStringLiteral("Verzeichnis wählen"), ui->EdtPfad->text());
     if (!folder.isEmpty())
-        ui->EdtPfad->setText(withTrailingSlash(folder));
+        ui->EdtPfad->setText(shared::withTrailingSlash(folder));
 }
+
+} // namespace backup::ui

@@ -7,8 +7,9 @@
 
 #include <memory>
 
-class FileDialogService;
-class MessageService;
+namespace platform { class FileDialogService; class MessageService; }
+
+namespace backup::ui {
 
 namespace Ui {
 class TFrmEdit;
@@ -18,11 +19,11 @@ class TFrmEdit final : public QDialog
 {
     Q_OBJECT
 public:
-    TFrmEdit(MessageService &messages, FileDialogService &dialogs, QWidget *parent = nullptr);
+    TFrmEdit(platform::MessageService &messages, platform::FileDialogService &dialogs, QWidget *parent = nullptr);
     ~TFrmEdit() override;
 
-    void setFields(const EntryFields &fields);
-    EntryFields fields() const;
+    void setFields(const profile::EntryFields &fields);
+    profile::EntryFields fields() const;
 
     // OK: closes only with a path and a selection that a profile can store.
     void BtnOKClick();
@@ -34,6 +35,8 @@ private:
     void showError(const QString &heading, const QString &text);
 
     std::unique_ptr<Ui::TFrmEdit> ui;
-    MessageService &m_messages;
-    FileDialogService &m_dialogs;
+    platform::MessageService &m_messages;
+    platform::FileDialogService &m_dialogs;
 };
+
+} // namespace backup::ui

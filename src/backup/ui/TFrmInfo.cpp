@@ -13,6 +13,8 @@
 #include <QFontMetrics>
 #include <QStyle>
 
+namespace backup::ui {
+
 const QString TFrmInfo::MakerEMail = QStringLiteral("info@tembrix.de");
 
 namespace {
@@ -48,9 +50,9 @@ TFrmInfo::TFrmInfo(const Services &services, QWidget *parent)
     ui->ImgApp->setPixmap(style()->standardIcon(QStyle::SP_DriveHDIcon)
                               .pixmap(64, 64)
                               .scaled(64, 64, Qt::KeepAspectRatio, Qt::SmoothTransformation));
-    ui->LblVersion->setText(QStringLiteral("Version %1").arg(GetVersionInfoValue(QStringLiteral("ProductVersion"))));
+    ui->LblVersion->setText(QStringLiteral("Version %1").arg(shared::GetVersionInfoValue(QStringLiteral("ProductVersion"))));
     ui->LblEMail->setText(MakerEMail);
-    ui->LblHomepage->setText(SystemHelpers::makerHomepage());
+    ui->LblHomepage->setText(platform::SystemHelpers::makerHomepage());
     ui->LblTechnicalVersions->setText(QStringLiteral(SARVENTO_COMPILER_TEXT) + QStringLiteral(", ")
                                       + QString::fromLatin1(qVersion()));
     ui->ActSelectSoundFile->setIcon(style()->standardIcon(QStyle::SP_DialogOpenButton));
@@ -60,11 +62,11 @@ TFrmInfo::TFrmInfo(const Services &services, QWidget *parent)
     ui->BtnEnableLongPaths->setDefaultAction(ui->ActEnableLongPaths);
     ui->BtnEnableLongPaths->setToolButtonStyle(Qt::ToolButtonTextOnly);
     ui->BtnHelp->setEnabled(bool(m_services.showHelp));
-    HelpContext::set(this, DialogHelpContext);
-    HelpContext::set(ui->TabAllgemein, GeneralPageHelpContext);
-    HelpContext::set(ui->TabSicherung, BackupPageHelpContext);
+    platform::widgets::HelpContext::set(this, DialogHelpContext);
+    platform::widgets::HelpContext::set(ui->TabAllgemein, GeneralPageHelpContext);
+    platform::widgets::HelpContext::set(ui->TabSicherung, BackupPageHelpContext);
     if (m_services.showHelp)
-        HelpContext::bindKey(this, m_services.showHelp);
+        platform::widgets::HelpContext::bindKey(this, m_services.showHelp);
     ShowInfoPaths();
 
     connect(ui->BtnOK, &QPushButton::clicked, this, &QDialog::accept);
@@ -76,19 +78,21 @@ TFrmInfo::TFrmInfo(const Services &services, QWidget *parent)
     connect(ui->ActSelectSoundFile, &QAction::triggered, this, &TFrmInfo::ActSelectSoundFileExecute);
     connect(ui->ActPlaySoundFile, &QAction::triggered, this, &TFrmInfo::ActPlaySoundFileExecute);
     connect(ui->ActEnableLongPaths, &QAction::triggered, this, &TFrmInfo::ActEnableLongPathsExecute);
-    connect(ui->LblEMail, &TUrlLbl::clicked, this, [this] { m_services.openExternal(mailAddress()); });
-    connect(ui->LblHomepage, &TUrlLbl::clicked, this,
-            [this] { m_services.openExternal(SystemHelpers::makerHomepage()); });
-    connect(ui->LblPathInst, &TUrlLbl::clicked, this, [this] { OpenPath(ui->LblPathInst->toolTip()); });
-    connect(ui->LblPathData, &TUrlLbl::clicked, this, [this] { OpenPath(ui->LblPathData->toolTip()); });
+    connect(ui->LblEMail, &shared::widgets::TUrlLbl::clicked, this, [this] { m_services.openExternal(mailAddress()); });
+    connect(ui->LblHomepage, &shared::widgets::TUrlLbl::clicked, this,
+            [this] { m_services.openExternal(platform::SystemHelpers::makerHomepage()); });
+    connect(ui->LblPathInst, &shared::widgets::TUrlLbl::clicked, this,
+            [this] { OpenPath(ui->LblPathInst->toolTip()); });
+    connect(ui->LblPathData, &shared::widgets::TUrlLbl::clicked, this,
+            [this] { OpenPath(ui->LblPathData->toolTip()); });
 }
 
 TFrmInfo::~TFrmInfo() = default;
 
 void TFrmInfo::ShowInfoPaths()
 {
-    const QString programFolder = withTrailingSlash(m_services.programFolder);
-    const QString dataFolder = withTrailingSlash(QFileInfo(m_services.settingsFileName).absolutePath());
+    const QString programFolder = shared::withTrailingSlash(m_services.programFolder);
+    const QString dataFolder = shared::withTrailingSlash(QFileInfo(m_services.settingsFileName).absolutePath());
     const QFontMetrics metrics(ui->LblPathInst->font());
     constexpr int Width = 380;
     ui->LblPathInst->setToolTip(programFolder);
@@ -106,13 +110,13 @@ QString TFrmInfo::mailAddress() const
 {
     QString address = QStringLiteral("mailto:%1?subject=%2 %3")
                           .arg(ui->LblEMail->text(), ui->LblProductName->text(),
-                               GetVersionInfoValue(QStringLiteral("ProductVersion")));
+                               shared::GetVersionInfoValue(QStringLiteral("ProductVersion")));
     return address.replace(QLatin1Char(' '), QStringLiteral("%20"));
 }
 
-ProgramSettingsFile::Options TFrmInfo::options() const
+profile::ProgramSettingsFile::Options TFrmInfo::options() const
 {
-    ProgramSettingsFile::Options options;
+    profile::ProgramSettingsFile::Options options;
     options.autoCheckUpdates = ui->ChkAutoCheckUpdates->isChecked();
     options.touchMode = ui->RadTouchMode1->isChecked() ? 1 : 0;
     options.ribbonMode = ui->RadRibbonMode1->isChecked() ? 1 : 0;
@@ -120,7 +124,7 @@ ProgramSettingsFile::Options TFrmInfo::options() const
     return options;
 }
 
-void TFrmInfo::setOptions(const ProgramSettingsFile::Options &options)
+void TFrmInfo::setOptions(const profile::ProgramSettingsFile::Options &options)
 {
     ui->ChkAutoCheckUpdates->setChecked(options.autoCheckUpdates);
     (options.touchMode == 1 ? ui->RadTouchMode1 : ui->RadTouchMode0)->setChecked(true);
@@ -143,22 +147,24 @@ void TFrmInfo::ActPlaySoundFileExecute()
     const QString file = ui->EdtSoundFinish->text();
     if (m_services.sound != nullptr && m_services.sound->playAsync(file))
         return;
-    MessageRequest request;
+    platform::MessageRequest request;
     request.heading = QStringLiteral("Abspielfehler");
     request.text = QStringLiteral("Beim Abspielen der Sounddatei ist ein Fehler aufgetreten");
-    request.kind = MessageKind::Error;
-    request.buttons = MessageButton::Ok;
+    request.kind = platform::MessageKind::Error;
+    request.buttons = platform::MessageButton::Ok;
     m_services.messages.show(request);
 }
 
 void TFrmInfo::ActEnableLongPathsExecute()
 {
     // Linux has no path-length switch to turn on: long paths always work.
-    MessageRequest request;
+    platform::MessageRequest request;
     request.heading = QStringLiteral("Unterstützung bereits aktiviert");
     request.text = QStringLiteral("Die Unterstützung langer Pfade ist bereits aktiviert.");
-    request.kind = MessageKind::Information;
-    request.buttons = MessageButton::Yes;
+    request.kind = platform::MessageKind::Information;
+    request.buttons = platform::MessageButton::Yes;
     request.helpContext = BackupPageHelpContext;
     m_services.messages.show(request);
 }
+
+} // namespace backup::ui

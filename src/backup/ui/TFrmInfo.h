@@ -8,9 +8,9 @@
 #include <functional>
 #include <memory>
 
-class FileDialogService;
-class MessageService;
-class SoundPlayer;
+namespace platform { class FileDialogService; class MessageService; class SoundPlayer; }
+
+namespace backup::ui {
 
 namespace Ui {
 class TFrmInfo;
@@ -24,9 +24,9 @@ class TFrmInfo final : public QDialog
 public:
     struct Services
     {
-        MessageService &messages;
-        FileDialogService &dialogs;
-        SoundPlayer *sound;                    // null: no sound can be played
+        platform::MessageService &messages;
+        platform::FileDialogService &dialogs;
+        platform::SoundPlayer *sound;          // null: no sound can be played
         std::function<void(const QString &target)> openExternal;
         QString settingsFileName;
         QString programFolder;                 // with trailing "/"
@@ -42,8 +42,8 @@ public:
     TFrmInfo(const Services &services, QWidget *parent = nullptr);
     ~TFrmInfo() override;
 
-    ProgramSettingsFile::Options options() const;
-    void setOptions(const ProgramSettingsFile::Options &options);
+    profile::ProgramSettingsFile::Options options() const;
+    void setOptions(const profile::ProgramSettingsFile::Options &options);
 
     // The "mailto:" address the e-mail link opens.
     QString mailAddress() const;
@@ -59,3 +59,5 @@ private:
     Services m_services;
     std::unique_ptr<Ui::TFrmInfo> ui;
 };
+
+} // namespace backup::ui

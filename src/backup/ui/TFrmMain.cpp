@@ -41,6 +41,8 @@
 
 #include <utility>
 
+namespace backup::ui {
+
 namespace {
 
 constexpr int RecentEntryWidth = 300;
@@ -61,7 +63,7 @@ QString profileArgument(const QStringList &arguments)
 
 TFrmMain::TFrmMain(const Services &services, QWidget *parent)
     : QMainWindow(parent), m_services(services), ui(new Ui::TFrmMain),
-      m_applicationName(GetVersionInfoValue(QStringLiteral("ProductName"))),
+      m_applicationName(shared::GetVersionInfoValue(QStringLiteral("ProductName"))),
       m_help({services.messages, services.openExternal, services.settingsFileName, services.programFolder,
               m_applicationName})
 {
@@ -143,8 +145,8 @@ void TFrmMain::setupActions()
     // Help is offered when its pages are installed beside the program. Hilfe
     // and F1 open the page of the part that has the focus: the entry page's
     // own, else the main window's.
-    HelpContext::set(this, MainHelpContext);
-    HelpContext::set(ui->TabDirList, EntryListHelpContext);
+    platform::widgets::HelpContext::set(this, MainHelpContext);
+    platform::widgets::HelpContext::set(ui->TabDirList, EntryListHelpContext);
     if (!m_help.pagesInstalled())
         m_unavailable = {ui->ActHelpHelp};
     for (QAction *action : std::as_const(m_unavailable))
@@ -162,8 +164,8 @@ void TFrmMain::setupActions()
     connectCommand(ui->ActPreview, [this] { ActPreviewExecute(); });
     connectCommand(ui->ActExtrasOptions, [this] { BtnInfoClick(); });
     connectCommand(ui->ActInfoUeber, [this] { BtnInfoClick(); });
-    connectCommand(ui->ActHelpHelp, [this] { showHelp(HelpContext::current(this)); });
-    connectCommand(ui->ActHelpHomepage, [this] { m_services.openExternal(SystemHelpers::makerHomepage()); });
+    connectCommand(ui->ActHelpHelp, [this] { showHelp(platform::widgets::HelpContext::current(this)); });
+    connectCommand(ui->ActHelpHomepage, [this] { m_services.openExternal(platform::SystemHelpers::makerHomepage()); });
     connectCommand(ui->ActHelpPdf, [this] { m_help.openManual(); });
     connectCommand(ui->ActHelpCheckNewVersion, [this] { m_help.checkForNewVersion(true); });
     connectCommand(ui->ActSelectDestinationFolder, [this] { ActSelectDestinationFolderExecute(); });
@@ -240,9 +242,10 @@ void TFrmMain::connectEntryCommands()
     connectCommand(ui->ActDelete, onEntryPage([page] { page->ActDeleteExecute(); }));
     connectCommand(ui->ActEditItem, onEntryPage([page] { page->ActEditItemExecute(true); }));
     connectCommand(ui->ActFindItem, onEntryPage([page] { page->ActFindItemExecute(); }));
-    connectCommand(ui->ActAddFolder, [page] { page->ActAddFolderExecute(ExplorerEntry::AddKind::Folder); });
-    connectCommand(ui->ActAddFile, [page] { page->ActAddFolderExecute(ExplorerEntry::AddKind::File); });
-    connectCommand(ui->ActAddFileType, [page] { page->ActAddFolderExecute(ExplorerEntry::AddKind::FileType); });
+    connectCommand(ui->ActAddFolder, [page] { page->ActAddFolderExecute(profile::ExplorerEntry::AddKind::Folder); });
+    connectCommand(ui->ActAddFile, [page] { page->ActAddFolderExecute(profile::ExplorerEntry::AddKind::File); });
+    connectCommand(ui->ActAddFileType,
+                   [page] { page->ActAddFolderExecute(profile::ExplorerEntry::AddKind::FileType); });
     connectCommand(ui->ActCheck, onEntryPage([this, page] {
         if (EntryCheckCommand::ActCheckExecute(*page, m_services.messages, m_services.dialogs, this))
             m_document->markModified();
@@ -266,7 +269,7 @@ DirListPage *TFrmMain::entryPage() const
 UnattendedCallCommands::Context TFrmMain::unattendedCallContext()
 {
     return UnattendedCallCommands::Context{m_services.messages, m_document->path(),
-                                           m_services.programFolder + ExecutableFileName(),
+                                           m_services.programFolder + shared::ExecutableFileName(),
                                            m_services.programFolder, this};
 }
 
@@ -295,11 +298,11 @@ void TFrmMain::ActAddFoldersToIgnoreExecute()
 
 void TFrmMain::connectRun()
 {
-    BackupRun &run = m_services.run;
+    run::BackupRun &run = m_services.run;
     connect(m_run, &MainWindowRun::ran, this, &TFrmMain::showRunOutcome);
-    connect(&run, &BackupRun::mainWindowEnabled, this, &QWidget::setEnabled);
-    connect(&run, &BackupRun::destinationChosen, ui->TabOptions, &ProfileOptionsPage::setDestination);
-    connect(&run, &BackupRun::reportPageRequested, this, [this] { setPage(PageProtokoll); });
+    connect(&run, &run::BackupRun::mainWindowEnabled, this, &QWidget::setEnabled);
+    connect(&run, &run::BackupRun::destinationChosen, ui->TabOptions, &ProfileOptionsPage::setDestination);
+    connect(&run, &run::BackupRun::reportPageRequested, this, [this] { setPage(PageProtokoll); });
 }
 
 void TFrmMain::connectCommand(QAction *action, std::function<void()> command)
@@ -312,7 +315,7 @@ void TFrmMain::guarded(const std::function<void()> &command)
     // An error in a command ends the command, not the program.
     try {
         command();
-    } catch (const AppError &error) {
+    } catch (const shared::AppError &error) {
         ApplicationEvents1Exception(error.message());
     }
 }
@@ -336,9 +339,9 @@ void TFrmMain::startWith(const QStringList &arguments)
     showStartFolder();
     ui->TabOptions->updateDependentControls(m_services.clock);
 
-    const ProgramSettingsFile settingsFile(m_services.settingsFileName);
-    const CommandLineOptions commandLine =
-        CommandLine(settingsFile.dataFolder(), m_services.programFolder).parse(arguments);
+    const profile::ProgramSettingsFile settingsFile(m_services.settingsFileName);
+    const run::CommandLineOptions commandLine =
+        run::CommandLine(settingsFile.dataFolder(), m_services.programFolder).parse(arguments);
     m_autoStart = commandLine.autoStart;
     m_autoClose = commandLine.autoClose;
     const bool namedOnCommandLine = !commandLine.profName.isEmpty();
@@ -354,7 +357,7 @@ void TFrmMain::startWith(const QStringList &arguments)
             return;
         }
         m_document->setPath(QString());
-        m_services.run.setReturnCode(RunReturnCode::ProfileNotFound);
+        m_services.run.setReturnCode(run::RunReturnCode::ProfileNotFound);
     }
     if (!m_document->path().isEmpty())
         showOutcome(m_document->load(profName));
@@ -397,7 +400,7 @@ void TFrmMain::closeEvent(QCloseEvent *event)
     try {
         WriteSettings();
         m_layout->write();
-    } catch (const AppError &error) {
+    } catch (const shared::AppError &error) {
         ApplicationEvents1Exception(error.message());
     }
     event->accept();
@@ -439,7 +442,7 @@ void TFrmMain::endSessionCancelled()
 
 void TFrmMain::ApplicationEvents1Exception(const QString &message)
 {
-    m_services.messages.show(errorMessage(message));
+    m_services.messages.show(platform::errorMessage(message));
 }
 
 void TFrmMain::reportNoProgramFor(const QString &target)
@@ -449,9 +452,9 @@ void TFrmMain::reportNoProgramFor(const QString &target)
 
 // ---- profile state ---------------------------------------------------------
 
-std::unique_ptr<ProfileDocument> TFrmMain::makeDocument()
+std::unique_ptr<profile::ProfileDocument> TFrmMain::makeDocument()
 {
-    ProfileDocument::Hooks hooks;
+    profile::ProfileDocument::Hooks hooks;
     hooks.profileReplaced = [this] {
         showProfile();
         UpdateActions();
@@ -460,8 +463,8 @@ std::unique_ptr<ProfileDocument> TFrmMain::makeDocument()
     hooks.modifiedChanged = [this] { showModified(); };
     hooks.recentChanged = [this] { rebuildRecentMenu(); };
     hooks.textsChanged = [this] { setWindowTexts(m_document->caption(), m_document->statusText()); };
-    return std::make_unique<ProfileDocument>(m_services.clock, m_services.messages, m_services.dialogs,
-                                             m_applicationName, std::move(hooks));
+    return std::make_unique<profile::ProfileDocument>(m_services.clock, m_services.messages, m_services.dialogs,
+                                                      m_applicationName, std::move(hooks));
 }
 
 void TFrmMain::bindDocument()
@@ -472,18 +475,18 @@ void TFrmMain::bindDocument()
     // modified(); the order it shows and the explorer's folder are no edits.
     DirListPage *page = ui->TabDirList;
     connect(page, &DirListPage::stateChanged, this,
-            [this, page] { m_document->adjust([page](BackupProfile &p) { p.entries = page->entries(); }); });
+            [this, page] { m_document->adjust([page](profile::BackupProfile &p) { p.entries = page->entries(); }); });
     connect(page->shellList(), &FileExplorerList::folderChanged, this, [this, page] {
-        m_document->adjust([page](BackupProfile &p) { p.lastVisibleFolder = page->shellFolder(); });
+        m_document->adjust([page](profile::BackupProfile &p) { p.lastVisibleFolder = page->shellFolder(); });
     });
 }
 
-void TFrmMain::showOutcome(const ProfileDocument::Outcome &outcome)
+void TFrmMain::showOutcome(const profile::ProfileDocument::Outcome &outcome)
 {
     if (outcome.saveError)
         ApplicationEvents1Exception(*outcome.saveError);
-    if (outcome.loadError.kind != ProfileLoadError::Kind::None)
-        m_services.messages.show(profileLoadMessage(outcome.loadError));
+    if (outcome.loadError.kind != profile::ProfileLoadError::Kind::None)
+        m_services.messages.show(profile::profileLoadMessage(outcome.loadError));
 }
 
 void TFrmMain::showModified()
@@ -522,7 +525,7 @@ QString TFrmMain::statusText() const
 
 void TFrmMain::showProfile()
 {
-    const BackupProfile &profile = m_document->profile();
+    const profile::BackupProfile &profile = m_document->profile();
     ui->TabOptions->showProfile(profile);
     ui->TabOptions->updateDependentControls(m_services.clock);
     ui->TabDirList->setEntries(profile.entries);
@@ -549,14 +552,14 @@ bool TFrmMain::ConfirmSaveChangesOnClose()
 {
     // A failed save keeps the window open and the profile modified, so that
     // "Speichern unter" can still keep the edits.
-    const ProfileDocument::Outcome outcome = m_document->confirmChanges(ProfileDocument::Question::Close);
+    const profile::ProfileDocument::Outcome outcome = m_document->confirmChanges(profile::ProfileDocument::Question::Close);
     showOutcome(outcome);
     return outcome.done;
 }
 
 bool TFrmMain::BtnNewProfClick()
 {
-    const ProfileDocument::Outcome outcome = m_document->newProfile();
+    const profile::ProfileDocument::Outcome outcome = m_document->newProfile();
     showOutcome(outcome);
     return outcome.done;
 }
@@ -573,7 +576,7 @@ void TFrmMain::MnuMRUClick(const QString &path)
 
 bool TFrmMain::BtnSaveProfClick(bool saveAs)
 {
-    const ProfileDocument::Outcome outcome = m_document->save(saveAs);
+    const profile::ProfileDocument::Outcome outcome = m_document->save(saveAs);
     showOutcome(outcome);
     return outcome.done;
 }
@@ -624,13 +627,13 @@ void TFrmMain::ActOpenProtFolderExecute()
 
 void TFrmMain::ActSaveBerichtExecute()
 {
-    ReportCommands(m_services.run.report(), m_services.dialogs, m_services.clipboard, m_services.messages)
+    run::ReportCommands(m_services.run.report(), m_services.dialogs, m_services.clipboard, m_services.messages)
         .ActSaveBerichtExecute();
 }
 
 void TFrmMain::ActCopyBerichtExecute()
 {
-    ReportCommands(m_services.run.report(), m_services.dialogs, m_services.clipboard, m_services.messages)
+    run::ReportCommands(m_services.run.report(), m_services.dialogs, m_services.clipboard, m_services.messages)
         .ActCopyBerichtExecute();
 }
 
@@ -665,9 +668,9 @@ void TFrmMain::BtnBackupClick()
 void TFrmMain::ActPreviewExecute()
 {
     const bool start = m_run->preview([this](QDialog &window) {
-        HelpContext::set(&window, MainHelpContext); // the preview is described with the main window
+        platform::widgets::HelpContext::set(&window, MainHelpContext); // the preview is described with the main window
         if (m_help.pagesInstalled())
-            HelpContext::bindKey(&window, [this](int helpContext) { showHelp(helpContext); });
+            platform::widgets::HelpContext::bindKey(&window, [this](int helpContext) { showHelp(helpContext); });
     });
     if (start)
         BtnBackupClick();
@@ -688,8 +691,8 @@ TFrmProgress *TFrmMain::progressWindow() const
 
 void TFrmMain::ReadSettings()
 {
-    const ProgramSettingsFile::Settings settings =
-        ProgramSettingsFile(m_services.settingsFileName).readSettings(m_services.clock.now());
+    const profile::ProgramSettingsFile::Settings settings =
+        profile::ProgramSettingsFile(m_services.settingsFileName).readSettings(m_services.clock.now());
     m_document->setRecent(settings.recentProfiles);
     m_document->setWorkDir(settings.workDir);
     setPage(qBound(0, settings.pageIndex, PageProtokoll));
@@ -699,28 +702,30 @@ void TFrmMain::ReadSettings()
 
 void TFrmMain::WriteSettings()
 {
-    ProgramSettingsFile::Settings settings;
+    profile::ProgramSettingsFile::Settings settings;
     settings.recentProfiles = m_document->recent();
     settings.workDir = m_document->workDir();
     settings.pageIndex = page();
     settings.profileName = m_document->path();
     settings.lastUpdateCheck = m_help.lastUpdateCheck();
-    ProgramSettingsFile(m_services.settingsFileName).writeSettings(settings);
+    profile::ProgramSettingsFile(m_services.settingsFileName).writeSettings(settings);
 }
 
 void TFrmMain::ReadOptions()
 {
-    m_frmInfo->setOptions(ProgramSettingsFile(m_services.settingsFileName).readOptions(m_frmInfo->options()));
+    m_frmInfo->setOptions(profile::ProgramSettingsFile(m_services.settingsFileName).readOptions(m_frmInfo->options()));
 }
 
 void TFrmMain::WriteOptions()
 {
-    ProgramSettingsFile(m_services.settingsFileName).writeOptions(m_frmInfo->options());
+    profile::ProgramSettingsFile(m_services.settingsFileName).writeOptions(m_frmInfo->options());
 }
 
 void TFrmMain::ApplyAppearance()
 {
-    const ProgramSettingsFile::Options options = m_frmInfo->options();
+    const profile::ProgramSettingsFile::Options options = m_frmInfo->options();
     m_ribbon->setTouchMode(options.touchMode == 1);
     m_ribbon->setTabletMode(options.ribbonMode == 1);
 }
+
+} // namespace backup::ui

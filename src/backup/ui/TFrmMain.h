@@ -13,19 +13,19 @@
 #include <functional>
 #include <memory>
 
-class BackupRun;
-class ClipboardService;
-class Clock;
-class FileDialogService;
-class MainWindowLayout;
-class MainWindowRun;
-class MessageService;
 class QLabel;
 class QMenu;
 class QSessionManager;
 class QUrl;
+namespace backup::run { class BackupRun; }
+namespace platform { class ClipboardService; class FileDialogService; class MessageService; class SoundPlayer; }
+namespace shared { class Clock; }
+
+namespace backup::ui {
+
+class MainWindowLayout;
+class MainWindowRun;
 class RibbonBar;
-class SoundPlayer;
 class TFrmInfo;
 class TFrmProgress;
 class DirListPage;
@@ -44,12 +44,12 @@ class TFrmMain final : public QMainWindow
 public:
     struct Services
     {
-        const Clock &clock;
-        MessageService &messages;
-        FileDialogService &dialogs;
-        ClipboardService &clipboard;
-        BackupRun &run;
-        SoundPlayer *sound;                  // the settings dialog's sound test; null: none
+        const shared::Clock &clock;
+        platform::MessageService &messages;
+        platform::FileDialogService &dialogs;
+        platform::ClipboardService &clipboard;
+        run::BackupRun &run;
+        platform::SoundPlayer *sound;        // the settings dialog's sound test; null: none
         QString settingsFileName;            // SettingsFileName
         QString programFolder;               // folder of the executable, with trailing "/"
         // The desktop's "open" of a folder, file or web address.
@@ -106,7 +106,7 @@ public:
     const QStringList &recentProfiles() const { return m_document->recent(); }
     QString statusText() const;
     // The document's profile, which the controls show and edit.
-    const BackupProfile &profile() const { return m_document->profile(); }
+    const profile::BackupProfile &profile() const { return m_document->profile(); }
     TFrmInfo *infoDialog() const { return m_frmInfo.get(); }
     TFrmProgress *progressWindow() const;
     QMenu *recentMenu() const { return m_mnuMRU; }
@@ -130,10 +130,10 @@ private:
     void connectCommand(QAction *action, std::function<void()> command);
     void guarded(const std::function<void()> &command);
 
-    std::unique_ptr<ProfileDocument> makeDocument();
+    std::unique_ptr<profile::ProfileDocument> makeDocument();
     void bindDocument();
     // Shows the errors a document command came to, in the boxes of the window.
-    void showOutcome(const ProfileDocument::Outcome &outcome);
+    void showOutcome(const profile::ProfileDocument::Outcome &outcome);
     void showModified();
     void UpdateActions();
     void EdtZielChange();
@@ -176,7 +176,7 @@ private:
     // Commands that cannot work here (help pages not installed): shown, but never enabled.
     QList<QAction *> m_unavailable;
 
-    std::unique_ptr<ProfileDocument> m_document;
+    std::unique_ptr<profile::ProfileDocument> m_document;
     std::unique_ptr<MainWindowLayout> m_layout;
     MainWindowRun *m_run = nullptr;
     bool m_autoStart = false;
@@ -184,3 +184,5 @@ private:
     bool m_sessionEnding = false;
     QString m_lastIgnoreFolder;  // where the folder browser of the folder exclusion list was left
 };
+
+} // namespace backup::ui

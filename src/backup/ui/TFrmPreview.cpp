@@ -10,18 +10,20 @@
 #include <QRegularExpression>
 #include <QSortFilterProxyModel>
 
+namespace backup::ui {
+
 namespace {
 
 const QString AllReasons = QStringLiteral("Alle Gründe");
 
 QString kiloBytes(qint64 bytes)
 {
-    return FormatThousands(bytes / 1024) + QStringLiteral(" KB");
+    return run::FormatThousands(bytes / 1024) + QStringLiteral(" KB");
 }
 
 } // namespace
 
-TFrmPreview::TFrmPreview(const BackupPreview &preview, QWidget *parent)
+TFrmPreview::TFrmPreview(const run::BackupPreview &preview, QWidget *parent)
     : QDialog(parent)
     , ui(std::make_unique<Ui::TFrmPreview>())
     , m_model(new PreviewTableModel(preview.files, this))
@@ -43,20 +45,20 @@ TFrmPreview::TFrmPreview(const BackupPreview &preview, QWidget *parent)
     ui->TblFiles->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
 
     ui->CbxReason->addItem(AllReasons);
-    for (PreviewReason reason : {PreviewReason::New, PreviewReason::SourceNewer, PreviewReason::HourOffset})
-        ui->CbxReason->addItem(BackupPreview::reasonText(reason));
+    for (run::PreviewReason reason : {run::PreviewReason::New, run::PreviewReason::SourceNewer, run::PreviewReason::HourOffset})
+        ui->CbxReason->addItem(run::BackupPreview::reasonText(reason));
     connect(ui->CbxReason, &QComboBox::currentIndexChanged, this, [this] { CbxReasonChange(); });
 
     ui->LstFolders->addItems(preview.newFolders);
     ui->LstErrors->addItems(preview.errors);
     ui->TabPages->setTabText(ui->TabPages->indexOf(ui->TabFolders),
-                             QStringLiteral("Neue Ordner (%1)").arg(FormatThousands(preview.newFolders.size())));
+                             QStringLiteral("Neue Ordner (%1)").arg(run::FormatThousands(preview.newFolders.size())));
     ui->TabPages->setTabText(ui->TabPages->indexOf(ui->TabErrors),
-                             QStringLiteral("Fehler (%1)").arg(FormatThousands(preview.errors.size())));
+                             QStringLiteral("Fehler (%1)").arg(run::FormatThousands(preview.errors.size())));
     showSummary(preview);
 
     // A run that could not start is not offered.
-    const bool startable = preview.returnCode == RunReturnCode::Ok || preview.returnCode == RunReturnCode::Errors;
+    const bool startable = preview.returnCode == run::RunReturnCode::Ok || preview.returnCode == run::RunReturnCode::Errors;
     ui->BtnStart->setEnabled(startable && !preview.destination.isEmpty());
     connect(ui->BtnStart, &QPushButton::clicked, this, &QDialog::accept);
     connect(ui->BtnClose, &QPushButton::clicked, this, &QDialog::reject);
@@ -74,19 +76,21 @@ void TFrmPreview::CbxReasonChange()
                                                                   + QLatin1Char('$')));
 }
 
-void TFrmPreview::showSummary(const BackupPreview &preview)
+void TFrmPreview::showSummary(const run::BackupPreview &preview)
 {
     ui->LblDestination->setText(preview.destination.isEmpty() ? QStringLiteral("–") : preview.destination);
-    ui->LblFileNew->setText(QStringLiteral("%1 Dateien, %2").arg(FormatThousands(preview.countNew),
+    ui->LblFileNew->setText(QStringLiteral("%1 Dateien, %2").arg(run::FormatThousands(preview.countNew),
                                                                  kiloBytes(preview.sizeNew)));
-    ui->LblFileUpdated->setText(QStringLiteral("%1 Dateien, %2").arg(FormatThousands(preview.countUpdated),
+    ui->LblFileUpdated->setText(QStringLiteral("%1 Dateien, %2").arg(run::FormatThousands(preview.countUpdated),
                                                                      kiloBytes(preview.sizeUpdated)));
     ui->LblFileAll->setText(QStringLiteral("%1 Dateien, %2")
-                                .arg(FormatThousands(preview.countNew + preview.countUpdated),
+                                .arg(run::FormatThousands(preview.countNew + preview.countUpdated),
                                      kiloBytes(preview.sizeNew + preview.sizeUpdated)));
-    ui->LblHourOffset->setText(QStringLiteral("%1 Dateien (nicht gezählt)").arg(FormatThousands(preview.countHourOffset)));
+    ui->LblHourOffset->setText(QStringLiteral("%1 Dateien (nicht gezählt)").arg(run::FormatThousands(preview.countHourOffset)));
     ui->LblDeletion->setText(preview.deletesDestination
-                                 ? QStringLiteral("%1 Einträge, %2").arg(FormatThousands(preview.deleted.entries),
+                                 ? QStringLiteral("%1 Einträge, %2").arg(run::FormatThousands(preview.deleted.entries),
                                                                         kiloBytes(preview.deleted.bytes))
                                  : QStringLiteral("nein"));
 }
+
+} // namespace backup::ui

@@ -7,8 +7,11 @@
 
 #include <memory>
 
-class PreviewTableModel;
 class QSortFilterProxyModel;
+
+namespace backup::ui {
+
+class PreviewTableModel;
 
 namespace Ui {
 class TFrmPreview;
@@ -20,16 +23,18 @@ class TFrmPreview final : public QDialog
 {
     Q_OBJECT
 public:
-    explicit TFrmPreview(const BackupPreview &preview, QWidget *parent = nullptr);
+    explicit TFrmPreview(const run::BackupPreview &preview, QWidget *parent = nullptr);
     ~TFrmPreview() override;
 
     // Shows only the files of the reason in the combo box ("Alle Gründe": every file).
     void CbxReasonChange();
 
 private:
-    void showSummary(const BackupPreview &preview);
+    void showSummary(const run::BackupPreview &preview);
 
     std::unique_ptr<Ui::TFrmPreview> ui;
     PreviewTableModel *m_model;
     QSortFilterProxyModel *m_sorted;
 };
+
+} // namespace backup::ui

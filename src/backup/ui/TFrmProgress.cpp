@@ -11,6 +11,8 @@
 #include <QCloseEvent>
 #include <QKeyEvent>
 
+namespace backup::ui {
+
 namespace {
 
 // A profile that was never saved has no file name; the window names it as such
@@ -19,7 +21,7 @@ const QString UnsavedProfileName = QStringLiteral("Unbenannt");
 
 } // namespace
 
-TFrmProgress::TFrmProgress(ProgressModel &model, QString settingsFileName, const QWidget *owner)
+TFrmProgress::TFrmProgress(run::ProgressModel &model, QString settingsFileName, const QWidget *owner)
     : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint), m_model(model),
       m_settingsFileName(std::move(settingsFileName)), ui(new Ui::TFrmProgress)
 {
@@ -28,9 +30,9 @@ TFrmProgress::TFrmProgress(ProgressModel &model, QString settingsFileName, const
     QPalette white = palette();
     white.setColor(QPalette::Window, Qt::white);
     setPalette(white);
-    const TtbxIniFile ini(m_settingsFileName);
-    RestoreFormPlacement(this, ini, owner);
-    connect(&m_model, &ProgressModel::changed, this, &TFrmProgress::refresh);
+    const shared::TtbxIniFile ini(m_settingsFileName);
+    shared::widgets::RestoreFormPlacement(this, ini, owner);
+    connect(&m_model, &run::ProgressModel::changed, this, &TFrmProgress::refresh);
     connect(ui->BtnCancel, &QPushButton::clicked, this, &TFrmProgress::BtnCancelClick);
     refresh();
 }
@@ -38,17 +40,17 @@ TFrmProgress::TFrmProgress(ProgressModel &model, QString settingsFileName, const
 TFrmProgress::~TFrmProgress()
 {
     try {
-        TtbxIniFile ini(m_settingsFileName);
-        SaveFormPlacement(this, ini);
-    } catch (const AppError &error) {
+        shared::TtbxIniFile ini(m_settingsFileName);
+        shared::widgets::SaveFormPlacement(this, ini);
+    } catch (const shared::AppError &error) {
         // A destructor must not throw; the placement is simply not kept.
-        WriteDebugLog(llError, error.message());
+        shared::WriteDebugLog(shared::llError, error.message());
     }
 }
 
 void TFrmProgress::refresh()
 {
-    const ProgressModel &m = m_model;
+    const run::ProgressModel &m = m_model;
     ui->LblAktion->setText(m.LblAktion);
     ui->LblProfilName->setPath(m.LblProfilName.isEmpty() ? UnsavedProfileName : m.LblProfilName);
     ui->LblDestinationPath->setPath(m.LblDestinationPath);
@@ -89,3 +91,5 @@ void TFrmProgress::keyPressEvent(QKeyEvent *event)
     }
     QWidget::keyPressEvent(event);
 }
+
+} // namespace backup::ui

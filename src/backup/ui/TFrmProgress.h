@@ -5,7 +5,9 @@
 
 #include <memory>
 
-class ProgressModel;
+namespace backup::run { class ProgressModel; }
+
+namespace backup::ui {
 
 namespace Ui {
 class TFrmProgress;
@@ -19,7 +21,7 @@ class TFrmProgress final : public QWidget
     Q_OBJECT
 public:
     // A window of its own, not a child of `owner`: it stays usable while the owner is disabled.
-    TFrmProgress(ProgressModel &model, QString settingsFileName, const QWidget *owner = nullptr);
+    TFrmProgress(run::ProgressModel &model, QString settingsFileName, const QWidget *owner = nullptr);
     ~TFrmProgress() override;
 
     // Shows the model's current texts.
@@ -32,8 +34,10 @@ protected:
 private:
     void BtnCancelClick();
 
-    ProgressModel &m_model;
+    run::ProgressModel &m_model;
     QString m_settingsFileName;
     std::unique_ptr<Ui::TFrmProgress> ui;
     qsizetype m_shownErrors = 0;
 };
+
+} // namespace backup::ui

@@ -13,6 +13,7 @@
 #include <QRegularExpression>
 #include <QTimer>
 
+namespace backup::ui {
 
 const QString TtbxUpdateCheck::LoadFailed = QStringLiteral("Die Versionsinformationen konnten nicht geladen werden.");
 const QString TtbxUpdateCheck::LocalVersionUnknown = QStringLiteral("Lokale Version konnte nicht ermittelt werden.");
@@ -26,10 +27,10 @@ QString loadFailed(const QString &reason)
     return TtbxUpdateCheck::LoadFailed + QStringLiteral("\r\r") + reason;
 }
 
-void showText(MessageService &messages, MessageKind kind, const QString &heading, const QString &text,
-              MessageButtons buttons = MessageButton::Ok)
+void showText(platform::MessageService &messages, platform::MessageKind kind, const QString &heading,
+              const QString &text, platform::MessageButtons buttons = platform::MessageButton::Ok)
 {
-    MessageRequest request;
+    platform::MessageRequest request;
     request.heading = heading;
     request.text = text;
     request.kind = kind;
@@ -108,16 +109,16 @@ void TtbxUpdateCheck::Check(const QUrl &padUrl, bool showMessages, const Service
 {
     const auto fail = [&](const QString &error) {
         if (showMessages)
-            showText(services.messages, MessageKind::Error, QString(), error);
+            showText(services.messages, platform::MessageKind::Error, QString(), error);
     };
     QByteArray data;
-    SetBusyCursor();
+    shared::widgets::SetBusyCursor();
     const QString loadError = download(padUrl, services.timeoutMs, data);
-    SetDefaultCursor();
+    shared::widgets::SetDefaultCursor();
     if (!loadError.isEmpty())
         return fail(loadError);
-    PadFile::Info info;
-    if (const QString error = PadFile::parse(data, info); !error.isEmpty())
+    shared::PadFile::Info info;
+    if (const QString error = shared::PadFile::parse(data, info); !error.isEmpty())
         return fail(error);
     double local = 0;
     double published = 0;
@@ -127,25 +128,28 @@ void TtbxUpdateCheck::Check(const QUrl &padUrl, bool showMessages, const Service
         return fail(PublishedVersionUnknown);
 
     if (local < published) {
-        MessageRequest request;
+        platform::MessageRequest request;
         request.heading = QStringLiteral("Neue Programmversion verfügbar");
         request.text = QStringLiteral("Sie verwenden derzeit %1 %2.\rEs ist eine neue Version %3 vom %4 erhältlich."
                                       "\r\rMöchten Sie die neue Version herunterladen?")
                            .arg(info.programName, services.localVersion, info.version,
-                                LocaleFormat::user().formatShortDate(info.releaseDate));
-        request.kind = MessageKind::Confirmation;
-        request.buttons = MessageButton::Yes | MessageButton::No;
-        if (services.messages.show(request) != MessageButton::Yes)
+                                shared::LocaleFormat::user().formatShortDate(info.releaseDate));
+        request.kind = platform::MessageKind::Confirmation;
+        request.buttons = platform::MessageButton::Yes | platform::MessageButton::No;
+        if (services.messages.show(request) != platform::MessageButton::Yes)
             return;
         // The address comes from the network: only a web address goes to the browser.
         if (isDownloadAddress(info.downloadUrl))
             services.openExternal(info.downloadUrl);
         else
-            showText(services.messages, MessageKind::Error, QString(),
+            showText(services.messages, platform::MessageKind::Error, QString(),
                      QStringLiteral("Die Download-Adresse \"%1\" ist keine Web-Adresse.").arg(info.downloadUrl));
         return;
     }
     if (showMessages)
-        showText(services.messages, MessageKind::Information, QStringLiteral("Keine neue Programmversion verfügbar"),
+        showText(services.messages, platform::MessageKind::Information,
+                 QStringLiteral("Keine neue Programmversion verfügbar"),
                  QStringLiteral("Sie verwenden bereits die aktuelle Programmversion."));
 }
+
+} // namespace backup::ui

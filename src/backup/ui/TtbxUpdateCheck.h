@@ -8,14 +8,16 @@
 
 #include <functional>
 
-class MessageService;
+namespace platform { class MessageService; }
+
+namespace backup::ui {
 
 class TtbxUpdateCheck final
 {
 public:
     struct Services
     {
-        MessageService &messages;
+        platform::MessageService &messages;
         // Opens the download address in the browser.
         std::function<void(const QString &address)> openExternal;
         QString localVersion;          // the program's own version, "ProductVersion"
@@ -41,3 +43,5 @@ public:
     // Only web addresses are handed to the browser.
     static bool isDownloadAddress(const QString &address);
 };
+
+} // namespace backup::ui

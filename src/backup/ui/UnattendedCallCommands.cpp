@@ -14,12 +14,14 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+namespace backup::ui {
+
 namespace UnattendedCallCommands {
 
 namespace {
 
 // The switches of the dialog; nothing when it was not left with OK.
-std::optional<UnattendedCall::Switches> askSwitches(QWidget *parent, const QString &caption)
+std::optional<profile::UnattendedCall::Switches> askSwitches(QWidget *parent, const QString &caption)
 {
     TFrmCreateTask dialog(parent);
     if (!caption.isEmpty())
@@ -34,26 +36,26 @@ std::optional<UnattendedCall::Switches> askSwitches(QWidget *parent, const QStri
 void ActCreateDesktopLinkExecute(const Context &context)
 {
     if (context.profileName.isEmpty()) {
-        showOkMessage(context.messages, MessageKind::Error, QStringLiteral("Kein Profil"),
+        showOkMessage(context.messages, platform::MessageKind::Error, QStringLiteral("Kein Profil"),
              QStringLiteral("Um eine Verknüpfung zu erstellen müssen die Einstellungen zuvor als Profil gespeichert "
                             "werden."));
         return;
     }
-    const std::optional<UnattendedCall::Switches> switches =
+    const std::optional<profile::UnattendedCall::Switches> switches =
         askSwitches(context.parent, QStringLiteral("Desktopverknüpfung erstellen"));
     if (!switches)
         return;
     QString error;
-    const QString path = DesktopShortcut::CreateShortcut(context.programPath, slDesktop, QString(),
-                                                         context.profileName, QString(),
-                                                         UnattendedCall::arguments(context.profileName, *switches),
-                                                         QString(), &error);
+    const QString path = profile::DesktopShortcut::CreateShortcut(context.programPath, profile::slDesktop, QString(),
+                                                                  context.profileName, QString(),
+                                                                  profile::UnattendedCall::arguments(context.profileName, *switches),
+                                                                  QString(), &error);
     if (!path.isEmpty()) {
-        showOkMessage(context.messages, MessageKind::Information, QStringLiteral("Verknüpfung erstellt"),
+        showOkMessage(context.messages, platform::MessageKind::Information, QStringLiteral("Verknüpfung erstellt"),
              QStringLiteral("Auf dem Desktop wurde eine Verknüpfung zum Aufruf des Profils erstellt (%1).").arg(path));
     } else if (!error.isEmpty()) {
         // A launcher that could not be written is not reported as created.
-        showOkMessage(context.messages, MessageKind::Error, QStringLiteral("Verknüpfung nicht erstellt"),
+        showOkMessage(context.messages, platform::MessageKind::Error, QStringLiteral("Verknüpfung nicht erstellt"),
              QStringLiteral("Die Verknüpfung konnte nicht geschrieben werden: %1").arg(error));
     }
 }
@@ -61,24 +63,24 @@ void ActCreateDesktopLinkExecute(const Context &context)
 void BtnSchedulerClick(const Context &context)
 {
     if (context.profileName.isEmpty()) {
-        showOkMessage(context.messages, MessageKind::Error, QStringLiteral("Kein Profil"),
+        showOkMessage(context.messages, platform::MessageKind::Error, QStringLiteral("Kein Profil"),
              QStringLiteral("Um eine Task zu planen müssen die Einstellungen zuvor als Sicherungsprofil gespeichert "
                             "werden."));
         return;
     }
-    const std::optional<UnattendedCall::Switches> switches = askSwitches(context.parent, QString());
+    const std::optional<profile::UnattendedCall::Switches> switches = askSwitches(context.parent, QString());
     if (!switches)
         return;
     const QString parameters =
-        UnattendedCall::schedulerParameters(context.programPath, context.profileName, *switches);
+        profile::UnattendedCall::schedulerParameters(context.programPath, context.profileName, *switches);
     // Started directly with the arguments the text stands for, the task
     // named after the profile; the scheduler's outcome is not awaited.
     const QString program = schedulerProgram(context.programFolder);
     const QStringList arguments = QStringList{QStringLiteral("/Name:") + QFileInfo(context.profileName).completeBaseName()}
-                                  + CommandLineSplitter::split(parameters);
-    const ProcessLauncher::Result result = ProcessLauncher::startDetached(program, arguments, QString());
+                                  + platform::CommandLineSplitter::split(parameters);
+    const platform::ProcessLauncher::Result result = platform::ProcessLauncher::startDetached(program, arguments, QString());
     if (!result.ok()) {
-        showOkMessage(context.messages, MessageKind::Error, QStringLiteral("Fehler"),
+        showOkMessage(context.messages, platform::MessageKind::Error, QStringLiteral("Fehler"),
                       QStringLiteral("Die Zeitsteuerung \"%1\" konnte nicht gestartet werden: %2")
                           .arg(program, result.errorText()));
     }
@@ -90,7 +92,7 @@ QString schedulerProgram(const QString &programFolder)
         const QFileInfo file(path);
         return file.isFile() && file.isExecutable();
     };
-    const QString beside = UnattendedCall::schedulerProgram(programFolder);
+    const QString beside = profile::UnattendedCall::schedulerProgram(programFolder);
     if (runnable(beside))
         return beside;
     const QString onPath = QStandardPaths::findExecutable(QStringLiteral("TbxScheduler"));
@@ -105,3 +107,5 @@ QString schedulerProgram(const QString &programFolder)
 }
 
 } // namespace UnattendedCallCommands
+
+} // namespace backup::ui

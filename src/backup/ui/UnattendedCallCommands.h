@@ -3,14 +3,16 @@
 
 #include <QString>
 
-class MessageService;
 class QWidget;
+namespace platform { class MessageService; }
+
+namespace backup::ui {
 
 namespace UnattendedCallCommands {
 
 struct Context
 {
-    MessageService &messages;
+    platform::MessageService &messages;
     QString profileName;   // FProfName; empty while the profile was never saved
     QString programPath;   // the backup program's own executable
     QString programFolder; // its folder, with trailing "/"
@@ -32,3 +34,5 @@ void BtnSchedulerClick(const Context &context);
 QString schedulerProgram(const QString &programFolder);
 
 } // namespace UnattendedCallCommands
+
+} // namespace backup::ui

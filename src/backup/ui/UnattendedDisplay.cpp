@@ -9,9 +9,11 @@
 
 #include <QApplication>
 
+namespace backup::ui {
+
 UnattendedDisplay::UnattendedDisplay(int &argc, char **argv)
-    : m_application(std::make_unique<QApplication>(argc, argv)), m_messages(std::make_unique<QtMessageService>()),
-      m_settingsFileName(ProgramSettingsFile::locate())
+    : m_application(std::make_unique<QApplication>(argc, argv)), m_messages(std::make_unique<platform::widgets::QtMessageService>()),
+      m_settingsFileName(profile::ProgramSettingsFile::locate())
 {
     // The run ends the program, not the last window closed.
     QApplication::setQuitOnLastWindowClosed(false);
@@ -23,27 +25,27 @@ UnattendedDisplay::~UnattendedDisplay()
     m_messages.reset();
 }
 
-MessageService &UnattendedDisplay::messages()
+platform::MessageService &UnattendedDisplay::messages()
 {
     return *m_messages;
 }
 
-void UnattendedDisplay::attach(BackupRun &run)
+void UnattendedDisplay::attach(run::BackupRun &run)
 {
-    QObject::connect(&run, &BackupRun::progressStarted, &run, [this](ProgressModel *model, bool visible) {
+    QObject::connect(&run, &run::BackupRun::progressStarted, &run, [this](run::ProgressModel *model, bool visible) {
         m_model = model;
         // Posted: the window is built and drawn while the run already works
         // on its own thread, so opening it costs the run no time.
         QMetaObject::invokeMethod(
             m_application.get(), [this, model, visible] { showProgress(model, visible); }, Qt::QueuedConnection);
     });
-    QObject::connect(&run, &BackupRun::progressFinished, &run, [this] {
+    QObject::connect(&run, &run::BackupRun::progressFinished, &run, [this] {
         m_model = nullptr;
         m_progress.reset();
     });
 }
 
-void UnattendedDisplay::showProgress(ProgressModel *model, bool visible)
+void UnattendedDisplay::showProgress(run::ProgressModel *model, bool visible)
 {
     if (model != m_model)
         return; // that run is over already
@@ -54,3 +56,5 @@ void UnattendedDisplay::showProgress(ProgressModel *model, bool visible)
     m_progress->raise();
     m_progress->activateWindow();
 }
+
+} // namespace backup::ui

@@ -26,55 +26,56 @@
 #include <QSessionManager>
 #include <QTranslator>
 
+namespace backup::ui {
 
 namespace WindowStart {
 
 int exec(int argc, char **argv)
 {
-    ErrorCatchingApplication app(argc, argv);
+    shared::widgets::ErrorCatchingApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral(SARVENTO_PRODUCT_NAME));
     QApplication::setApplicationVersion(QStringLiteral(SARVENTO_VERSION_TEXT));
     QApplication::setQuitOnLastWindowClosed(true);
     QTranslator qtTexts;
     if (qtTexts.load(QLocale(), QStringLiteral("qtbase"), QStringLiteral("_"),
-                     InstalledData::qtTranslationsFolder()))
+                     shared::InstalledData::qtTranslationsFolder()))
         QApplication::installTranslator(&qtTexts);
 
-    SystemClock clock;
+    shared::SystemClock clock;
     // Web addresses, help pages, the manual and folders; the window says
     // when the desktop has no program for them.
-    DesktopOpener opener;
+    platform::DesktopOpener opener;
     const auto openWithDesktop = [&opener](const QString &target) { opener.open(target); };
     // F1 in a message box opens the page of its help context.
     const auto showHelp = [&opener](int helpContext) {
-        const QString page = InstalledData::helpPage(QStringLiteral("Sarvento"), helpContext);
+        const QString page = shared::InstalledData::helpPage(QStringLiteral("Sarvento"), helpContext);
         if (!page.isEmpty())
             opener.open(page);
     };
     // Boxes and dialogs belong to the active window: during a run that is the
     // progress window, while the main window is disabled.
-    QtMessageService messages(nullptr, showHelp);
-    QtFileDialogService dialogs;
-    QtClipboardService clipboard;
-    LogindSystemSession session(QStringLiteral(SARVENTO_PRODUCT_NAME));
-    SystemHelpers helpers(session, messages);
-    SessionRunSystem system(helpers);
-    QtSoundPlayer sound;
-    DestinationDrive drive;
-    BackupRun run({clock, messages, &dialogs, system, &sound, drive});
-    TFrmMain window({clock, messages, dialogs, clipboard, run, &sound, ProgramSettingsFile::locate(),
-                     withTrailingSlash(ExecutableFolder()), openWithDesktop});
+    platform::widgets::QtMessageService messages(nullptr, showHelp);
+    platform::widgets::QtFileDialogService dialogs;
+    platform::widgets::QtClipboardService clipboard;
+    platform::LogindSystemSession session(QStringLiteral(SARVENTO_PRODUCT_NAME));
+    platform::SystemHelpers helpers(session, messages);
+    run::SessionRunSystem system(helpers);
+    platform::QtSoundPlayer sound;
+    engine::DestinationDrive drive;
+    run::BackupRun run({clock, messages, &dialogs, system, &sound, drive});
+    TFrmMain window({clock, messages, dialogs, clipboard, run, &sound, profile::ProgramSettingsFile::locate(),
+                     shared::withTrailingSlash(shared::ExecutableFolder()), openWithDesktop});
 
-    QObject::connect(&opener, &DesktopOpener::noProgram, &window, &TFrmMain::reportNoProgramFor);
+    QObject::connect(&opener, &platform::DesktopOpener::noProgram, &window, &TFrmMain::reportNoProgramFor);
     app.setErrorHandler([&window](const QString &message) { window.ApplicationEvents1Exception(message); });
     QObject::connect(&app, &QGuiApplication::commitDataRequest, &window, &TFrmMain::commitData,
                      Qt::DirectConnection);
-    GnomeSessionClient gnomeSession(QStringLiteral(SARVENTO_PRODUCT_NAME));
+    platform::GnomeSessionClient gnomeSession(QStringLiteral(SARVENTO_PRODUCT_NAME));
     if (gnomeSession.registerClient())
         SessionEndWatch::bind(gnomeSession, window);
     try {
         window.startWith(app.arguments().mid(1));
-    } catch (const AppError &error) {
+    } catch (const shared::AppError &error) {
         window.ApplicationEvents1Exception(error.message());
     }
     if (!window.prepareFirstShow())
@@ -84,3 +85,5 @@ int exec(int argc, char **argv)
 }
 
 } // namespace WindowStart
+
+} // namespace backup::ui

@@ -1,6 +1,8 @@
 // The start of the program with its window, the body of the windows module the executable loads when a window is wanted.
 #pragma once
 
+namespace backup::ui {
+
 namespace WindowStart {
 
 // Creates the application and the main window and runs until it closes.
@@ -8,3 +10,5 @@ namespace WindowStart {
 int exec(int argc, char **argv);
 
 } // namespace WindowStart
+
+} // namespace backup::ui

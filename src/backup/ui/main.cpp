@@ -31,6 +31,13 @@
 #include <memory>
 #include <optional>
 
+using namespace backup::engine;
+using namespace backup::profile;
+using namespace backup::run;
+using namespace backup::ui;
+using namespace platform;
+using namespace shared;
+
 namespace {
 
 // An end sound outlives the run by a moment; give it that moment (bounded)

@@ -6,6 +6,8 @@
 #include <QSoundEffect>
 #include <QUrl>
 
+namespace platform {
+
 QtSoundPlayer::QtSoundPlayer(QObject *parent) : QObject(parent)
 {
 }
@@ -48,3 +50,5 @@ int QtSoundPlayer::activeCount() const
 {
     return int(findChildren<QSoundEffect *>(QString(), Qt::FindDirectChildrenOnly).size());
 }
+
+} // namespace platform

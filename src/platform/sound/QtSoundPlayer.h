@@ -5,6 +5,8 @@
 
 #include <QObject>
 
+namespace platform {
+
 // Each call starts its own effect, which deletes itself when it has finished
 // or failed to load; so a sound outlives the call but not the event loop.
 class QtSoundPlayer final : public QObject, public SoundPlayer
@@ -21,3 +23,5 @@ public:
     // Effects started and not yet finished.
     int activeCount() const;
 };
+
+} // namespace platform

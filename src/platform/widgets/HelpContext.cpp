@@ -5,6 +5,8 @@
 #include <QVariant>
 #include <QWidget>
 
+namespace platform::widgets {
+
 namespace {
 
 const char Property[] = "helpContext";
@@ -46,3 +48,5 @@ void bindKey(QWidget *window, ShowHelp show)
 }
 
 } // namespace HelpContext
+
+} // namespace platform::widgets

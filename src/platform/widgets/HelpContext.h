@@ -5,6 +5,8 @@
 
 class QWidget;
 
+namespace platform::widgets {
+
 // A help context is a number that names one help page. Windows, dialog pages
 // and lists carry theirs as the property "helpContext" (message boxes too);
 // F1 opens the context of the part that has the keyboard focus.
@@ -28,3 +30,5 @@ int current(const QWidget *window);
 void bindKey(QWidget *window, ShowHelp show);
 
 } // namespace HelpContext
+
+} // namespace platform::widgets

@@ -3,6 +3,8 @@
 #include <QClipboard>
 #include <QGuiApplication>
 
+namespace platform::widgets {
+
 QString QtClipboardService::text() const
 {
     return QGuiApplication::clipboard()->text();
@@ -12,3 +14,5 @@ void QtClipboardService::setText(const QString &text)
 {
     QGuiApplication::clipboard()->setText(text);
 }
+
+} // namespace platform::widgets

@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QFileDialog>
 
+namespace platform::widgets {
+
 QtFileDialogService::QtFileDialogService(QWidget *parent) : m_parent(parent) {}
 
 QWidget *QtFileDialogService::parentWindow() const
@@ -37,3 +39,5 @@ QString QtFileDialogService::chooseExistingFolder(const QString &title, const QS
 {
     return QFileDialog::getExistingDirectory(parentWindow(), title, folder);
 }
+
+} // namespace platform::widgets

@@ -5,6 +5,8 @@
 
 class QWidget;
 
+namespace platform::widgets {
+
 class QtFileDialogService final : public FileDialogService
 {
 public:
@@ -25,3 +27,5 @@ private:
 
     QWidget *m_parent;
 };
+
+} // namespace platform::widgets

@@ -10,6 +10,8 @@
 
 #include <array>
 
+namespace platform::widgets {
+
 namespace {
 
 constexpr std::array AllButtons = {MessageButton::Yes, MessageButton::No, MessageButton::Ok, MessageButton::Cancel};
@@ -172,3 +174,5 @@ void QtMessageService::installHelpKey(QMessageBox *box, int helpContext)
         return;
     box->installEventFilter(new HelpKeyFilter(box, [this, helpContext] { m_showHelp(helpContext); }));
 }
+
+} // namespace platform::widgets

@@ -8,6 +8,8 @@
 class QMessageBox;
 class QWidget;
 
+namespace platform::widgets {
+
 class QtMessageService final : public MessageService
 {
 public:
@@ -36,3 +38,5 @@ private:
     QWidget *m_parent;
     HelpHandler m_showHelp;
 };
+
+} // namespace platform::widgets

@@ -12,11 +12,13 @@
 #include <cerrno>
 #include <cstring>
 
+namespace scheduler::app {
+
 namespace AutostartEntry {
 
 QString filePath()
 {
-    return userConfigFolder() + QStringLiteral("/autostart/tembrix-scheduler.desktop");
+    return shared::userConfigFolder() + QStringLiteral("/autostart/tembrix-scheduler.desktop");
 }
 
 bool isSet()
@@ -40,13 +42,13 @@ bool write(const QString &programPath, QString *errorText)
             *errorText = QString::fromLocal8Bit(std::strerror(errno));
         return false;
     }
-    DesktopEntryWriter entry;
+    shared::DesktopEntryWriter entry;
     entry.addValue(QStringLiteral("Type"), QStringLiteral("Application"));
     entry.addValue(QStringLiteral("Name"), QStringLiteral("Tembrix Scheduler"));
     entry.addExec(programPath, {QStringLiteral("/a")});
     entry.addValue(QStringLiteral("Terminal"), QStringLiteral("false"));
     entry.addValue(QStringLiteral("X-GNOME-Autostart-enabled"), QStringLiteral("true"));
-    return AtomicFile::write(path, entry.text().toUtf8(), errorText);
+    return shared::AtomicFile::write(path, entry.text().toUtf8(), errorText);
 }
 
 bool remove(QString *errorText)
@@ -60,3 +62,5 @@ bool remove(QString *errorText)
 }
 
 } // namespace AutostartEntry
+
+} // namespace scheduler::app

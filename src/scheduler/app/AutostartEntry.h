@@ -3,6 +3,8 @@
 
 #include <QString>
 
+namespace scheduler::app {
+
 // $XDG_CONFIG_HOME/autostart/tembrix-scheduler.desktop, Name "Tembrix
 // Scheduler", Exec the program's path (quoted by the Desktop Entry rules)
 // and " /a" (see DesktopEntryWriter). Written atomically; removing a missing entry succeeds.
@@ -15,3 +17,5 @@ bool write(const QString &programPath, QString *errorText = nullptr);
 bool remove(QString *errorText = nullptr);
 
 } // namespace AutostartEntry
+
+} // namespace scheduler::app

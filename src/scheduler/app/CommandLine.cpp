@@ -1,5 +1,7 @@
 #include "CommandLine.h"
 
+namespace scheduler::app {
+
 namespace {
 
 bool isSwitch(const QString &argument, QLatin1StringView name)
@@ -90,3 +92,5 @@ CommandLine CommandLine::parse(const QStringList &arguments)
         line.newTask += QLatin1Char(' ') + QuoteParam(arguments.at(i));
     return line;
 }
+
+} // namespace scheduler::app

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+namespace scheduler::app {
+
 // Switches start with "/" or "-", ignore letter case and must match the
 // whole argument ("/A", "-a", "/CLOSE"; not "/abc" or "a"). They count only
 // when the first argument is one of them: a first argument that is no
@@ -26,3 +28,5 @@ struct CommandLine
 
 // S in double quotes when it contains a blank, else unchanged.
 QString QuoteParam(const QString &s);
+
+} // namespace scheduler::app

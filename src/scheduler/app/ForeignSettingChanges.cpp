@@ -4,6 +4,8 @@
 #include "SchedulerState.h"
 #include "StateValues.h"
 
+namespace scheduler::app {
+
 namespace {
 
 void markArea(ForeignSettingChanges::Outcome &outcome, StateValue::Area area)
@@ -23,14 +25,15 @@ void markArea(ForeignSettingChanges::Outcome &outcome, StateValue::Area area)
 
 } // namespace
 
-void ForeignSettingChanges::remember(const RegistryStoreIniFile &ini, const SchedulerState &state)
+void ForeignSettingChanges::remember(const platform::RegistryStoreIniFile &ini, const SchedulerState &state)
 {
     m_entries.clear();
     for (const StateValue &value : StateValues())
         m_entries.push_back({ini.ReadValue(value.section, value.name), value.get(state)});
 }
 
-ForeignSettingChanges::Outcome ForeignSettingChanges::takeIn(const RegistryStoreIniFile &ini, SchedulerState &state)
+ForeignSettingChanges::Outcome ForeignSettingChanges::takeIn(const platform::RegistryStoreIniFile &ini,
+                                                             SchedulerState &state)
 {
     Outcome outcome;
     if (m_entries.empty())
@@ -39,7 +42,7 @@ ForeignSettingChanges::Outcome ForeignSettingChanges::takeIn(const RegistryStore
     for (size_t i = 0; i < values.size(); ++i) {
         const StateValue &value = values[i];
         Entry &entry = m_entries[i];
-        std::optional<RegistryStoreValue> stored = ini.ReadValue(value.section, value.name);
+        std::optional<platform::RegistryStoreValue> stored = ini.ReadValue(value.section, value.name);
         if (stored == entry.stored)
             continue;
         entry.stored = std::move(stored);
@@ -61,3 +64,5 @@ ForeignSettingChanges::Outcome ForeignSettingChanges::takeIn(const RegistryStore
     }
     return outcome;
 }
+
+} // namespace scheduler::app

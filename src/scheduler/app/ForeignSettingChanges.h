@@ -9,7 +9,10 @@
 #include <optional>
 #include <vector>
 
-class RegistryStoreIniFile;
+namespace platform { class RegistryStoreIniFile; }
+
+namespace scheduler::app {
+
 struct SchedulerState;
 
 // Each value (see StateValues) is compared on its own. One the other process
@@ -34,14 +37,16 @@ public:
     // Nothing known: no take-in until the next remember.
     void forget() { m_entries.clear(); }
     // The key as just read or written while `state` holds what the scheduler has.
-    void remember(const RegistryStoreIniFile &ini, const SchedulerState &state);
-    Outcome takeIn(const RegistryStoreIniFile &ini, SchedulerState &state);
+    void remember(const platform::RegistryStoreIniFile &ini, const SchedulerState &state);
+    Outcome takeIn(const platform::RegistryStoreIniFile &ini, SchedulerState &state);
 
 private:
     struct Entry
     {
-        std::optional<RegistryStoreValue> stored; // as last read or written
+        std::optional<platform::RegistryStoreValue> stored; // as last read or written
         QVariant own;                             // the scheduler's value then
     };
     std::vector<Entry> m_entries; // one for each of StateValues()
 };
+
+} // namespace scheduler::app

@@ -10,6 +10,8 @@
 #include <deque>
 #include <map>
 
+namespace scheduler::app {
+
 namespace {
 
 using StoredValues = ForeignTaskChanges::StoredValues;
@@ -19,12 +21,12 @@ QString taskSection(int index)
     return QStringLiteral("Task") + QString::number(index);
 }
 
-std::vector<StoredValues> storedSections(const RegistryStoreIniFile &ini, int count)
+std::vector<StoredValues> storedSections(const platform::RegistryStoreIniFile &ini, int count)
 {
     std::vector<StoredValues> sections(static_cast<size_t>(std::max(count, 0)));
-    const RegistryStoreKey *key = ini.store().findKey(ini.keyPath());
+    const platform::RegistryStoreKey *key = ini.store().findKey(ini.keyPath());
     for (int i = 0; key && i < count; ++i) {
-        if (const RegistryStoreKey *section = key->child(taskSection(i)))
+        if (const platform::RegistryStoreKey *section = key->child(taskSection(i)))
             sections[size_t(i)] = section->values();
     }
     return sections;
@@ -38,9 +40,9 @@ bool isRunStatus(const QString &name)
 }
 
 // The values of one group (run status or settings), by name regardless of case and order.
-QMap<QString, RegistryStoreValue> group(const StoredValues &values, bool runStatus)
+QMap<QString, platform::RegistryStoreValue> group(const StoredValues &values, bool runStatus)
 {
-    QMap<QString, RegistryStoreValue> selected;
+    QMap<QString, platform::RegistryStoreValue> selected;
     for (const auto &[name, value] : values) {
         if (isRunStatus(name) == runStatus)
             selected.insert(name.toLower(), value);
@@ -64,7 +66,7 @@ QByteArray creationKey(const StoredValues &values)
     return QByteArrayLiteral("-");
 }
 
-void takeOver(TTask &task, const TTask &stored, const StoredValues &before, const StoredValues &now)
+void takeOver(tasks::TTask &task, const tasks::TTask &stored, const StoredValues &before, const StoredValues &now)
 {
     if (groupDiffers(before, now, false)) {
         task.CopySettingsFrom(stored);
@@ -86,20 +88,22 @@ void ForeignTaskChanges::forget()
     m_known = false;
 }
 
-void ForeignTaskChanges::remember(const RegistryStoreIniFile &ini, int count, const TaskList *tasks, int first)
+void ForeignTaskChanges::remember(const platform::RegistryStoreIniFile &ini, int count, const TaskList *tasks,
+                                  int first)
 {
     std::vector<StoredValues> stored = storedSections(ini, count);
     m_entries.clear();
     m_entries.reserve(stored.size());
     for (int i = 0; i < count; ++i) {
-        TTask *task = tasks && first + i < tasks->size() ? &tasks->at(first + i) : nullptr;
+        tasks::TTask *task = tasks && first + i < tasks->size() ? &tasks->at(first + i) : nullptr;
         m_entries.push_back({task, std::move(stored[size_t(i)])});
     }
     m_known = true;
 }
 
-ForeignTaskChanges::Outcome ForeignTaskChanges::takeIn(const RegistryStoreIniFile &ini, int count, TaskList &tasks,
-                                                       const Clock &clock, const OwnVersionPending &ownVersionPending)
+ForeignTaskChanges::Outcome ForeignTaskChanges::takeIn(const platform::RegistryStoreIniFile &ini, int count,
+                                                       TaskList &tasks,
+                                                       const shared::Clock &clock, const OwnVersionPending &ownVersionPending)
 {
     const std::vector<StoredValues> stored = storedSections(ini, count);
 
@@ -112,7 +116,7 @@ ForeignTaskChanges::Outcome ForeignTaskChanges::takeIn(const RegistryStoreIniFil
     // The decisions first; nothing of the list changes before every task to take over is read.
     struct Decision
     {
-        TTask *task = nullptr;
+        tasks::TTask *task = nullptr;
         int storedIndex = -1;
         enum { Keep, TakeOver, Remove, Add } what = Keep;
         const StoredValues *before = nullptr; // as remembered
@@ -152,11 +156,11 @@ ForeignTaskChanges::Outcome ForeignTaskChanges::takeIn(const RegistryStoreIniFil
             decisions.push_back({nullptr, i, Decision::Add, nullptr});
     }
 
-    std::map<int, std::unique_ptr<TTask>> read;
+    std::map<int, std::unique_ptr<tasks::TTask>> read;
     for (const Decision &decision : decisions) {
         if (decision.what == Decision::TakeOver || decision.what == Decision::Add) {
-            auto task = std::make_unique<TTask>(clock);
-            ReadProfile(*task, ini, taskSection(decision.storedIndex));
+            auto task = std::make_unique<tasks::TTask>(clock);
+            tasks::ReadProfile(*task, ini, taskSection(decision.storedIndex));
             read[decision.storedIndex] = std::move(task);
         }
     }
@@ -195,3 +199,5 @@ ForeignTaskChanges::Outcome ForeignTaskChanges::takeIn(const RegistryStoreIniFil
     m_known = true;
     return outcome;
 }
+
+} // namespace scheduler::app

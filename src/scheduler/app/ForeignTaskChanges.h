@@ -10,10 +10,13 @@
 #include <utility>
 #include <vector>
 
-class Clock;
-class RegistryStoreIniFile;
+namespace platform { class RegistryStoreIniFile; }
+namespace scheduler::tasks { class TTask; }
+namespace shared { class Clock; }
+
+namespace scheduler::app {
+
 class TaskList;
-class TTask;
 
 // A stored task is recognised by its creation moment (DatErst), tasks of
 // equal creation moment by their order. Comparing the file with what the
@@ -31,17 +34,17 @@ class TTask;
 class ForeignTaskChanges final
 {
 public:
-    using StoredValues = std::vector<std::pair<QString, RegistryStoreValue>>;
+    using StoredValues = std::vector<std::pair<QString, platform::RegistryStoreValue>>;
 
     // Whether the scheduler has a version of `task` of its own pending.
-    using OwnVersionPending = std::function<bool(const TTask &task)>;
+    using OwnVersionPending = std::function<bool(const tasks::TTask &task)>;
 
     struct Outcome
     {
         // Out of the list; released by the caller once nothing refers to them.
-        std::vector<std::unique_ptr<TTask>> removed;
-        std::vector<TTask *> changed; // values taken over in place
-        std::vector<TTask *> added;
+        std::vector<std::unique_ptr<tasks::TTask>> removed;
+        std::vector<tasks::TTask *> changed; // values taken over in place
+        std::vector<tasks::TTask *> added;
         bool any() const { return !removed.empty() || !changed.empty() || !added.empty(); }
     };
 
@@ -52,20 +55,22 @@ public:
     // The task sections 0 … count-1 of `ini`'s key as just read or written
     // for `tasks`: section i holds tasks.at(first + i), or no task of the
     // list when `tasks` is null or shorter.
-    void remember(const RegistryStoreIniFile &ini, int count, const TaskList *tasks, int first = 0);
+    void remember(const platform::RegistryStoreIniFile &ini, int count, const TaskList *tasks, int first = 0);
     // Compares the sections 0 … count-1 of `ini` with what was remembered
     // and applies the other process's changes to `tasks`. Every task to take
     // over is read first: one that cannot be read throws and changes nothing.
-    Outcome takeIn(const RegistryStoreIniFile &ini, int count, TaskList &tasks, const Clock &clock,
+    Outcome takeIn(const platform::RegistryStoreIniFile &ini, int count, TaskList &tasks, const shared::Clock &clock,
                    const OwnVersionPending &ownVersionPending);
 
 private:
     struct Entry
     {
-        TTask *task = nullptr; // null: a stored task that is no task of the list
+        tasks::TTask *task = nullptr; // null: a stored task that is no task of the list
         StoredValues values;
     };
 
     std::vector<Entry> m_entries;
     bool m_known = false;
 };
+
+} // namespace scheduler::app

@@ -2,6 +2,8 @@
 
 #include <QtEndian>
 
+namespace scheduler::app {
+
 InstanceMessage InstanceMessage::newTask(const QString &task, const QString &name)
 {
     return {Type::NewTask, name.isEmpty() ? task : name + QChar(0) + task};
@@ -58,3 +60,5 @@ std::optional<InstanceMessage> InstanceMessage::takeFrame(QByteArray &buffer, bo
     buffer.remove(0, qsizetype(4 + length));
     return message;
 }
+
+} // namespace scheduler::app

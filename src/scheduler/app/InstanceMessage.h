@@ -6,6 +6,8 @@
 
 #include <optional>
 
+namespace scheduler::app {
+
 // Frame: payload length (4 bytes, big-endian), then the payload: one type
 // byte and the text in UTF-16LE. The receiver answers a handled request with
 // the single byte Ack; a sender that "posts" does not wait for it.
@@ -37,3 +39,5 @@ struct InstanceMessage
     // frame is incomplete. `malformed` is set for a frame no sender writes.
     static std::optional<InstanceMessage> takeFrame(QByteArray &buffer, bool *malformed);
 };
+
+} // namespace scheduler::app

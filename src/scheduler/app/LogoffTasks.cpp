@@ -1,20 +1,21 @@
 #include "LogoffTasks.h"
 
+namespace scheduler::app {
 
 const QString LogoffTasks::BlockReason = QStringLiteral("Es werden geplante Aufgaben ausgeführt.");
 
-LogoffTasks::LogoffTasks(const TaskList &tasks, TaskExecutor &executor, Hooks hooks)
+LogoffTasks::LogoffTasks(const TaskList &tasks, tasks::TaskExecutor &executor, Hooks hooks)
     : m_tasks(tasks)
     , m_hooks(std::move(hooks))
     , m_steps(executor, m_hooks.updateTaskItem, m_hooks.saveTaskList, m_hooks.reportError,
-              TaskExecutor::Question::Waits)
+              tasks::TaskExecutor::Question::Waits)
 {
 }
 
 bool LogoffTasks::HasLogoffTasks() const
 {
     for (const auto &task : m_tasks) {
-        if (task->Active() && task->ExecItv() == eiLogoff)
+        if (task->Active() && task->ExecItv() == recurrence::eiLogoff)
             return true;
     }
     return false;
@@ -58,8 +59,8 @@ void LogoffTasks::ExecuteLogoffTasks()
     m_started = true;
     m_running = true;
     for (const auto &entry : m_tasks) {
-        TTask &task = *entry;
-        if (!task.Active() || task.ExecItv() != eiLogoff)
+        tasks::TTask &task = *entry;
+        if (!task.Active() || task.ExecItv() != recurrence::eiLogoff)
             continue;
         m_steps.run(task);
         m_steps.save();
@@ -67,3 +68,5 @@ void LogoffTasks::ExecuteLogoffTasks()
     m_running = false;
     m_logoffDone = true;
 }
+
+} // namespace scheduler::app

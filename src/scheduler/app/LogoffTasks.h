@@ -8,8 +8,10 @@
 
 #include <functional>
 
-class AppError;
-class TaskExecutor;
+namespace scheduler::tasks { class TaskExecutor; }
+namespace shared { class AppError; }
+
+namespace scheduler::app {
 
 // Per process: waiting → refused once (block reason held, start of the
 // tasks posted) → tasks started (m_logoffDone). There is no way back: when
@@ -20,9 +22,9 @@ class LogoffTasks final
 public:
     struct Hooks
     {
-        std::function<void(TTask &task)> updateTaskItem;
+        std::function<void(tasks::TTask &task)> updateTaskItem;
         std::function<void()> saveTaskList;
-        std::function<void(const AppError &error)> reportError;
+        std::function<void(const shared::AppError &error)> reportError;
         // Shutdown block reason around the held session end; unset: none.
         std::function<void(const QString &reason)> setBlockReason;
         std::function<void()> clearBlockReason;
@@ -33,7 +35,7 @@ public:
 
     static const QString BlockReason; // "Es werden geplante Aufgaben ausgeführt."
 
-    LogoffTasks(const TaskList &tasks, TaskExecutor &executor, Hooks hooks);
+    LogoffTasks(const TaskList &tasks, tasks::TaskExecutor &executor, Hooks hooks);
 
     // At least one active task of the kind "at log-off".
     bool HasLogoffTasks() const;
@@ -56,3 +58,5 @@ private:
     bool m_started = false; // held or running: further requests are refused until done
     bool m_running = false;
 };
+
+} // namespace scheduler::app

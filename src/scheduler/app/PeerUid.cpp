@@ -2,6 +2,8 @@
 
 #include <sys/socket.h>
 
+namespace scheduler::app {
+
 std::optional<uid_t> peerUid(int socketDescriptor)
 {
     struct ucred credentials{};
@@ -12,3 +14,5 @@ std::optional<uid_t> peerUid(int socketDescriptor)
         return std::nullopt;
     return credentials.uid;
 }
+
+} // namespace scheduler::app

@@ -13,16 +13,18 @@
 #include <algorithm>
 #include <cstdio>
 
+namespace scheduler::app {
+
 namespace {
 
 SchedulingLoop::Hooks loopHooks(SchedulerApp &app)
 {
     SchedulingLoop::Hooks hooks;
-    hooks.updateTaskItem = [&app](TTask &task) { emit app.taskChanged(&task); };
+    hooks.updateTaskItem = [&app](tasks::TTask &task) { emit app.taskChanged(&task); };
     hooks.saveTaskList = [&app] { app.SaveTaskList(); };
     // Shown from the event loop, never inside the minute tick: a box waiting
     // there would hold the timer and every task with it.
-    hooks.reportError = [&app](const AppError &error) { app.postError(error.message()); };
+    hooks.reportError = [&app](const shared::AppError &error) { app.postError(error.message()); };
     hooks.pauseChanged = [&app](bool paused) { emit app.pauseChanged(paused); };
     return hooks;
 }
@@ -30,10 +32,10 @@ SchedulingLoop::Hooks loopHooks(SchedulerApp &app)
 LogoffTasks::Hooks logoffHooks(SchedulerApp &app, const SchedulerApp::Services &services)
 {
     LogoffTasks::Hooks hooks;
-    hooks.updateTaskItem = [&app](TTask &task) { emit app.taskChanged(&task); };
+    hooks.updateTaskItem = [&app](tasks::TTask &task) { emit app.taskChanged(&task); };
     hooks.saveTaskList = [&app] { app.SaveTaskList(); };
     // The session may end at any moment: no box is waited for.
-    hooks.reportError = [&app](const AppError &error) { app.postError(error.message()); };
+    hooks.reportError = [&app](const shared::AppError &error) { app.postError(error.message()); };
     hooks.setBlockReason = services.setBlockReason;
     hooks.clearBlockReason = services.clearBlockReason;
     hooks.post = [&app](std::function<void()> work) {
@@ -45,11 +47,11 @@ LogoffTasks::Hooks logoffHooks(SchedulerApp &app, const SchedulerApp::Services &
 TaskCommands::Hooks commandHooks(SchedulerApp &app)
 {
     TaskCommands::Hooks hooks;
-    hooks.updateTaskItem = [&app](TTask &task) { emit app.taskChanged(&task); };
+    hooks.updateTaskItem = [&app](tasks::TTask &task) { emit app.taskChanged(&task); };
     hooks.listChanged = [&app] { emit app.listChanged(); };
     hooks.saveTaskList = [&app](bool writeZeroCount) { app.SaveTaskList(writeZeroCount); };
-    hooks.reportError = [&app](const AppError &error) { app.reportError(error); };
-    hooks.changedByUser = [&app](TTask &task) { app.store().NoteChangedByUser(task); };
+    hooks.reportError = [&app](const shared::AppError &error) { app.reportError(error); };
+    hooks.changedByUser = [&app](tasks::TTask &task) { app.store().NoteChangedByUser(task); };
     return hooks;
 }
 
@@ -67,15 +69,15 @@ SchedulerApp::SchedulerApp(Services services, QObject *parent)
     , m_logoff(m_state.tasks, m_executor, logoffHooks(*this, services))
     , m_commands(m_state, m_loop, m_executor, services.messages, services.clock, commandHooks(*this))
 {
-    m_executor.SetErrorHandler([this](const AppError &error) { reportError(error); });
+    m_executor.SetErrorHandler([this](const shared::AppError &error) { reportError(error); });
     m_executor.SetBringToFront([this] { emit showWindowRequested(); });
-    m_executor.SetPlannedHandler([this](TTask &task) { emit taskChanged(&task); });
-    m_executor.SetAnsweredHandler([this](TTask &task) {
+    m_executor.SetPlannedHandler([this](tasks::TTask &task) { emit taskChanged(&task); });
+    m_executor.SetAnsweredHandler([this](tasks::TTask &task) {
         emit taskChanged(&task);
         SaveChange();
     });
     m_executor.SetQuestionsChangedHandler([this] { emit questionsChanged(); });
-    m_executor.SetProgramFailedHandler([this](TTask *task, const QString &taskName, const QString &result) {
+    m_executor.SetProgramFailedHandler([this](tasks::TTask *task, const QString &taskName, const QString &result) {
         if (task) {
             emit taskChanged(task);
             SaveChange();
@@ -86,7 +88,7 @@ SchedulerApp::SchedulerApp(Services services, QObject *parent)
     connect(&m_timerStart, &QTimer::timeout, this, [this] { m_loop.TimerStartTimer(); });
 
     TaskListStore::ForeignChangeHooks storeHooks;
-    storeHooks.inEditor = [this](const TTask &task) { return &task == m_taskInEditor; };
+    storeHooks.inEditor = [this](const tasks::TTask &task) { return &task == m_taskInEditor; };
     storeHooks.tookIn = [this](ForeignTaskChanges::Outcome &outcome) { foreignChangesTaken(outcome); };
     storeHooks.settingsTookIn = [this](const ForeignSettingChanges::Outcome &outcome) {
         foreignSettingsTaken(outcome);
@@ -101,8 +103,8 @@ SchedulerApp::SchedulerApp(Services services, QObject *parent)
 
 void SchedulerApp::setTaskEditor(TaskCommands::TaskEditor editor)
 {
-    m_commands.setTaskEditor([this, editor = std::move(editor)](TTask &task) {
-        const TTask *outer = m_taskInEditor;
+    m_commands.setTaskEditor([this, editor = std::move(editor)](tasks::TTask &task) {
+        const tasks::TTask *outer = m_taskInEditor;
         m_taskInEditor = &task;
         const auto closed = qScopeGuard([this, outer] { m_taskInEditor = outer; });
         return editor(task);
@@ -120,7 +122,7 @@ void SchedulerApp::StartUp(const CommandLine &commandLine)
         m_store.ChooseStoreAtStartUp(m_legacyIniFileName);
         m_storeLoaded = true;
         watchStore();
-    } catch (const AppError &error) {
+    } catch (const shared::AppError &error) {
         m_state.tasks.clear();
         // Shown once the event loop runs: a box waiting here, before it,
         // would swallow a "/close" or SIGTERM that arrives meanwhile.
@@ -157,7 +159,7 @@ void SchedulerApp::SaveChange()
 {
     try {
         SaveTaskList();
-    } catch (const AppError &error) {
+    } catch (const shared::AppError &error) {
         reportError(error);
     }
 }
@@ -206,7 +208,7 @@ void SchedulerApp::TakeInStoreChanges()
             postError(QStringLiteral("Die Datei %1 mit der Aufgabenliste wurde von einem anderen Programm entfernt. Die "
                                      "Aufgaben bleiben erhalten und werden beim nächsten Speichern neu geschrieben.")
                           .arg(m_store.storeFilePath()));
-    } catch (const AppError &error) {
+    } catch (const shared::AppError &error) {
         postError(error.message() + QStringLiteral("\r\rDie Aufgabenliste bleibt unverändert."));
     }
 }
@@ -228,7 +230,7 @@ void SchedulerApp::foreignChangesTaken(ForeignTaskChanges::Outcome &outcome)
     }
     m_commands.SortTaskList();
     m_loop.DetermineNextTask(false);
-    for (TTask *task : outcome.changed)
+    for (tasks::TTask *task : outcome.changed)
         emit taskChanged(task);
     emit listChanged();
 }
@@ -256,8 +258,8 @@ void SchedulerApp::foreignSettingsTaken(const ForeignSettingChanges::Outcome &ou
 void SchedulerApp::foreignValueNotTaken(const QString &value)
 {
     // The user's own change stays; the other one is not dropped unseen.
-    WriteDebugLog(llWarning,
-                  QStringLiteral("Von einem anderen Programm geändert, die eigene Änderung bleibt: ") + value);
+    shared::WriteDebugLog(shared::llWarning,
+                          QStringLiteral("Von einem anderen Programm geändert, die eigene Änderung bleibt: ") + value);
 }
 
 void SchedulerApp::releaseRemovedTasks()
@@ -265,7 +267,7 @@ void SchedulerApp::releaseRemovedTasks()
     m_removedTasks.clear();
 }
 
-void SchedulerApp::SettingsConfirmed(const SchedulerSettings &shown, const SchedulerSettings &confirmed)
+void SchedulerApp::SettingsConfirmed(const tasks::SchedulerSettings &shown, const tasks::SchedulerSettings &confirmed)
 {
     SchedulerState before;
     before.settings = shown;
@@ -292,10 +294,10 @@ void SchedulerApp::ApplySettings()
 
 void SchedulerApp::showError(const QString &message)
 {
-    m_messages.show(errorMessage(message));
+    m_messages.show(platform::errorMessage(message));
 }
 
-void SchedulerApp::reportError(const AppError &error)
+void SchedulerApp::reportError(const shared::AppError &error)
 {
     showError(error.message());
 }
@@ -355,7 +357,7 @@ void SchedulerApp::WMSchedulerShow()
     const auto editorClosed = qScopeGuard([this] { m_editingHandedOver = false; });
     while (!m_handedOver.isEmpty()) {
         const HandedOverTask next = m_handedOver.takeFirst();
-        if (TTask *added = AddTask(next.text, next.name))
+        if (tasks::TTask *added = AddTask(next.text, next.name))
             emit taskAdded(added);
     }
 }
@@ -371,10 +373,10 @@ int SchedulerApp::Finish(bool sessionEnding)
     m_finished = true;
     try {
         SaveTaskList();
-    } catch (const AppError &error) {
+    } catch (const shared::AppError &error) {
         const QString message = QStringLiteral("Die Aufgabenliste konnte beim Beenden nicht gespeichert werden: ")
                                 + error.message();
-        WriteDebugLog(llError, message);
+        shared::WriteDebugLog(shared::llError, message);
         std::fprintf(stderr, "TbxScheduler: %s\n", message.toLocal8Bit().constData());
         // At the end of a session nobody may be there to answer a box.
         if (!sessionEnding)
@@ -412,9 +414,11 @@ void SchedulerApp::EndOfSession()
         m_logoff.ExecuteLogoffTasks();
     try {
         SaveTaskList();
-    } catch (const AppError &error) {
-        WriteDebugLog(llError, error.message());
+    } catch (const shared::AppError &error) {
+        shared::WriteDebugLog(shared::llError, error.message());
         std::fprintf(stderr, "TbxScheduler: %s\n", error.message().toLocal8Bit().constData());
     }
     emit logoffPendingChanged(m_logoff.IsPending());
 }
+
+} // namespace scheduler::app

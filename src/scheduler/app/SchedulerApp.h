@@ -18,8 +18,10 @@
 
 #include <functional>
 
-class AppError;
-class MessageService;
+namespace platform { class MessageService; }
+namespace shared { class AppError; }
+
+namespace scheduler::app {
 
 class SchedulerApp final : public QObject
 {
@@ -28,8 +30,8 @@ class SchedulerApp final : public QObject
 public:
     struct Services
     {
-        MessageService &messages;
-        const Clock &clock;
+        platform::MessageService &messages;
+        const shared::Clock &clock;
         QString storeFilePath;
         QString legacyIniFileName;
         // Shutdown block reason while log-off tasks hold the session; unset: none.
@@ -40,8 +42,8 @@ public:
     ~SchedulerApp() override;
 
     SchedulerState &state() { return m_state; }
-    TLogger &logger() { return m_logger; }
-    TaskExecutor &executor() { return m_executor; }
+    tasks::TLogger &logger() { return m_logger; }
+    tasks::TaskExecutor &executor() { return m_executor; }
     TaskListStore &store() { return m_store; }
     SchedulingLoop &loop() { return m_loop; }
     LogoffTasks &logoff() { return m_logoff; }
@@ -82,17 +84,17 @@ public:
     // `shown` replace the current ones and are saved at once. The others
     // stay as they are now, so a value another process set while the
     // dialog was open is kept.
-    void SettingsConfirmed(const SchedulerSettings &shown, const SchedulerSettings &confirmed);
+    void SettingsConfirmed(const tasks::SchedulerSettings &shown, const tasks::SchedulerSettings &confirmed);
     // The application-wide error box "Fehler".
     void showError(const QString &message);
-    void reportError(const AppError &error);
+    void reportError(const shared::AppError &error);
     // The error box shown from the event loop, after the caller returned;
     // the same text waiting or open is not shown twice.
     void postError(const QString &message);
 
     // A new task "program|parameters" (or empty), named `name` when that is
     // not empty: created, edited, appended when accepted.
-    TTask *AddTask(const QString &text, const QString &name = QString()) { return m_commands.AddTask(text, name); }
+    tasks::TTask *AddTask(const QString &text, const QString &name = QString()) { return m_commands.AddTask(text, name); }
     // A request of a later start of the program.
     void handleMessage(const InstanceMessage &message);
     // Show the window, then add the pending handed-over tasks one after the
@@ -121,7 +123,7 @@ public:
 signals:
     void showWindowRequested();
     void quitRequested();
-    void taskChanged(TTask *task);
+    void taskChanged(tasks::TTask *task);
     void listChanged();
     // The store was read: placement, column widths and sort state may be new.
     void stateLoaded();
@@ -130,7 +132,7 @@ signals:
     // The layout is about to be compared with another process's; connect directly.
     void layoutWanted();
     // A task was added from the command line or a later start.
-    void taskAdded(TTask *task);
+    void taskAdded(tasks::TTask *task);
     void pauseChanged(bool paused);
     // The list was saved or its log-off tasks ran: whether any are still pending.
     void logoffPendingChanged(bool pending);
@@ -152,11 +154,11 @@ private:
     void releaseRemovedTasks();
 
     SchedulerState m_state;
-    MessageService &m_messages;
-    const Clock &m_clock;
+    platform::MessageService &m_messages;
+    const shared::Clock &m_clock;
     QString m_legacyIniFileName;
-    TLogger m_logger;
-    TaskExecutor m_executor;
+    tasks::TLogger m_logger;
+    tasks::TaskExecutor m_executor;
     TaskListStore m_store;
     SchedulingLoop m_loop;
     LogoffTasks m_logoff;
@@ -177,8 +179,10 @@ private:
     QFileSystemWatcher m_storeWatch;
     // Several events of one replacement make one take-in.
     QTimer m_storeTouched;
-    const TTask *m_taskInEditor = nullptr;
+    const tasks::TTask *m_taskInEditor = nullptr;
     // Removed by another process; released from the event loop, since the
     // caller of the save that took them in may still refer to them.
-    std::vector<std::unique_ptr<TTask>> m_removedTasks;
+    std::vector<std::unique_ptr<tasks::TTask>> m_removedTasks;
 };
+
+} // namespace scheduler::app

@@ -5,10 +5,14 @@
 #include "TaskList.h"
 #include "WindowLayout.h"
 
+namespace scheduler::app {
+
 struct SchedulerState
 {
     TaskList tasks;
     WindowLayout layout;
-    SchedulerSettings settings;
+    tasks::SchedulerSettings settings;
     bool paused = false;
 };
+
+} // namespace scheduler::app

@@ -2,6 +2,8 @@
 
 #include "InfoSwitch.h"
 
+namespace scheduler::app {
+
 namespace {
 
 QString helpText()
@@ -31,15 +33,17 @@ namespace SchedulerSwitches {
 
 std::optional<int> handle(int argc, char *argv[])
 {
-    switch (InfoSwitchOf(argc, argv)) {
-    case InfoSwitch::Help:
-        return WriteToStdout(helpText()) ? 0 : 1;
-    case InfoSwitch::Version:
-        return WriteToStdout(VersionLine(QStringLiteral("TbxScheduler"))) ? 0 : 1;
-    case InfoSwitch::None:
+    switch (shared::InfoSwitchOf(argc, argv)) {
+    case shared::InfoSwitch::Help:
+        return shared::WriteToStdout(helpText()) ? 0 : 1;
+    case shared::InfoSwitch::Version:
+        return shared::WriteToStdout(shared::VersionLine(QStringLiteral("TbxScheduler"))) ? 0 : 1;
+    case shared::InfoSwitch::None:
         break;
     }
     return std::nullopt;
 }
 
 } // namespace SchedulerSwitches
+
+} // namespace scheduler::app

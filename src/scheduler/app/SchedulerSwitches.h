@@ -3,6 +3,8 @@
 
 #include <optional>
 
+namespace scheduler::app {
+
 namespace SchedulerSwitches {
 
 // The exit code when the command line is "--help" or "--version" alone,
@@ -11,3 +13,5 @@ namespace SchedulerSwitches {
 std::optional<int> handle(int argc, char *argv[]);
 
 } // namespace SchedulerSwitches
+
+} // namespace scheduler::app

@@ -6,14 +6,17 @@
 
 #include <QSet>
 
+namespace scheduler::app {
+
 namespace {
 
 // No task is planned this far ahead; later runs are never chosen.
-const DateTime FarFuture = DateTime::encode(3000, 1, 1);
+const shared::DateTime FarFuture = shared::DateTime::encode(3000, 1, 1);
 
 } // namespace
 
-SchedulingLoop::SchedulingLoop(SchedulerState &state, TaskExecutor &executor, TLogger &logger, const Clock &clock,
+SchedulingLoop::SchedulingLoop(SchedulerState &state, tasks::TaskExecutor &executor, tasks::TLogger &logger,
+                               const shared::Clock &clock,
                                Hooks hooks)
     : m_state(state)
     , m_executor(executor)
@@ -26,7 +29,7 @@ SchedulingLoop::SchedulingLoop(SchedulerState &state, TaskExecutor &executor, TL
 
 void SchedulingLoop::TimerStartTimer()
 {
-    const DateTime now = m_clock.now();
+    const shared::DateTime now = m_clock.now();
     const QTime time = now.time();
     const auto h = static_cast<quint16>(time.hour());
     const auto m = static_cast<quint16>(time.minute());
@@ -45,14 +48,14 @@ void SchedulingLoop::TimerStartTimer()
         DetermineNextTask(true);
     if (FNextTask) {
         m_logger.LogDebugInfo(QStringLiteral("Muss jetzt nicht ausgeführt werden. Nächste Ausführung: ")
-                                  + TLogger::FormatMoment(FNextTask->NextExec()),
+                                  + tasks::TLogger::FormatMoment(FNextTask->NextExec()),
                               FNextTask->Name());
     }
     // The executor plans every run after this minute; a task found due twice
     // in one tick would mean a broken plan, and the loop waits a minute then.
-    QSet<const TTask *> ran;
+    QSet<const tasks::TTask *> ran;
     while (FNextTask && FNextTask->IsDueAt(now) && !FNextTask->IsDelayed() && !ran.contains(FNextTask)) {
-        TTask &task = *FNextTask;
+        tasks::TTask &task = *FNextTask;
         ran.insert(&task);
         m_logger.LogDebugInfo(QStringLiteral("Ausführung nötig"), task.Name());
         m_steps.run(task);
@@ -66,7 +69,7 @@ void SchedulingLoop::DetermineNextTask(bool log)
     if (log)
         m_logger.LogDebugInfo(QStringLiteral("Ermittlung der Aufgabe, die als nächstes ausgeführt werden muss"));
     FNextTask = nullptr;
-    DateTime best = FarFuture;
+    shared::DateTime best = FarFuture;
     for (const auto &task : m_state.tasks) {
         // A task waiting for its delayed catch-up run is run by its timer;
         // it must not stand in front of tasks that are due now.
@@ -75,7 +78,7 @@ void SchedulingLoop::DetermineNextTask(bool log)
             best = task->NextExec();
         }
         if (log) {
-            m_logger.LogDebugInfo(QStringLiteral("Nächste Ausführung: ") + TLogger::FormatMoment(task->NextExec()),
+            m_logger.LogDebugInfo(QStringLiteral("Nächste Ausführung: ") + tasks::TLogger::FormatMoment(task->NextExec()),
                                   task->Name());
         }
     }
@@ -93,14 +96,14 @@ void SchedulingLoop::ExecuteMissedTasks()
     int k = 0;
     bool changed = false;
     for (const auto &entry : m_state.tasks) {
-        TTask &task = *entry;
+        tasks::TTask &task = *entry;
         if (!task.Active() || !(task.NextExec().value() > 0) || !(task.NextExec() < m_clock.now()))
             continue;
         if (!task.ExecDelayed()) {
             // The missed run is dropped; the next one is planned from now.
             try {
-                TaskExecutor::PlanNextExec(task);
-            } catch (const AppError &error) {
+                tasks::TaskExecutor::PlanNextExec(task);
+            } catch (const shared::AppError &error) {
                 m_steps.report(error);
             }
             m_steps.updateTaskItem(task);
@@ -108,7 +111,7 @@ void SchedulingLoop::ExecuteMissedTasks()
             continue;
         }
         if (delay > 0 && k > 0) {
-            m_executor.ExecuteDelayed(task, delay * k, [this](TTask &sender) { TaskDelayedExecuted(sender); });
+            m_executor.ExecuteDelayed(task, delay * k, [this](tasks::TTask &sender) { TaskDelayedExecuted(sender); });
         } else {
             m_steps.run(task);
             changed = true;
@@ -126,11 +129,12 @@ void SchedulingLoop::ExecuteLoginTasks()
 {
     bool ran = false;
     for (const auto &entry : m_state.tasks) {
-        TTask &task = *entry;
-        if (!task.Active() || task.ExecItv() != eiLogin)
+        tasks::TTask &task = *entry;
+        if (!task.Active() || task.ExecItv() != recurrence::eiLogin)
             continue;
         if (task.ItvCount() != 0) {
-            m_executor.ExecuteDelayed(task, task.ItvCount(), [this](TTask &sender) { TaskDelayedExecuted(sender); });
+            m_executor.ExecuteDelayed(task, task.ItvCount(),
+                                      [this](tasks::TTask &sender) { TaskDelayedExecuted(sender); });
         } else {
             m_steps.run(task);
             ran = true;
@@ -140,7 +144,7 @@ void SchedulingLoop::ExecuteLoginTasks()
         m_steps.save();
 }
 
-void SchedulingLoop::TaskDelayedExecuted(TTask &sender)
+void SchedulingLoop::TaskDelayedExecuted(tasks::TTask &sender)
 {
     m_steps.updateTaskItem(sender);
     DetermineNextTask(true);
@@ -164,3 +168,5 @@ void SchedulingLoop::setPaused(bool paused)
         m_hooks.pauseChanged(paused);
     m_steps.save();
 }
+
+} // namespace scheduler::app

@@ -7,9 +7,10 @@
 
 #include <functional>
 
-class AppError;
-class TaskExecutor;
-class TLogger;
+namespace scheduler::tasks { class TaskExecutor; class TLogger; }
+namespace shared { class AppError; }
+
+namespace scheduler::app {
 
 // The loop never computes schedules: each task knows its next run and runs
 // itself through the executor, which always leaves NextExec 0 or after the
@@ -20,13 +21,14 @@ class SchedulingLoop final
 public:
     struct Hooks
     {
-        std::function<void(TTask &task)> updateTaskItem; // refresh the task's row
+        std::function<void(tasks::TTask &task)> updateTaskItem; // refresh the task's row
         std::function<void()> saveTaskList;              // main key, zero-count off
-        std::function<void(const AppError &error)> reportError;
+        std::function<void(const shared::AppError &error)> reportError;
         std::function<void(bool paused)> pauseChanged;   // UpdatePauseControls
     };
 
-    SchedulingLoop(SchedulerState &state, TaskExecutor &executor, TLogger &logger, const Clock &clock, Hooks hooks);
+    SchedulingLoop(SchedulerState &state, tasks::TaskExecutor &executor, tasks::TLogger &logger,
+                   const shared::Clock &clock, Hooks hooks);
 
     // Called every second; acts once per wall-clock minute.
     void TimerStartTimer();
@@ -42,13 +44,13 @@ public:
     // save after the pass.
     void ExecuteLoginTasks();
     // The after-run handler of every delayed run.
-    void TaskDelayedExecuted(TTask &sender);
+    void TaskDelayedExecuted(tasks::TTask &sender);
 
     void ActPauseExecute();
     void ActCancelPauseExecute();
     bool Paused() const { return m_state.paused; }
 
-    TTask *NextTask() const { return FNextTask; }
+    tasks::TTask *NextTask() const { return FNextTask; }
     // Drops the cached next task; call before tasks are released.
     void ForgetNextTask() { FNextTask = nullptr; }
 
@@ -56,9 +58,9 @@ private:
     void setPaused(bool paused);
 
     SchedulerState &m_state;
-    TaskExecutor &m_executor;
-    TLogger &m_logger;
-    const Clock &m_clock;
+    tasks::TaskExecutor &m_executor;
+    tasks::TLogger &m_logger;
+    const shared::Clock &m_clock;
     Hooks m_hooks;
     TaskRunSteps m_steps;
 
@@ -66,5 +68,7 @@ private:
     // very first tick acts whatever the time (also at 00:00).
     quint16 FLastH = 0xFFFF;
     quint16 FLastM = 0xFFFF;
-    TTask *FNextTask = nullptr;
+    tasks::TTask *FNextTask = nullptr;
 };
+
+} // namespace scheduler::app

@@ -2,10 +2,12 @@
 
 #include "LogoffTasks.h"
 
+namespace scheduler::app {
+
 ShutdownDelayWatch::ShutdownDelayWatch(QDBusConnection bus, QObject *parent)
     : QObject(parent), m_logind(std::move(bus))
 {
-    connect(&m_logind, &LogindManager::prepareForShutdown, this, [this](bool starting) {
+    connect(&m_logind, &platform::LogindManager::prepareForShutdown, this, [this](bool starting) {
         if (starting)
             emit shutdownStarting();
     });
@@ -27,3 +29,5 @@ void ShutdownDelayWatch::setHeld(bool held)
     m_lock = m_logind.inhibit(QStringLiteral("shutdown"), QStringLiteral("TbxScheduler"), LogoffTasks::BlockReason,
                               QStringLiteral("delay"));
 }
+
+} // namespace scheduler::app

@@ -6,6 +6,8 @@
 
 #include <QObject>
 
+namespace scheduler::app {
+
 // logind waits for delay inhibitors (up to its InhibitDelayMaxSec) after
 // PrepareForShutdown(true); the scheduler holds one only while active
 // log-off tasks are pending and releases it once they have started.
@@ -26,6 +28,8 @@ signals:
     void shutdownStarting();
 
 private:
-    LogindManager m_logind;
-    LogindInhibitLock m_lock;
+    platform::LogindManager m_logind;
+    platform::LogindInhibitLock m_lock;
 };
+
+} // namespace scheduler::app

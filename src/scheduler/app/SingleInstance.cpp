@@ -14,6 +14,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace scheduler::app {
+
 namespace {
 
 const char BufferProperty[] = "frameBuffer";
@@ -197,3 +199,5 @@ bool SingleInstance::send(const QString &folder, const InstanceMessage &message,
     socket.disconnectFromServer();
     return true;
 }
+
+} // namespace scheduler::app

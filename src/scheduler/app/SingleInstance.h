@@ -12,6 +12,8 @@ class QLocalServer;
 class QLocalSocket;
 class QLockFile;
 
+namespace scheduler::app {
+
 // The folder ($XDG_RUNTIME_DIR/TbxScheduler, without that variable
 // <temporary folder>/TbxScheduler-<uid>; mode 0700, owned by this user,
 // checked at every claim) holds the lock
@@ -55,3 +57,5 @@ private:
     std::unique_ptr<QLockFile> m_lock;
     QLocalServer *m_server = nullptr;
 };
+
+} // namespace scheduler::app

@@ -2,6 +2,8 @@
 
 #include "RegistryStoreIniFile.h"
 
+namespace scheduler::app {
+
 namespace {
 
 const QString Form = QStringLiteral("Form");
@@ -68,7 +70,7 @@ std::vector<StateValue> makeStateValues()
 
 } // namespace
 
-void StateValue::write(RegistryStoreIniFile &ini, const SchedulerState &state) const
+void StateValue::write(platform::RegistryStoreIniFile &ini, const SchedulerState &state) const
 {
     const QVariant current = get(state);
     switch (kind) {
@@ -107,3 +109,5 @@ const std::vector<StateValue> &StateValues()
     static const std::vector<StateValue> values = makeStateValues();
     return values;
 }
+
+} // namespace scheduler::app

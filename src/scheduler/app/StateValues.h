@@ -10,7 +10,9 @@
 #include <optional>
 #include <vector>
 
-class RegistryStoreIniFile;
+namespace platform { class RegistryStoreIniFile; }
+
+namespace scheduler::app {
 
 struct StateValue
 {
@@ -32,7 +34,7 @@ struct StateValue
     // Reads the value from `ini` (the registry store or the older ini file) into `state`.
     template <typename Ini>
     void read(const Ini &ini, SchedulerState &state) const;
-    void write(RegistryStoreIniFile &ini, const SchedulerState &state) const;
+    void write(platform::RegistryStoreIniFile &ini, const SchedulerState &state) const;
     // "Section\Name = value" of the value `state` holds, for the log.
     QString describe(const SchedulerState &state) const;
 };
@@ -59,3 +61,5 @@ void StateValue::read(const Ini &ini, SchedulerState &state) const
         break;
     }
 }
+
+} // namespace scheduler::app

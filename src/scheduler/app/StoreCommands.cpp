@@ -7,15 +7,18 @@
 #include "SchedulingLoop.h"
 #include "TaskListStore.h"
 
+namespace scheduler::app {
+
 namespace {
 
-MessageRequest box(MessageKind kind, const QString &heading, const QString &text, int helpContext = 0)
+platform::MessageRequest box(platform::MessageKind kind, const QString &heading, const QString &text,
+                             int helpContext = 0)
 {
-    MessageRequest request;
+    platform::MessageRequest request;
     request.kind = kind;
     request.heading = heading;
     request.text = text;
-    request.buttons = MessageButton::Ok;
+    request.buttons = platform::MessageButton::Ok;
     request.helpContext = helpContext;
     return request;
 }
@@ -23,7 +26,7 @@ MessageRequest box(MessageKind kind, const QString &heading, const QString &text
 } // namespace
 
 StoreCommands::StoreCommands(SchedulerState &state, TaskListStore &store, SchedulingLoop &loop,
-                             MessageService &messages, FileDialogService &dialogs, std::function<void()> listReplaced,
+                             platform::MessageService &messages, platform::FileDialogService &dialogs, std::function<void()> listReplaced,
                              std::function<bool()> questionOpen)
     : m_state(state), m_store(store), m_loop(loop), m_messages(messages), m_dialogs(dialogs),
       m_listReplaced(std::move(listReplaced)), m_questionOpen(std::move(questionOpen))
@@ -34,7 +37,7 @@ bool StoreCommands::mayReplaceList()
 {
     if (!m_questionOpen || !m_questionOpen())
         return true;
-    m_messages.show(box(MessageKind::Error, QStringLiteral("Aufgabenliste wird verwendet"),
+    m_messages.show(box(platform::MessageKind::Error, QStringLiteral("Aufgabenliste wird verwendet"),
                         QStringLiteral("Die Frage \"Aufgabe ausführen?\" ist noch offen. Bitte beantworten Sie "
                                        "sie zuerst; solange kann die Aufgabenliste nicht ersetzt werden.")));
     return false;
@@ -42,9 +45,9 @@ bool StoreCommands::mayReplaceList()
 
 bool StoreCommands::confirm(const QString &heading, const QString &text)
 {
-    MessageRequest request = box(MessageKind::Warning, heading, text);
-    request.buttons = MessageButton::Yes | MessageButton::No;
-    return m_messages.show(request) == MessageButton::Yes;
+    platform::MessageRequest request = box(platform::MessageKind::Warning, heading, text);
+    request.buttons = platform::MessageButton::Yes | platform::MessageButton::No;
+    return m_messages.show(request) == platform::MessageButton::Yes;
 }
 
 void StoreCommands::replaceListFrom(const QString &key)
@@ -77,13 +80,13 @@ void StoreCommands::ActReloadExecute()
 void StoreCommands::ActBackupExecute()
 {
     if (m_state.tasks.isEmpty()) {
-        m_messages.show(box(MessageKind::Error, QStringLiteral("Sicherung nicht möglich"),
+        m_messages.show(box(platform::MessageKind::Error, QStringLiteral("Sicherung nicht möglich"),
                             QStringLiteral("Eine Sicherung der Aufgabenliste ist nicht möglich weil keine Aufgaben "
                                            "vorhanden sind.")));
         return;
     }
     m_store.SaveTaskList(TaskListStore::BackupKey);
-    m_messages.show(box(MessageKind::Information, QStringLiteral("Sicherung erstellt"),
+    m_messages.show(box(platform::MessageKind::Information, QStringLiteral("Sicherung erstellt"),
                         QStringLiteral("Es wurde eine Sicherung erstellt, welche bei Bedarf über den Menüpunkt "
                                        "\"Servicefunktionen/Aufgabenliste wiederherstellen\" wiederhergestellt "
                                        "werden kann.")));
@@ -92,7 +95,7 @@ void StoreCommands::ActBackupExecute()
 void StoreCommands::ActRestoreExecute()
 {
     if (!m_store.RegKeyExists(TaskListStore::BackupKey)) {
-        m_messages.show(box(MessageKind::Error, QStringLiteral("Keine Sicherung vorhanden"),
+        m_messages.show(box(platform::MessageKind::Error, QStringLiteral("Keine Sicherung vorhanden"),
                             QStringLiteral("Um eine Sicherung wiederherzustellen muss zunächst eine Sicherung über "
                                            "den Menüpunkt \"Servicefunktionen/Aufgabenliste sichern\" erstellt "
                                            "worden sein.")));
@@ -114,17 +117,19 @@ void StoreCommands::ActSaveTasksExecute()
     const QString fileName =
         m_dialogs.getSaveFileName(QStringLiteral("Aufgabenliste als Datei speichern"), QString(),
                                   QStringLiteral("Registrierungsdateien (*.reg);;Alle Dateien (*)"),
-                                  QStringLiteral("reg"), FileDialogService::Overwrite::DoNotAsk);
+                                  QStringLiteral("reg"), platform::FileDialogService::Overwrite::DoNotAsk);
     if (fileName.isEmpty())
         return;
     QString errorText;
-    const RegistryStore store(m_store.storeFilePath());
-    if (!RegExport::writeFile(store, TaskListStore::MainKey, fileName, &errorText)) {
-        m_messages.show(box(MessageKind::Error, QStringLiteral("Fehler beim Speichern"), errorText,
+    const platform::RegistryStore store(m_store.storeFilePath());
+    if (!platform::RegExport::writeFile(store, TaskListStore::MainKey, fileName, &errorText)) {
+        m_messages.show(box(platform::MessageKind::Error, QStringLiteral("Fehler beim Speichern"), errorText,
                             StoreCommands::ExportHelpContext));
         return;
     }
-    m_messages.show(box(MessageKind::Information, QStringLiteral("Aufgabenliste gespeichert"),
+    m_messages.show(box(platform::MessageKind::Information, QStringLiteral("Aufgabenliste gespeichert"),
                         QStringLiteral("Die Aufgabenliste wurde unter %1 gespeichert.").arg(fileName),
                         StoreCommands::ExportHelpContext));
 }
+
+} // namespace scheduler::app

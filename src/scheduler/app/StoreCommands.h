@@ -5,8 +5,10 @@
 
 #include <functional>
 
-class FileDialogService;
-class MessageService;
+namespace platform { class FileDialogService; class MessageService; }
+
+namespace scheduler::app {
+
 class SchedulingLoop;
 class TaskListStore;
 
@@ -19,8 +21,8 @@ public:
     // `listReplaced` is called after reload and restore, for the window to
     // show the new list. While `questionOpen` says so, reload and restore
     // are refused: an open confirmation question refers to its task.
-    StoreCommands(SchedulerState &state, TaskListStore &store, SchedulingLoop &loop, MessageService &messages,
-                  FileDialogService &dialogs, std::function<void()> listReplaced = {},
+    StoreCommands(SchedulerState &state, TaskListStore &store, SchedulingLoop &loop, platform::MessageService &messages,
+                  platform::FileDialogService &dialogs, std::function<void()> listReplaced = {},
                   std::function<bool()> questionOpen = {});
 
     void ActReloadExecute();
@@ -39,8 +41,10 @@ private:
     SchedulerState &m_state;
     TaskListStore &m_store;
     SchedulingLoop &m_loop;
-    MessageService &m_messages;
-    FileDialogService &m_dialogs;
+    platform::MessageService &m_messages;
+    platform::FileDialogService &m_dialogs;
     std::function<void()> m_listReplaced;
     std::function<bool()> m_questionOpen;
 };
+
+} // namespace scheduler::app

@@ -2,6 +2,8 @@
 
 #include "TTask.h"
 
+namespace scheduler::app {
+
 namespace TaskColumns {
 
 QStringList captions()
@@ -15,7 +17,7 @@ std::array<int, Count> designedWidths()
     return {150, 100, 200, 105, 105, 80};
 }
 
-QString GetApplicationText(const TTask &task)
+QString GetApplicationText(const tasks::TTask &task)
 {
     const QString &cmd = task.Cmd();
     for (const char *scheme : {"HTTP:", "HTTPS:", "MAILTO:"}) {
@@ -26,7 +28,7 @@ QString GetApplicationText(const TTask &task)
     return cmd.mid(cut + 1);
 }
 
-QString text(const TTask &task, int column)
+QString text(const tasks::TTask &task, int column)
 {
     switch (column) {
     case Name: return task.Name();
@@ -40,3 +42,5 @@ QString text(const TTask &task, int column)
 }
 
 } // namespace TaskColumns
+
+} // namespace scheduler::app

@@ -6,7 +6,9 @@
 
 #include <array>
 
-class TTask;
+namespace scheduler::tasks { class TTask; }
+
+namespace scheduler::app {
 
 namespace TaskColumns {
 
@@ -19,8 +21,10 @@ std::array<int, Count> designedWidths();
 
 // A web or mail address ("http:", "https:", "mailto:", any case) whole;
 // otherwise the file-name part of the command (after the last "/" or ":").
-QString GetApplicationText(const TTask &task);
+QString GetApplicationText(const tasks::TTask &task);
 // The text of the task in one column; the result column shows the stored text.
-QString text(const TTask &task, int column);
+QString text(const tasks::TTask &task, int column);
 
 } // namespace TaskColumns
+
+} // namespace scheduler::app

@@ -5,30 +5,33 @@
 #include "SchedulingLoop.h"
 #include "TaskExecutor.h"
 
+namespace scheduler::app {
+
 namespace {
 
-bool askYesNo(MessageService &messages, MessageKind kind, const QString &heading, const QString &text)
+bool askYesNo(platform::MessageService &messages, platform::MessageKind kind, const QString &heading,
+              const QString &text)
 {
-    MessageRequest request;
+    platform::MessageRequest request;
     request.heading = heading;
     request.text = text;
     request.kind = kind;
-    request.buttons = MessageButton::Yes | MessageButton::No;
-    return messages.show(request) == MessageButton::Yes;
+    request.buttons = platform::MessageButton::Yes | platform::MessageButton::No;
+    return messages.show(request) == platform::MessageButton::Yes;
 }
 
 } // namespace
 
-TaskCommands::TaskCommands(SchedulerState &state, SchedulingLoop &loop, TaskExecutor &executor,
-                           MessageService &messages, const Clock &clock, Hooks hooks)
+TaskCommands::TaskCommands(SchedulerState &state, SchedulingLoop &loop, tasks::TaskExecutor &executor,
+                           platform::MessageService &messages, const shared::Clock &clock, Hooks hooks)
     : m_state(state), m_loop(loop), m_executor(executor), m_messages(messages), m_clock(clock),
       m_hooks(std::move(hooks))
 {
 }
 
-TTask *TaskCommands::AddTask(const QString &text, const QString &name)
+tasks::TTask *TaskCommands::AddTask(const QString &text, const QString &name)
 {
-    auto task = std::make_unique<TTask>(m_clock);
+    auto task = std::make_unique<tasks::TTask>(m_clock);
     task->SetName(name);
     task->SetDatErst(m_clock.now());
     task->SetDatAend(task->DatErst());
@@ -39,9 +42,9 @@ TTask *TaskCommands::AddTask(const QString &text, const QString &name)
     return appendEdited(std::move(task));
 }
 
-TTask *TaskCommands::DuplicateTask(const TTask &source)
+tasks::TTask *TaskCommands::DuplicateTask(const tasks::TTask &source)
 {
-    auto copy = std::make_unique<TTask>(m_clock);
+    auto copy = std::make_unique<tasks::TTask>(m_clock);
     copy->SetDatErst(m_clock.now());
     copy->SetDatAend(copy->DatErst());
     copy->CopySettingsFrom(source);
@@ -53,11 +56,11 @@ TTask *TaskCommands::DuplicateTask(const TTask &source)
 
 // The task joins the list only once the editor accepted it, so a cancelled
 // add or duplicate leaves the list exactly as it was.
-TTask *TaskCommands::appendEdited(std::unique_ptr<TTask> task)
+tasks::TTask *TaskCommands::appendEdited(std::unique_ptr<tasks::TTask> task)
 {
     if (!m_editor || !m_editor(*task).accepted)
         return nullptr;
-    TTask &added = m_state.tasks.append(std::move(task));
+    tasks::TTask &added = m_state.tasks.append(std::move(task));
     SortTaskList();
     m_loop.DetermineNextTask(false);
     if (m_hooks.listChanged)
@@ -66,7 +69,7 @@ TTask *TaskCommands::appendEdited(std::unique_ptr<TTask> task)
     return &added;
 }
 
-bool TaskCommands::EditTask(TTask &task)
+bool TaskCommands::EditTask(tasks::TTask &task)
 {
     if (!m_editor)
         return false;
@@ -84,12 +87,12 @@ bool TaskCommands::EditTask(TTask &task)
     return true;
 }
 
-bool TaskCommands::DeleteTask(TTask &task)
+bool TaskCommands::DeleteTask(tasks::TTask &task)
 {
     const int index = m_state.tasks.indexOf(&task);
     if (index < 0)
         return false;
-    if (!askYesNo(m_messages, MessageKind::Confirmation, QStringLiteral("Aufgabe löschen?"),
+    if (!askYesNo(m_messages, platform::MessageKind::Confirmation, QStringLiteral("Aufgabe löschen?"),
                   QStringLiteral("Soll die Aufgabe \"%1\" wirklich gelöscht werden?").arg(task.Name())))
         return false;
     m_loop.ForgetNextTask();
@@ -101,7 +104,7 @@ bool TaskCommands::DeleteTask(TTask &task)
     return true;
 }
 
-void TaskCommands::RenameTask(TTask &task, const QString &name)
+void TaskCommands::RenameTask(tasks::TTask &task, const QString &name)
 {
     task.SetName(name);
     if (m_hooks.changedByUser)
@@ -109,7 +112,7 @@ void TaskCommands::RenameTask(TTask &task, const QString &name)
     save();
 }
 
-void TaskCommands::ExecuteTask(TTask &task)
+void TaskCommands::ExecuteTask(tasks::TTask &task)
 {
     m_executor.ExecuteImmediate(task);
     if (m_hooks.updateTaskItem)
@@ -119,11 +122,11 @@ void TaskCommands::ExecuteTask(TTask &task)
 
 void TaskCommands::ExecuteAllTasks()
 {
-    if (!askYesNo(m_messages, MessageKind::Warning, QStringLiteral("Alle Aufgaben starten?"),
+    if (!askYesNo(m_messages, platform::MessageKind::Warning, QStringLiteral("Alle Aufgaben starten?"),
                   QStringLiteral("Möchten Sie jetzt wirklich alle Aufgaben starten?")))
         return;
     for (int i = 0; i < m_state.tasks.size(); ++i) {
-        TTask &task = m_state.tasks.at(i);
+        tasks::TTask &task = m_state.tasks.at(i);
         if (task.Active()) {
             m_executor.ExecuteImmediate(task);
             if (m_hooks.updateTaskItem)
@@ -139,7 +142,7 @@ void TaskCommands::save(bool writeZeroCount)
         return;
     try {
         m_hooks.saveTaskList(writeZeroCount);
-    } catch (const AppError &error) {
+    } catch (const shared::AppError &error) {
         if (!m_hooks.reportError)
             throw;
         m_hooks.reportError(error);
@@ -171,3 +174,5 @@ void TaskCommands::SortTaskList()
         m_state.layout.SortColumn = 0;
     TaskListSort::Sort(m_state.tasks, m_state.layout.SortColumn, SortDirection());
 }
+
+} // namespace scheduler::app

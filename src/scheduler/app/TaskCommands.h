@@ -8,12 +8,13 @@
 
 #include <functional>
 
-class AppError;
-class Clock;
-class MessageService;
+namespace platform { class MessageService; }
+namespace scheduler::tasks { class TaskExecutor; class TTask; }
+namespace shared { class AppError; class Clock; }
+
+namespace scheduler::app {
+
 class SchedulingLoop;
-class TaskExecutor;
-class TTask;
 
 // The list order is the display order, so sorting reorders the task list
 // itself: the loop's tie-breaks and the numbering of the stored task
@@ -30,40 +31,41 @@ public:
         bool modified = false; // the user changed a value
     };
     // The task editor: shows the task, writes into it and plans its next run on OK.
-    using TaskEditor = std::function<EditOutcome(TTask &task)>;
+    using TaskEditor = std::function<EditOutcome(tasks::TTask &task)>;
 
     struct Hooks
     {
-        std::function<void(TTask &task)> updateTaskItem;     // the row's texts changed
+        std::function<void(tasks::TTask &task)> updateTaskItem; // the row's texts changed
         std::function<void()> listChanged;                   // rows added, removed or reordered
         std::function<void(bool writeZeroCount)> saveTaskList;
-        std::function<void(const AppError &error)> reportError;
+        std::function<void(const shared::AppError &error)> reportError;
         // The user changed a task of the list (edited, renamed); called before its save.
-        std::function<void(TTask &task)> changedByUser;
+        std::function<void(tasks::TTask &task)> changedByUser;
     };
 
-    TaskCommands(SchedulerState &state, SchedulingLoop &loop, TaskExecutor &executor, MessageService &messages,
-                 const Clock &clock, Hooks hooks);
+    TaskCommands(SchedulerState &state, SchedulingLoop &loop, tasks::TaskExecutor &executor,
+                 platform::MessageService &messages,
+                 const shared::Clock &clock, Hooks hooks);
 
     void setTaskEditor(TaskEditor editor) { m_editor = std::move(editor); }
 
     // A new task "program|parameters" (or empty), named `name` unless that is
     // empty, edited and, when accepted, appended and sorted in. Returns the
     // added task, or null when cancelled.
-    TTask *AddTask(const QString &text, const QString &name = QString());
+    tasks::TTask *AddTask(const QString &text, const QString &name = QString());
     // Edits a task of the list; on OK stamps the change date (when
     // modified) and determines the next task. True when accepted.
-    bool EditTask(TTask &task);
+    bool EditTask(tasks::TTask &task);
     // A copy named "Kopie von …" with the source's settings and no runs,
     // edited and appended when accepted; the source stays unchanged.
-    TTask *DuplicateTask(const TTask &source);
+    tasks::TTask *DuplicateTask(const tasks::TTask &source);
     // Asks "Aufgabe löschen?"; on Yes releases the task (a pending delayed
     // run is discarded) and saves, a now empty list with Count 0. True when deleted.
-    bool DeleteTask(TTask &task);
+    bool DeleteTask(tasks::TTask &task);
     // The name only, saved at once; no change date.
-    void RenameTask(TTask &task, const QString &name);
+    void RenameTask(tasks::TTask &task, const QString &name);
     // Now, without question and without changing the next run; then saves.
-    void ExecuteTask(TTask &task);
+    void ExecuteTask(tasks::TTask &task);
     // Asks "Alle Aufgaben starten?"; on Yes runs every active task in list
     // order, saving after each row, active or not.
     void ExecuteAllTasks();
@@ -76,14 +78,16 @@ public:
     TSortDirection SortDirection() const;
 
 private:
-    TTask *appendEdited(std::unique_ptr<TTask> task);
+    tasks::TTask *appendEdited(std::unique_ptr<tasks::TTask> task);
     void save(bool writeZeroCount = false);
 
     SchedulerState &m_state;
     SchedulingLoop &m_loop;
-    TaskExecutor &m_executor;
-    MessageService &m_messages;
-    const Clock &m_clock;
+    tasks::TaskExecutor &m_executor;
+    platform::MessageService &m_messages;
+    const shared::Clock &m_clock;
     Hooks m_hooks;
     TaskEditor m_editor;
 };
+
+} // namespace scheduler::app

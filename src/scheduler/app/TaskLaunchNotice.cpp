@@ -3,9 +3,11 @@
 #include "DesktopNotifier.h"
 #include "TTask.h"
 
+namespace scheduler::app {
+
 namespace TaskLaunchNotice {
 
-bool send(DesktopNotifier &notifier, const TTask &task)
+bool send(platform::DesktopNotifier &notifier, const tasks::TTask &task)
 {
     const QString summary = QStringLiteral("Aufgabe „%1“ konnte nicht gestartet werden").arg(task.Name());
     QString body = QStringLiteral("Programm: %1").arg(task.Cmd());
@@ -15,7 +17,7 @@ bool send(DesktopNotifier &notifier, const TTask &task)
     return notifier.notify(summary, body);
 }
 
-bool sendProgramFailed(DesktopNotifier &notifier, const QString &taskName, const QString &program,
+bool sendProgramFailed(platform::DesktopNotifier &notifier, const QString &taskName, const QString &program,
                        const QString &result)
 {
     const QString summary = QStringLiteral("Aufgabe „%1“ ist fehlgeschlagen").arg(taskName);
@@ -27,3 +29,5 @@ bool sendProgramFailed(DesktopNotifier &notifier, const QString &taskName, const
 }
 
 } // namespace TaskLaunchNotice
+
+} // namespace scheduler::app

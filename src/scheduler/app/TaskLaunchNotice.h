@@ -3,18 +3,22 @@
 
 #include <QString>
 
-class DesktopNotifier;
-class TTask;
+namespace platform { class DesktopNotifier; }
+namespace scheduler::tasks { class TTask; }
+
+namespace scheduler::app {
 
 namespace TaskLaunchNotice {
 
 // Which task failed, what it should have started and the system's reason.
 // Returns whether the desktop took the notification.
-bool send(DesktopNotifier &notifier, const TTask &task);
+bool send(platform::DesktopNotifier &notifier, const tasks::TTask &task);
 
 // A program the task started ended with an error; `program` may be empty
 // (the task was removed meanwhile).
-bool sendProgramFailed(DesktopNotifier &notifier, const QString &taskName, const QString &program,
+bool sendProgramFailed(platform::DesktopNotifier &notifier, const QString &taskName, const QString &program,
                        const QString &result);
 
 } // namespace TaskLaunchNotice
+
+} // namespace scheduler::app

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
-int TaskList::indexOf(const TTask *task) const
+namespace scheduler::app {
+
+int TaskList::indexOf(const tasks::TTask *task) const
 {
     for (size_t i = 0; i < m_tasks.size(); ++i) {
         if (m_tasks[i].get() == task)
@@ -11,7 +13,7 @@ int TaskList::indexOf(const TTask *task) const
     return -1;
 }
 
-TTask &TaskList::append(std::unique_ptr<TTask> task)
+tasks::TTask &TaskList::append(std::unique_ptr<tasks::TTask> task)
 {
     m_tasks.push_back(std::move(task));
     return *m_tasks.back();
@@ -22,9 +24,9 @@ void TaskList::remove(int index)
     m_tasks.erase(m_tasks.begin() + index);
 }
 
-std::unique_ptr<TTask> TaskList::take(int index)
+std::unique_ptr<tasks::TTask> TaskList::take(int index)
 {
-    std::unique_ptr<TTask> task = std::move(m_tasks.at(static_cast<size_t>(index)));
+    std::unique_ptr<tasks::TTask> task = std::move(m_tasks.at(static_cast<size_t>(index)));
     m_tasks.erase(m_tasks.begin() + index);
     return task;
 }
@@ -36,8 +38,11 @@ void TaskList::clear()
         m_tasks.pop_back();
 }
 
-void TaskList::sort(const std::function<bool(const TTask &a, const TTask &b)> &less)
+void TaskList::sort(const std::function<bool(const tasks::TTask &a, const tasks::TTask &b)> &less)
 {
     std::stable_sort(m_tasks.begin(), m_tasks.end(),
-                     [&less](const std::unique_ptr<TTask> &a, const std::unique_ptr<TTask> &b) { return less(*a, *b); });
+                     [&less](const std::unique_ptr<tasks::TTask> &a,
+                             const std::unique_ptr<tasks::TTask> &b) { return less(*a, *b); });
 }
+
+} // namespace scheduler::app

@@ -3,6 +3,8 @@
 #include "TaskColumns.h"
 #include "TaskList.h"
 
+namespace scheduler::app {
+
 namespace {
 
 constexpr double MillisecondInDays = 1.0 / (24.0 * 60.0 * 60.0 * 1000.0);
@@ -23,7 +25,7 @@ int compareText(const QString &a, const QString &b)
     return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
 }
 
-int compareMoments(DateTime a, DateTime b)
+int compareMoments(shared::DateTime a, shared::DateTime b)
 {
     const double d = a.value() - b.value();
     if (d > -MillisecondInDays && d < MillisecondInDays)
@@ -35,7 +37,7 @@ int compareMoments(DateTime a, DateTime b)
 
 namespace TaskListSort {
 
-int CompareTasks(const TTask &a, const TTask &b, int column)
+int CompareTasks(const tasks::TTask &a, const tasks::TTask &b, int column)
 {
     switch (column) {
     case TaskColumns::NextExec: return compareMoments(a.NextExec(), b.NextExec());
@@ -47,7 +49,11 @@ int CompareTasks(const TTask &a, const TTask &b, int column)
 void Sort(TaskList &tasks, int column, TSortDirection direction)
 {
     const int sign = direction == sdDescending ? -1 : 1;
-    tasks.sort([column, sign](const TTask &a, const TTask &b) { return sign * CompareTasks(a, b, column) < 0; });
+    tasks.sort([column, sign](const tasks::TTask &a, const tasks::TTask &b) {
+        return sign * CompareTasks(a, b, column) < 0;
+    });
 }
 
 } // namespace TaskListSort
+
+} // namespace scheduler::app

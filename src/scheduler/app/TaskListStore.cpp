@@ -17,6 +17,8 @@
 
 #include <sys/stat.h>
 
+namespace scheduler::app {
+
 namespace {
 
 const QString TaskListSection = QStringLiteral("TaskList");
@@ -43,12 +45,12 @@ int taskSectionsEnd(const Ini &ini)
     return end;
 }
 
-QString fileOf(const RegistryStoreIniFile &ini)
+QString fileOf(const platform::RegistryStoreIniFile &ini)
 {
     return ini.store().filePath();
 }
 
-QString fileOf(const TtbxIniFile &ini)
+QString fileOf(const shared::TtbxIniFile &ini)
 {
     return ini.fileName();
 }
@@ -61,8 +63,8 @@ int storedTaskCount(const Ini &ini)
 {
     const int count = ini.ReadInteger(TaskListSection, QStringLiteral("Count"), 0);
     if (count < 0)
-        throw RegistryStoreError(QStringLiteral("Die Datei %1 ist beschädigt: ungültige Anzahl der Aufgaben "
-                                                "(TaskList\\Count)")
+        throw platform::RegistryStoreError(QStringLiteral("Die Datei %1 ist beschädigt: ungültige Anzahl der Aufgaben "
+                                                          "(TaskList\\Count)")
                                      .arg(fileOf(ini)));
     return count;
 }
@@ -86,27 +88,27 @@ std::vector<qint64> fileStamp(const QString &path)
 const QString TaskListStore::MainKey = QStringLiteral("Software\\Tembrix\\TembrixScheduler");
 const QString TaskListStore::BackupKey = QStringLiteral("Software\\Tembrix\\TembrixScheduler\\Backup");
 
-TaskListStore::TaskListStore(SchedulerState &state, const Clock &clock, QString storeFilePath)
+TaskListStore::TaskListStore(SchedulerState &state, const shared::Clock &clock, QString storeFilePath)
     : m_state(state), m_clock(clock), m_storeFilePath(std::move(storeFilePath))
 {
 }
 
 QString TaskListStore::LegacyIniFileName()
 {
-    return GetDataFilePath(withTrailingSlash(userConfigFolder())
-                           + QStringLiteral("Tembrix/Scheduler/TbxScheduler.ini"));
+    return shared::GetDataFilePath(shared::withTrailingSlash(shared::userConfigFolder())
+                                   + QStringLiteral("Tembrix/Scheduler/TbxScheduler.ini"));
 }
 
 TaskListStore::~TaskListStore() = default;
 
-RegistryStoreIniFile &TaskListStore::mainIni()
+platform::RegistryStoreIniFile &TaskListStore::mainIni()
 {
     if (!m_mainIni)
-        m_mainIni = std::make_unique<RegistryStoreIniFile>(m_storeFilePath, MainKey);
+        m_mainIni = std::make_unique<platform::RegistryStoreIniFile>(m_storeFilePath, MainKey);
     return *m_mainIni;
 }
 
-void TaskListStore::rememberStored(const RegistryStoreIniFile &ini, const TaskList *tasks, int first)
+void TaskListStore::rememberStored(const platform::RegistryStoreIniFile &ini, const TaskList *tasks, int first)
 {
     m_foreign.remember(ini, std::min(storedTaskCount(ini), taskSectionsEnd(ini)), tasks, first);
     m_foreignSettings.remember(ini, m_state);
@@ -114,7 +116,7 @@ void TaskListStore::rememberStored(const RegistryStoreIniFile &ini, const TaskLi
     m_changedByUser.clear();
 }
 
-bool TaskListStore::takeInUnderLock(RegistryStoreIniFile &ini)
+bool TaskListStore::takeInUnderLock(platform::RegistryStoreIniFile &ini)
 {
     // Nothing known to compare with (never read, or read from elsewhere):
     // the save writes the list as it is.
@@ -125,7 +127,7 @@ bool TaskListStore::takeInUnderLock(RegistryStoreIniFile &ini)
         return false;
     }
     const int count = std::min(storedTaskCount(ini), taskSectionsEnd(ini));
-    const auto ownVersionPending = [this](const TTask &task) {
+    const auto ownVersionPending = [this](const tasks::TTask &task) {
         return m_changedByUser.contains(&task) || (m_foreignHooks.inEditor && m_foreignHooks.inEditor(task));
     };
     ForeignTaskChanges::Outcome outcome = m_foreign.takeIn(ini, count, m_state.tasks, m_clock, ownVersionPending);
@@ -147,7 +149,7 @@ bool TaskListStore::TakeInForeignChanges()
     if (stamp == m_takenInStamp)
         return true; // nothing new, nothing to report again
     m_takenInStamp = std::move(stamp);
-    RegistryStoreIniFile &ini = mainIni();
+    platform::RegistryStoreIniFile &ini = mainIni();
     bool present = false;
     ini.beginUpdate();
     try {
@@ -164,13 +166,13 @@ bool TaskListStore::TakeInForeignChanges()
 void TaskListStore::SaveTaskList(const QString &key, bool writeZeroCount)
 {
     if (key.compare(MainKey, Qt::CaseInsensitive) != 0) {
-        RegistryStoreIniFile ini(m_storeFilePath, key);
+        platform::RegistryStoreIniFile ini(m_storeFilePath, key);
         ini.beginUpdate();
         writeState(ini, writeZeroCount);
         ini.endUpdate();
         return;
     }
-    RegistryStoreIniFile &ini = mainIni();
+    platform::RegistryStoreIniFile &ini = mainIni();
     ini.beginUpdate();
     try {
         // A store file or key that is gone is written anew from the list.
@@ -185,7 +187,7 @@ void TaskListStore::SaveTaskList(const QString &key, bool writeZeroCount)
     rememberStored(ini, &m_state.tasks);
 }
 
-void TaskListStore::writeState(RegistryStoreIniFile &ini, bool writeZeroCount) const
+void TaskListStore::writeState(platform::RegistryStoreIniFile &ini, bool writeZeroCount) const
 {
     storedTaskCount(ini); // a damaged store is never written over
     for (const StateValue &value : StateValues())
@@ -193,7 +195,7 @@ void TaskListStore::writeState(RegistryStoreIniFile &ini, bool writeZeroCount) c
     if (!m_state.tasks.isEmpty() || writeZeroCount)
         ini.WriteInteger(TaskListSection, QStringLiteral("Count"), m_state.tasks.size());
     for (int i = 0; i < m_state.tasks.size(); ++i)
-        WriteProfile(m_state.tasks.at(i), ini, taskSection(i));
+        tasks::WriteProfile(m_state.tasks.at(i), ini, taskSection(i));
 }
 
 void TaskListStore::LoadTaskList(const QString &key, bool fromRegistry, const QString &iniFileName)
@@ -202,10 +204,10 @@ void TaskListStore::LoadTaskList(const QString &key, bool fromRegistry, const QS
     m_foreign.forget();
     m_foreignSettings.forget();
     if (!fromRegistry) {
-        loadFrom(TtbxIniFile(iniFileName));
+        loadFrom(shared::TtbxIniFile(iniFileName));
         return;
     }
-    const RegistryStoreIniFile ini(m_storeFilePath, key);
+    const platform::RegistryStoreIniFile ini(m_storeFilePath, key);
     const int first = m_state.tasks.size();
     loadFrom(ini);
     // What the main key holds now is the state the next save compares with;
@@ -214,7 +216,7 @@ void TaskListStore::LoadTaskList(const QString &key, bool fromRegistry, const QS
     if (mainKey) {
         rememberStored(ini, &m_state.tasks, first);
     } else {
-        const RegistryStoreIniFile main(m_storeFilePath, MainKey);
+        const platform::RegistryStoreIniFile main(m_storeFilePath, MainKey);
         rememberStored(main, nullptr);
     }
     m_rememberedRoot = nullptr; // read by another object: the next save compares
@@ -225,11 +227,11 @@ void TaskListStore::loadFrom(const Ini &ini)
 {
     // Tasks first, into a list of their own: a task that cannot be read
     // ends the load before anything of the state has changed.
-    std::vector<std::unique_ptr<TTask>> loaded;
+    std::vector<std::unique_ptr<tasks::TTask>> loaded;
     const int count = std::min(storedTaskCount(ini), taskSectionsEnd(ini));
     for (int i = 0; i < count; ++i) {
-        auto task = std::make_unique<TTask>(m_clock);
-        ReadProfile(*task, ini, taskSection(i));
+        auto task = std::make_unique<tasks::TTask>(m_clock);
+        tasks::ReadProfile(*task, ini, taskSection(i));
         loaded.push_back(std::move(task));
     }
 
@@ -241,7 +243,7 @@ void TaskListStore::loadFrom(const Ini &ini)
 
 bool TaskListStore::RegKeyExists(const QString &key) const
 {
-    return RegistryStore(m_storeFilePath).keyExists(key);
+    return platform::RegistryStore(m_storeFilePath).keyExists(key);
 }
 
 void TaskListStore::ChooseStoreAtStartUp(const QString &iniFileName)
@@ -255,3 +257,5 @@ void TaskListStore::ChooseStoreAtStartUp(const QString &iniFileName)
     // A failed rename only means the file is taken over again at the next start.
     QFile::rename(iniFileName, iniFileName + QStringLiteral("_OLD"));
 }
+
+} // namespace scheduler::app

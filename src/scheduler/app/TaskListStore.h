@@ -14,8 +14,9 @@
 #include <optional>
 #include <vector>
 
-class RegistryStoreIniFile;
-class RegistryStoreKey;
+namespace platform { class RegistryStoreIniFile; class RegistryStoreKey; }
+
+namespace scheduler::app {
 
 // Layout below the key: "Form" (window placement), "TaskList" (column
 // widths and Count), "Task0"… (one task each, in display order), "LvTasks"
@@ -39,7 +40,7 @@ public:
     struct ForeignChangeHooks
     {
         // The editor of the task is open: its version is pending.
-        std::function<bool(const TTask &task)> inEditor;
+        std::function<bool(const tasks::TTask &task)> inEditor;
         // Tasks were taken in; the removed ones are handed over for release.
         std::function<void(ForeignTaskChanges::Outcome &outcome)> tookIn;
         // Values besides the tasks were taken in, or kept against the other process's.
@@ -49,7 +50,7 @@ public:
     static const QString MainKey;   // "Software\Tembrix\TembrixScheduler"
     static const QString BackupKey; // MainKey + "\Backup"
 
-    TaskListStore(SchedulerState &state, const Clock &clock, QString storeFilePath);
+    TaskListStore(SchedulerState &state, const shared::Clock &clock, QString storeFilePath);
     ~TaskListStore();
 
     const QString &storeFilePath() const { return m_storeFilePath; }
@@ -76,7 +77,7 @@ public:
     void setForeignChangeHooks(ForeignChangeHooks hooks) { m_foreignHooks = std::move(hooks); }
     // The user changed the task (editor, rename): until the next save of the
     // main key, a version of the other process does not replace it.
-    void NoteChangedByUser(const TTask &task) { m_changedByUser.insert(&task); }
+    void NoteChangedByUser(const tasks::TTask &task) { m_changedByUser.insert(&task); }
 
     // Whether the key exists; creates nothing.
     bool RegKeyExists(const QString &key) const;
@@ -89,28 +90,30 @@ public:
 private:
     template <typename Ini>
     void loadFrom(const Ini &ini);
-    void writeState(RegistryStoreIniFile &ini, bool writeZeroCount) const;
+    void writeState(platform::RegistryStoreIniFile &ini, bool writeZeroCount) const;
     // Kept between saves: while no other process has replaced the file,
     // a save reuses the tree of the previous one instead of parsing the file.
-    RegistryStoreIniFile &mainIni();
+    platform::RegistryStoreIniFile &mainIni();
     // With the main key's lock held: false when the file or key is gone.
-    bool takeInUnderLock(RegistryStoreIniFile &ini);
-    void rememberStored(const RegistryStoreIniFile &ini, const TaskList *tasks, int first = 0);
+    bool takeInUnderLock(platform::RegistryStoreIniFile &ini);
+    void rememberStored(const platform::RegistryStoreIniFile &ini, const TaskList *tasks, int first = 0);
 
     SchedulerState &m_state;
-    const Clock &m_clock;
+    const shared::Clock &m_clock;
     QString m_storeFilePath;
-    std::unique_ptr<RegistryStoreIniFile> m_mainIni;
+    std::unique_ptr<platform::RegistryStoreIniFile> m_mainIni;
     ForeignTaskChanges m_foreign;
     ForeignSettingChanges m_foreignSettings;
     // The tree of m_mainIni that was last remembered: another one means
     // the file was read anew, because another process replaced it. Null
     // whenever that tree may be gone, so that a new tree at its address
     // is never taken for it.
-    const RegistryStoreKey *m_rememberedRoot = nullptr;
-    QSet<const TTask *> m_changedByUser;
+    const platform::RegistryStoreKey *m_rememberedRoot = nullptr;
+    QSet<const tasks::TTask *> m_changedByUser;
     // The file as TakeInForeignChanges last saw it: device, inode, size,
     // modification and change time in nanoseconds; empty when it was missing.
     std::optional<std::vector<qint64>> m_takenInStamp;
     ForeignChangeHooks m_foreignHooks;
 };
+
+} // namespace scheduler::app

@@ -4,9 +4,11 @@
 #include "TaskExecutor.h"
 #include "tbxGlobals.h"
 
-TaskRunSteps::TaskRunSteps(TaskExecutor &executor, std::function<void(TTask &task)> updateTaskItem,
-                           std::function<void()> saveTaskList, std::function<void(const AppError &error)> reportError,
-                           TaskExecutor::Question question)
+namespace scheduler::app {
+
+TaskRunSteps::TaskRunSteps(tasks::TaskExecutor &executor, std::function<void(tasks::TTask &task)> updateTaskItem,
+                           std::function<void()> saveTaskList, std::function<void(const shared::AppError &error)> reportError,
+                           tasks::TaskExecutor::Question question)
     : m_executor(executor)
     , m_updateTaskItem(std::move(updateTaskItem))
     , m_saveTaskList(std::move(saveTaskList))
@@ -14,20 +16,20 @@ TaskRunSteps::TaskRunSteps(TaskExecutor &executor, std::function<void(TTask &tas
     , m_question(question)
 {
     if (!m_reportError)
-        m_reportError = [](const AppError &error) { WriteDebugLog(llError, error.message()); };
+        m_reportError = [](const shared::AppError &error) { shared::WriteDebugLog(shared::llError, error.message()); };
 }
 
-void TaskRunSteps::run(TTask &task) const
+void TaskRunSteps::run(tasks::TTask &task) const
 {
     try {
         m_executor.Execute(task, m_question);
-    } catch (const AppError &error) {
+    } catch (const shared::AppError &error) {
         m_reportError(error);
     }
     updateTaskItem(task);
 }
 
-void TaskRunSteps::updateTaskItem(TTask &task) const
+void TaskRunSteps::updateTaskItem(tasks::TTask &task) const
 {
     if (m_updateTaskItem)
         m_updateTaskItem(task);
@@ -38,7 +40,9 @@ void TaskRunSteps::save() const
     try {
         if (m_saveTaskList)
             m_saveTaskList();
-    } catch (const AppError &error) {
+    } catch (const shared::AppError &error) {
         m_reportError(error);
     }
 }
+
+} // namespace scheduler::app

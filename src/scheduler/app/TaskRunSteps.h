@@ -5,28 +5,32 @@
 
 #include <functional>
 
-class AppError;
-class TTask;
+namespace scheduler::tasks { class TTask; }
+namespace shared { class AppError; }
+
+namespace scheduler::app {
 
 // Errors of one task are reported and do not stop a pass: the executor has
 // already planned the task anew, and the other tasks still run.
 class TaskRunSteps final
 {
 public:
-    TaskRunSteps(TaskExecutor &executor, std::function<void(TTask &task)> updateTaskItem,
-                 std::function<void()> saveTaskList, std::function<void(const AppError &error)> reportError,
-                 TaskExecutor::Question question = TaskExecutor::Question::DoesNotWait);
+    TaskRunSteps(tasks::TaskExecutor &executor, std::function<void(tasks::TTask &task)> updateTaskItem,
+                 std::function<void()> saveTaskList, std::function<void(const shared::AppError &error)> reportError,
+                 tasks::TaskExecutor::Question question = tasks::TaskExecutor::Question::DoesNotWait);
 
     // Execute, then refresh the task's row.
-    void run(TTask &task) const;
+    void run(tasks::TTask &task) const;
     void save() const;
-    void report(const AppError &error) const { m_reportError(error); }
-    void updateTaskItem(TTask &task) const;
+    void report(const shared::AppError &error) const { m_reportError(error); }
+    void updateTaskItem(tasks::TTask &task) const;
 
 private:
-    TaskExecutor &m_executor;
-    std::function<void(TTask &task)> m_updateTaskItem;
+    tasks::TaskExecutor &m_executor;
+    std::function<void(tasks::TTask &task)> m_updateTaskItem;
     std::function<void()> m_saveTaskList;
-    std::function<void(const AppError &error)> m_reportError;
-    TaskExecutor::Question m_question;
+    std::function<void(const shared::AppError &error)> m_reportError;
+    tasks::TaskExecutor::Question m_question;
 };
+
+} // namespace scheduler::app

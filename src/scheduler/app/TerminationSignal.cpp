@@ -7,6 +7,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+namespace scheduler::app {
+
 namespace {
 
 int g_pipe[2] = {-1, -1};
@@ -59,3 +61,5 @@ void TerminationSignal::drain()
     }
     emit terminationRequested();
 }
+
+} // namespace scheduler::app

@@ -5,6 +5,8 @@
 
 class QSocketNotifier;
 
+namespace scheduler::app {
+
 // Only one instance per process. The signal handler does nothing but write
 // one byte (async-signal-safe); the work runs in the event loop.
 class TerminationSignal final : public QObject
@@ -26,3 +28,5 @@ private:
 
     QSocketNotifier *m_notifier = nullptr;
 };
+
+} // namespace scheduler::app

@@ -3,6 +3,8 @@
 
 #include <array>
 
+namespace scheduler::app {
+
 // -1 for a placement value and 0 for a column width mean "keep the designed value".
 struct WindowLayout
 {
@@ -18,3 +20,5 @@ struct WindowLayout
 
     friend bool operator==(const WindowLayout &, const WindowLayout &) = default;
 };
+
+} // namespace scheduler::app

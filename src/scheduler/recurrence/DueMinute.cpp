@@ -3,7 +3,9 @@
 #include "LocalTimeGap.h"
 #include "WallClockMsecs.h"
 
-bool DueMinute::reached(DateTime nextExec, DateTime now)
+namespace scheduler::recurrence {
+
+bool DueMinute::reached(shared::DateTime nextExec, shared::DateTime now)
 {
     using Ms = WallClockMsecs;
     if (!(nextExec.value() > 0))
@@ -11,3 +13,5 @@ bool DueMinute::reached(DateTime nextExec, DateTime now)
     const qint64 minuteStart = Ms::fromDateTime(now) / Ms::PerMinute * Ms::PerMinute;
     return Ms::fromDateTime(LocalTimeGap::firstExistingMinute(nextExec)) <= minuteStart;
 }
+
+} // namespace scheduler::recurrence

@@ -3,11 +3,15 @@
 
 #include "DateTime.h"
 
+namespace scheduler::recurrence {
+
 class DueMinute final
 {
 public:
     // Whether `nextExec` (0 = never) is reached by the start of the minute
     // of `now`. A run inside the spring daylight-saving gap counts from the
     // first minute after the gap, which the clock does show.
-    static bool reached(DateTime nextExec, DateTime now);
+    static bool reached(shared::DateTime nextExec, shared::DateTime now);
 };
+
+} // namespace scheduler::recurrence

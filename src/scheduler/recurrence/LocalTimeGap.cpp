@@ -4,6 +4,8 @@
 
 #include <ctime>
 
+namespace scheduler::recurrence {
+
 namespace {
 
 using Ms = WallClockMsecs;
@@ -14,7 +16,7 @@ constexpr int MaxGapMinutes = 2 * 24 * 60;
 
 } // namespace
 
-bool LocalTimeGap::exists(DateTime wallClock)
+bool LocalTimeGap::exists(shared::DateTime wallClock)
 {
     const qint64 msecs = Ms::fromDateTime(wallClock);
     const QDate date = Ms::toDate(Ms::dayOf(msecs));
@@ -40,15 +42,17 @@ bool LocalTimeGap::exists(DateTime wallClock)
         && shown.tm_min == wanted.tm_min;
 }
 
-DateTime LocalTimeGap::firstExistingMinute(DateTime wallClock)
+shared::DateTime LocalTimeGap::firstExistingMinute(shared::DateTime wallClock)
 {
     if (exists(wallClock))
         return wallClock;
     qint64 minute = (Ms::fromDateTime(wallClock) / Ms::PerMinute + 1) * Ms::PerMinute;
     for (int i = 0; i < MaxGapMinutes; ++i, minute += Ms::PerMinute) {
-        const DateTime candidate = Ms::toDateTime(minute);
+        const shared::DateTime candidate = Ms::toDateTime(minute);
         if (exists(candidate))
             return candidate;
     }
     return wallClock;
 }
+
+} // namespace scheduler::recurrence

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+namespace scheduler::recurrence {
+
 namespace {
 
 using Ms = WallClockMsecs;
@@ -50,14 +52,14 @@ struct YearMonth
 
 } // namespace
 
-NextExecCalculator::NextExecCalculator(const Schedule &schedule, const Clock &clock)
+NextExecCalculator::NextExecCalculator(const Schedule &schedule, const shared::Clock &clock)
     : m_schedule(schedule), m_clock(clock)
 {
 }
 
-DateTime NextExecCalculator::CalcNextExec(DateTime nextExec) const
+shared::DateTime NextExecCalculator::CalcNextExec(shared::DateTime nextExec) const
 {
-    DateTime r = NextExecAfter(nextExec.value() > 0 ? nextExec : m_clock.now());
+    shared::DateTime r = NextExecAfter(nextExec.value() > 0 ? nextExec : m_clock.now());
     while (r.value() > 0 && Ms::fromDateTime(r) < nowMsecs()) {
         if (m_schedule.kind == eiMinutely) {
             // Many equal steps at once: the same result as stepping one by
@@ -73,7 +75,7 @@ DateTime NextExecCalculator::CalcNextExec(DateTime nextExec) const
     return r;
 }
 
-DateTime NextExecCalculator::NextExecAfter(DateTime x) const
+shared::DateTime NextExecCalculator::NextExecAfter(shared::DateTime x) const
 {
     const qint64 reference = Ms::fromDateTime(x);
     if (m_schedule.kind == eiMinutely)
@@ -94,12 +96,12 @@ DateTime NextExecCalculator::NextExecAfter(DateTime x) const
         break;
     case eiOnce: {
         const qint64 start = Ms::fromDateTime(m_schedule.start);
-        return start > nowMsecs() ? Ms::toDateTime(start) : DateTime();
+        return start > nowMsecs() ? Ms::toDateTime(start) : shared::DateTime();
     }
     case eiMinutely:
     case eiLogin:
     case eiLogoff:
-        return DateTime();
+        return shared::DateTime();
     }
     return Ms::toDateTime(runDay * Ms::PerDay + startTimeOfDay());
 }
@@ -199,9 +201,11 @@ void NextExecCalculator::checkMonthlyWeekday() const
     const int weekCount = m_schedule.weekCount;
     const int weekday = m_schedule.dayOfWeek;
     if (weekCount < 1 || weekCount > 5 || weekday < 1 || weekday > 7) {
-        throw AppError(QStringLiteral("Ungültiges Datum: Die Aufgabe \"%1\" hat einen ungültigen "
-                                      "monatlichen Zeitplan (Woche %2, Wochentag %3).")
+        throw shared::AppError(QStringLiteral("Ungültiges Datum: Die Aufgabe \"%1\" hat einen ungültigen "
+                                              "monatlichen Zeitplan (Woche %2, Wochentag %3).")
                            // One call, so that a "%2" inside the task name stays as it is.
                            .arg(m_schedule.name, QString::number(weekCount), QString::number(weekday)));
     }
 }
+
+} // namespace scheduler::recurrence

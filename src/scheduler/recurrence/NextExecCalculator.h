@@ -7,6 +7,8 @@
 
 #include <QDate>
 
+namespace scheduler::recurrence {
+
 // Reads one schedule and "now" from the clock at every comparison.
 // Wall-clock days are never converted to instants here, so a run time
 // inside the spring daylight-saving gap is an ordinary value: the clock
@@ -17,16 +19,16 @@
 class NextExecCalculator final
 {
 public:
-    NextExecCalculator(const Schedule &schedule, const Clock &clock);
+    NextExecCalculator(const Schedule &schedule, const shared::Clock &clock);
 
     // The next run: one schedule step from the planned run `nextExec` (or
     // from now when it is 0), then further steps while the result lies in
     // the past; 0 when there is no further run. Throws AppError for a monthly
     // weekday variant with WeekCount outside 1..5 or DayOfWeek outside 1..7.
-    DateTime CalcNextExec(DateTime nextExec) const;
+    shared::DateTime CalcNextExec(shared::DateTime nextExec) const;
     // The next candidate run after the reference `x`, possibly still in the
     // past; 0 when the schedule has no further run.
-    DateTime NextExecAfter(DateTime x) const;
+    shared::DateTime NextExecAfter(shared::DateTime x) const;
     // Whether `day` is a run day of a weekly task.
     bool IsExecDay(QDate day) const;
 
@@ -42,5 +44,7 @@ private:
     void checkMonthlyWeekday() const;
 
     const Schedule m_schedule;
-    const Clock &m_clock;
+    const shared::Clock &m_clock;
 };
+
+} // namespace scheduler::recurrence

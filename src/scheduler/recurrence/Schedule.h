@@ -6,6 +6,8 @@
 
 #include <QString>
 
+namespace scheduler::recurrence {
+
 struct Schedule
 {
     TExecItv kind = eiWeekly;
@@ -18,7 +20,9 @@ struct Schedule
     // Monthly weekday variant: 1 = Monday … 7 = Sunday.
     int dayOfWeek = 0;
     // The run date of a once schedule; its time of day is the start time of every kind that uses one.
-    DateTime start{};
+    shared::DateTime start{};
     // The task's name, for the message about an impossible schedule.
     QString name{};
 };
+
+} // namespace scheduler::recurrence

@@ -3,6 +3,8 @@
 
 #include <QtGlobal>
 
+namespace scheduler::recurrence {
+
 enum TExecItv : quint8 {
     eiMinutely = 0, // every ItvCount minutes, counted from the last planned run
     eiDaily = 1,    // every ItvCount days at the start time
@@ -12,3 +14,5 @@ enum TExecItv : quint8 {
     eiLogin = 5,    // at log-on, after ItvCount seconds
     eiLogoff = 6,   // at log-off
 };
+
+} // namespace scheduler::recurrence

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+namespace scheduler::recurrence {
+
 namespace {
 
 qint64 epochJulianDay()
@@ -11,18 +13,18 @@ qint64 epochJulianDay()
 
 } // namespace
 
-qint64 WallClockMsecs::fromDateTime(DateTime value)
+qint64 WallClockMsecs::fromDateTime(shared::DateTime value)
 {
     if (!(value.value() > 0))
         return 0;
     return std::llround(value.value() * double(PerDay));
 }
 
-DateTime WallClockMsecs::toDateTime(qint64 msecs)
+shared::DateTime WallClockMsecs::toDateTime(qint64 msecs)
 {
     // Whole days plus the fraction, the same sum DateTime::fromDateAndTime
     // forms, so equal readings compare equal.
-    return DateTime(double(dayOf(msecs)) + double(timeOfDay(msecs)) / double(PerDay));
+    return shared::DateTime(double(dayOf(msecs)) + double(timeOfDay(msecs)) / double(PerDay));
 }
 
 QDate WallClockMsecs::toDate(qint64 day)
@@ -34,3 +36,5 @@ qint64 WallClockMsecs::fromDate(QDate date)
 {
     return date.toJulianDay() - epochJulianDay();
 }
+
+} // namespace scheduler::recurrence

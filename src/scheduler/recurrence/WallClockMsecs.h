@@ -5,6 +5,8 @@
 
 #include <QDate>
 
+namespace scheduler::recurrence {
+
 // Schedules step in whole milliseconds so that repeated steps (96 steps of
 // 15 minutes make a day) never drift by floating-point rounding. Only for
 // values from 30 December 1899 on, the range of every run time.
@@ -15,9 +17,9 @@ public:
     static constexpr qint64 PerDay = 24 * 60 * PerMinute;
 
     // Milliseconds since 30 December 1899 00:00, rounded; negative values give 0.
-    static qint64 fromDateTime(DateTime value);
+    static qint64 fromDateTime(shared::DateTime value);
     // The day count as DateTime::encode forms it for the same reading.
-    static DateTime toDateTime(qint64 msecs);
+    static shared::DateTime toDateTime(qint64 msecs);
 
     static qint64 dayOf(qint64 msecs) { return msecs / PerDay; }
     static qint64 timeOfDay(qint64 msecs) { return msecs % PerDay; }
@@ -26,3 +28,5 @@ public:
     static QDate toDate(qint64 day);
     static qint64 fromDate(QDate date);
 };
+
+} // namespace scheduler::recurrence

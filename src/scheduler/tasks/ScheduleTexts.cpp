@@ -5,9 +5,11 @@
 #include "TTask.h"
 #include "WallClockMsecs.h"
 
+namespace scheduler::tasks {
+
 namespace {
 
-using Ms = WallClockMsecs;
+using Ms = recurrence::WallClockMsecs;
 
 QString ordinal(int weekCount)
 {
@@ -28,7 +30,7 @@ QString twoDigits(qint64 value)
 
 } // namespace
 
-ScheduleTexts::ScheduleTexts(const LocaleFormat &format)
+ScheduleTexts::ScheduleTexts(const shared::LocaleFormat &format)
     : m_format(format)
 {
 }
@@ -38,26 +40,26 @@ QString ScheduleTexts::Plan(const TTask &task) const
     if (!task.Active())
         return QStringLiteral("Deaktiviert");
     // The count as the next-run rules use it: a stored 0 or less steps by 1.
-    const int count = task.ExecItv() == eiLogin ? task.ItvCount() : std::max(task.ItvCount(), 1);
+    const int count = task.ExecItv() == recurrence::eiLogin ? task.ItvCount() : std::max(task.ItvCount(), 1);
     const QString at = QStringLiteral(" um ") + formatTime(task.StartTime());
     switch (task.ExecItv()) {
-    case eiMinutely:
+    case recurrence::eiMinutely:
         return QStringLiteral("Alle %1 Minute(n)").arg(count);
-    case eiDaily:
+    case recurrence::eiDaily:
         if (count == 1)
             return QStringLiteral("Jeden Tag") + at;
         return QStringLiteral("Alle %1 Tage").arg(count) + at;
-    case eiWeekly:
+    case recurrence::eiWeekly:
         return weeklyPlan(task) + at;
-    case eiMonthly:
+    case recurrence::eiMonthly:
         return monthlyPlan(task) + at;
-    case eiOnce:
+    case recurrence::eiOnce:
         return QStringLiteral("Am ") + formatDate(task.StartDate()) + at;
-    case eiLogin:
+    case recurrence::eiLogin:
         if (count > 0)
             return QStringLiteral("Bei der Anmeldung, Verzögerung: %1s").arg(count);
         return QStringLiteral("Bei der Anmeldung");
-    case eiLogoff:
+    case recurrence::eiLogoff:
         return QStringLiteral("Bei der Abmeldung");
     }
     return QString();
@@ -67,9 +69,9 @@ QString ScheduleTexts::NextExecText(const TTask &task) const
 {
     if (!task.Active())
         return QStringLiteral("Deaktiviert");
-    if (task.ExecItv() == eiLogin)
+    if (task.ExecItv() == recurrence::eiLogin)
         return QStringLiteral("Bei der Anmeldung");
-    if (task.ExecItv() == eiLogoff)
+    if (task.ExecItv() == recurrence::eiLogoff)
         return QStringLiteral("Bei der Abmeldung");
     if (!task.NextExec().isNull())
         return formatDateTime(task.NextExec());
@@ -83,13 +85,13 @@ QString ScheduleTexts::LastExecText(const TTask &task) const
     return QStringLiteral("Nie");
 }
 
-QString ScheduleTexts::formatTime(DateTime value) const
+QString ScheduleTexts::formatTime(shared::DateTime value) const
 {
     const qint64 minuteOfDay = Ms::timeOfDay(Ms::fromDateTime(value)) / Ms::PerMinute;
     return twoDigits(minuteOfDay / 60) + m_format.timeSeparator() + twoDigits(minuteOfDay % 60);
 }
 
-QString ScheduleTexts::formatDate(DateTime value) const
+QString ScheduleTexts::formatDate(shared::DateTime value) const
 {
     const QDate date = Ms::toDate(Ms::dayOf(Ms::fromDateTime(value)));
     return QStringLiteral("%1.%2.%3")
@@ -97,7 +99,7 @@ QString ScheduleTexts::formatDate(DateTime value) const
         .arg(date.year(), 4, 10, QLatin1Char('0'));
 }
 
-QString ScheduleTexts::formatDateTime(DateTime value) const
+QString ScheduleTexts::formatDateTime(shared::DateTime value) const
 {
     return formatDate(value) + QLatin1Char(' ') + formatTime(value);
 }
@@ -133,3 +135,5 @@ QString ScheduleTexts::weekdayList(int daysOfWeek) const
     }
     return list;
 }
+
+} // namespace scheduler::tasks

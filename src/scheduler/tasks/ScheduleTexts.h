@@ -5,6 +5,8 @@
 
 #include <QString>
 
+namespace scheduler::tasks {
+
 class TTask;
 
 // Weekday abbreviations and the time separator come from the locale; the
@@ -12,7 +14,7 @@ class TTask;
 class ScheduleTexts final
 {
 public:
-    explicit ScheduleTexts(const LocaleFormat &format);
+    explicit ScheduleTexts(const shared::LocaleFormat &format);
 
     // "Jeden Tag um 10:00", "Wöchentlich jeden Mo., Mi. um 10:00", "Deaktiviert", …
     QString Plan(const TTask &task) const;
@@ -22,16 +24,18 @@ public:
     QString LastExecText(const TTask &task) const;
 
     // "hh:mm" of the time of day, with the locale's time separator.
-    QString formatTime(DateTime value) const;
+    QString formatTime(shared::DateTime value) const;
     // "dd.mm.yyyy".
-    QString formatDate(DateTime value) const;
+    QString formatDate(shared::DateTime value) const;
     // "dd.mm.yyyy hh:mm".
-    QString formatDateTime(DateTime value) const;
+    QString formatDateTime(shared::DateTime value) const;
 
 private:
     QString weeklyPlan(const TTask &task) const;
     QString monthlyPlan(const TTask &task) const;
     QString weekdayList(int daysOfWeek) const;
 
-    const LocaleFormat &m_format;
+    const shared::LocaleFormat &m_format;
 };
+
+} // namespace scheduler::tasks

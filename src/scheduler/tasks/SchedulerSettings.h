@@ -3,6 +3,8 @@
 
 #include <QString>
 
+namespace scheduler::tasks {
+
 struct SchedulerSettings
 {
     int EdtDelay = 0;          // seconds between made-up runs at start-up, 0..3600
@@ -13,3 +15,5 @@ struct SchedulerSettings
 
     friend bool operator==(const SchedulerSettings &, const SchedulerSettings &) = default;
 };
+
+} // namespace scheduler::tasks

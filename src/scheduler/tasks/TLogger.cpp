@@ -13,6 +13,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace scheduler::tasks {
+
 namespace {
 
 QString oneLine(QString text)
@@ -74,23 +76,23 @@ int appendLine(const QString &path, const QByteArray &line)
 
 } // namespace
 
-TLogger::TLogger(const Clock &clock)
+TLogger::TLogger(const shared::Clock &clock)
     : m_clock(&clock)
 {
 }
 
-QString TLogger::FormatMoment(DateTime moment)
+QString TLogger::FormatMoment(shared::DateTime moment)
 {
     const QDate date = moment.date();
     const QTime time = moment.time();
-    const QChar separator = LocaleFormat::user().timeSeparator();
+    const QChar separator = shared::LocaleFormat::user().timeSeparator();
     const auto two = [](int number) { return QStringLiteral("%1").arg(number, 2, 10, QLatin1Char('0')); };
     return QStringLiteral("%1").arg(date.year(), 4, 10, QLatin1Char('0')) + QLatin1Char('-') + two(date.month())
            + QLatin1Char('-') + two(date.day()) + QLatin1Char(' ') + two(time.hour()) + separator
            + two(time.minute()) + separator + two(time.second());
 }
 
-void TLogger::LogExecution(DateTime dateTime, const QString &taskName, const QString &result)
+void TLogger::LogExecution(shared::DateTime dateTime, const QString &taskName, const QString &result)
 {
     WriteLogLine(taskName, result, dateTime);
 }
@@ -101,7 +103,7 @@ void TLogger::LogDebugInfo(const QString &remark, const QString &taskName)
         WriteLogLine(taskName, remark, m_clock->now());
 }
 
-void TLogger::WriteLogLine(const QString &taskName, const QString &text, DateTime moment)
+void TLogger::WriteLogLine(const QString &taskName, const QString &text, shared::DateTime moment)
 {
     if (!FUseLogfile || !folderExists(FLogFilePath))
         return;
@@ -109,7 +111,9 @@ void TLogger::WriteLogLine(const QString &taskName, const QString &text, DateTim
                          + oneLine(text) + QLatin1Char('\r');
     const int error = appendLine(FLogFilePath, line.toUtf8());
     if (error != 0) {
-        WriteDebugLog(llError, QStringLiteral("Die Protokolldatei %1 kann nicht geschrieben werden: %2")
-                                   .arg(FLogFilePath, SystemErrorText(error)));
+        shared::WriteDebugLog(shared::llError, QStringLiteral("Die Protokolldatei %1 kann nicht geschrieben werden: %2")
+                                   .arg(FLogFilePath, shared::SystemErrorText(error)));
     }
 }
+
+} // namespace scheduler::tasks

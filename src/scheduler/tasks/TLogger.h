@@ -6,6 +6,8 @@
 
 #include <QString>
 
+namespace scheduler::tasks {
+
 // The file is UTF-8 without byte-order mark; every line ends with a single
 // carriage return. A new file starts with "Datum/Zeit;Aufgabe;Ergebnis".
 // Lines are "yyyy-mm-dd hh:nn:ss;<task>;<text>", the fields unquoted; a
@@ -20,10 +22,10 @@
 class TLogger final
 {
 public:
-    explicit TLogger(const Clock &clock = SystemClock::instance());
+    explicit TLogger(const shared::Clock &clock = shared::SystemClock::instance());
 
     // The clock that stamps the lines.
-    const Clock &clock() const { return *m_clock; }
+    const shared::Clock &clock() const { return *m_clock; }
 
     const QString &LogFilePath() const { return FLogFilePath; }
     void SetLogFilePath(const QString &value) { FLogFilePath = value; }
@@ -34,21 +36,23 @@ public:
 
     // One line for a launch, or for a program that failed: its moment, the
     // task's name and its result text.
-    void LogExecution(DateTime dateTime, const QString &taskName, const QString &result);
+    void LogExecution(shared::DateTime dateTime, const QString &taskName, const QString &result);
     // One trace line stamped with "now", only when DebugLog is on.
     void LogDebugInfo(const QString &remark, const QString &taskName = QString());
 
     // "yyyy-mm-dd hh:nn:ss" with the user's time separator, as the log writes
     // moments; also used for the "Nächste Ausführung: …" trace remarks.
-    static QString FormatMoment(DateTime moment);
+    static QString FormatMoment(shared::DateTime moment);
 
     static constexpr const char *Header = "Datum/Zeit;Aufgabe;Ergebnis";
 
 private:
-    void WriteLogLine(const QString &taskName, const QString &text, DateTime moment);
+    void WriteLogLine(const QString &taskName, const QString &text, shared::DateTime moment);
 
-    const Clock *m_clock;
+    const shared::Clock *m_clock;
     QString FLogFilePath;
     bool FUseLogfile = false;
     bool FDebugLog = false;
 };
+
+} // namespace scheduler::tasks

@@ -6,35 +6,37 @@
 #include "ScheduleTexts.h"
 #include "WallClockMsecs.h"
 
+namespace scheduler::tasks {
+
 namespace {
 
-using Ms = WallClockMsecs;
+using Ms = recurrence::WallClockMsecs;
 
 } // namespace
 
-TTask::TTask(const Clock &clock)
+TTask::TTask(const shared::Clock &clock)
     : m_clock(&clock), FStartDate(clock.now())
 {
 }
 
 TTask::~TTask() = default;
 
-void TTask::SetStartDate(DateTime value)
+void TTask::SetStartDate(shared::DateTime value)
 {
     const qint64 timeOfDay = Ms::timeOfDay(Ms::fromDateTime(FStartDate));
     FStartDate = Ms::toDateTime(Ms::dayOf(Ms::fromDateTime(value)) * Ms::PerDay + timeOfDay);
 }
 
-void TTask::SetStartTime(DateTime value)
+void TTask::SetStartTime(shared::DateTime value)
 {
     const qint64 day = Ms::dayOf(Ms::fromDateTime(FStartDate));
     const qint64 minutes = Ms::timeOfDay(Ms::fromDateTime(value)) / Ms::PerMinute;
     FStartDate = Ms::toDateTime(day * Ms::PerDay + minutes * Ms::PerMinute);
 }
 
-Schedule TTask::Recurrence() const
+recurrence::Schedule TTask::Recurrence() const
 {
-    return Schedule{FExecItv, FItvCount, FDaysOfWeek, FWeekCount, FDayOfWeek, FStartDate, FName};
+    return recurrence::Schedule{FExecItv, FItvCount, FDaysOfWeek, FWeekCount, FDayOfWeek, FStartDate, FName};
 }
 
 void TTask::CopySettingsFrom(const TTask &other)
@@ -58,33 +60,33 @@ void TTask::CopySettingsFrom(const TTask &other)
 
 void TTask::Reset()
 {
-    FNextExec = DateTime();
+    FNextExec = shared::DateTime();
     CalcNextExec();
 }
 
 void TTask::CalcNextExec()
 {
-    FNextExec = NextExecCalculator(Recurrence(), *m_clock).CalcNextExec(FNextExec);
+    FNextExec = recurrence::NextExecCalculator(Recurrence(), *m_clock).CalcNextExec(FNextExec);
 }
 
-bool TTask::IsDueAt(DateTime now) const
+bool TTask::IsDueAt(shared::DateTime now) const
 {
-    return FActive && DueMinute::reached(FNextExec, now);
+    return FActive && recurrence::DueMinute::reached(FNextExec, now);
 }
 
 QString TTask::Plan() const
 {
-    return ScheduleTexts(LocaleFormat::user()).Plan(*this);
+    return ScheduleTexts(shared::LocaleFormat::user()).Plan(*this);
 }
 
 QString TTask::NextExecText() const
 {
-    return ScheduleTexts(LocaleFormat::user()).NextExecText(*this);
+    return ScheduleTexts(shared::LocaleFormat::user()).NextExecText(*this);
 }
 
 QString TTask::LastExecText() const
 {
-    return ScheduleTexts(LocaleFormat::user()).LastExecText(*this);
+    return ScheduleTexts(shared::LocaleFormat::user()).LastExecText(*this);
 }
 
 int TTask::DelayInterval() const
@@ -101,3 +103,5 @@ std::unique_ptr<QTimer> TTask::TakeDelayTimer()
 {
     return std::move(FTimer);
 }
+
+} // namespace scheduler::tasks

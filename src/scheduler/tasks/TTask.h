@@ -12,6 +12,8 @@
 #include <functional>
 #include <memory>
 
+namespace scheduler::tasks {
+
 class TTask;
 
 // Called after a delayed execution has run; receives the task as sender.
@@ -32,11 +34,11 @@ class TTask final
 public:
     // A weekly task, every week, on Monday, active, made up after downtime,
     // its start date the moment of construction (seconds included).
-    explicit TTask(const Clock &clock);
+    explicit TTask(const shared::Clock &clock);
     ~TTask();
     Q_DISABLE_COPY_MOVE(TTask)
 
-    const Clock &clock() const { return *m_clock; }
+    const shared::Clock &clock() const { return *m_clock; }
 
     // --- settings (edited by the task editor, copied by a duplicate) ---
     bool Active() const { return FActive; }
@@ -54,8 +56,8 @@ public:
     // "Nachträglich ausführen": a run missed while the scheduler was not running is made up.
     bool ExecDelayed() const { return FExecDelayed; }
     void SetExecDelayed(bool value) { FExecDelayed = value; }
-    TExecItv ExecItv() const { return FExecItv; }
-    void SetExecItv(TExecItv value) { FExecItv = value; }
+    recurrence::TExecItv ExecItv() const { return FExecItv; }
+    void SetExecItv(recurrence::TExecItv value) { FExecItv = value; }
     // Minutes, days, weeks, day of month (-1 last, 0 weekday variant) or log-on delay in seconds.
     int ItvCount() const { return FItvCount; }
     void SetItvCount(int value) { FItvCount = value; }
@@ -66,12 +68,12 @@ public:
     void SetParams(const QString &value) { FParams = value; }
     // Both readers return the whole value: the date is the run date of a
     // once task, the time of day the start time of every kind that uses one.
-    DateTime StartDate() const { return FStartDate; }
-    DateTime StartTime() const { return FStartDate; }
+    shared::DateTime StartDate() const { return FStartDate; }
+    shared::DateTime StartTime() const { return FStartDate; }
     // Keeps the time of day and takes the date (whole part) of `value`.
-    void SetStartDate(DateTime value);
+    void SetStartDate(shared::DateTime value);
     // Keeps the date and takes hours and minutes of `value`; seconds and milliseconds become 0.
-    void SetStartTime(DateTime value);
+    void SetStartTime(shared::DateTime value);
     // Monthly weekday variant: 1 = first … 4 = fourth, 5 = last.
     int WeekCount() const { return FWeekCount; }
     void SetWeekCount(int value) { FWeekCount = value; }
@@ -84,20 +86,20 @@ public:
     void SetRemark(const QString &value) { FRemark = value; }
 
     // The schedule settings as a value for the next-run computation.
-    Schedule Recurrence() const;
+    recurrence::Schedule Recurrence() const;
 
     // Copies every setting (not the run status) of `other`.
     void CopySettingsFrom(const TTask &other);
 
     // --- run status (kept by the task, the executor and the list commands; stored) ---
     // Next planned run; 0 = none ("Nie").
-    DateTime NextExec() const { return FNextExec; }
+    shared::DateTime NextExec() const { return FNextExec; }
     // Takes over a stored next run unchanged, without recomputing it. Only
     // for reading the store; everything else plans through CalcNextExec/Reset.
-    void RestoreNextExec(DateTime value) { FNextExec = value; }
+    void RestoreNextExec(shared::DateTime value) { FNextExec = value; }
     // Moment of the last launch attempt; 0 = never.
-    DateTime LastExec() const { return FLastExec; }
-    void SetLastExec(DateTime value) { FLastExec = value; }
+    shared::DateTime LastExec() const { return FLastExec; }
+    void SetLastExec(shared::DateTime value) { FLastExec = value; }
     // "OK", "Keine Aktion definiert" or the system's error text.
     const QString &LastExecResult() const { return FLastExecResult; }
     void SetLastExecResult(const QString &value) { FLastExecResult = value; }
@@ -105,10 +107,10 @@ public:
     int CountExec() const { return FCountExec; }
     void SetCountExec(int value) { FCountExec = value; }
     // Creation moment and last change in the editor; 0 = not recorded.
-    DateTime DatErst() const { return FDatErst; }
-    void SetDatErst(DateTime value) { FDatErst = value; }
-    DateTime DatAend() const { return FDatAend; }
-    void SetDatAend(DateTime value) { FDatAend = value; }
+    shared::DateTime DatErst() const { return FDatErst; }
+    void SetDatErst(shared::DateTime value) { FDatErst = value; }
+    shared::DateTime DatAend() const { return FDatAend; }
+    void SetDatAend(shared::DateTime value) { FDatAend = value; }
 
     // --- schedule ---
     // NextExec := 0, then CalcNextExec: the next run afresh from now.
@@ -121,7 +123,7 @@ public:
     // moment `now`: active, planned, and its next run has been reached by
     // the start of now's minute. A next run inside the spring
     // daylight-saving gap counts from the first minute after the gap.
-    bool IsDueAt(DateTime now) const;
+    bool IsDueAt(shared::DateTime now) const;
 
     // --- display texts in the user's locale ---
     QString Plan() const;
@@ -155,7 +157,7 @@ public:
     std::weak_ptr<const void> Presence() const { return FPresence; }
 
 private:
-    const Clock *m_clock;
+    const shared::Clock *m_clock;
 
     bool FActive = true;
     QString FCmd;
@@ -163,23 +165,25 @@ private:
     int FDayOfWeek = 0;
     int FDaysOfWeek = 1;
     bool FExecDelayed = true;
-    TExecItv FExecItv = eiWeekly;
+    recurrence::TExecItv FExecItv = recurrence::eiWeekly;
     int FItvCount = 1;
-    DateTime FLastExec;
+    shared::DateTime FLastExec;
     QString FName;
-    DateTime FNextExec;
+    shared::DateTime FNextExec;
     QString FParams;
-    DateTime FStartDate;
+    shared::DateTime FStartDate;
     std::unique_ptr<QTimer> FTimer;
     int FWeekCount = 0;
     QString FWorkDir;
     TNotifyEvent FAfterDelayedExecute;
     QString FConfirmExecutionText;
     QString FRemark;
-    DateTime FDatErst;
-    DateTime FDatAend;
+    shared::DateTime FDatErst;
+    shared::DateTime FDatAend;
     int FCountExec = 0;
     QString FLastExecResult;
     std::unique_ptr<QObject> FQuestion;
     std::shared_ptr<const void> FPresence = std::make_shared<char>(0);
 };
+
+} // namespace scheduler::tasks

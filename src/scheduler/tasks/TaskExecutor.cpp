@@ -14,6 +14,8 @@
 #include <exception>
 #include <limits>
 
+namespace scheduler::tasks {
+
 namespace {
 
 const QString NoAction = QStringLiteral("Keine Aktion definiert");
@@ -31,29 +33,29 @@ int delayMsecs(int seconds)
 
 // "Now" one millisecond after the task's clock: a plan made with it lies after
 // a reading taken exactly at the start of a minute.
-class OneMsLaterClock final : public Clock
+class OneMsLaterClock final : public shared::Clock
 {
 public:
-    explicit OneMsLaterClock(const Clock &clock) : m_clock(clock) {}
-    DateTime now() const override { return DateTime(m_clock.now().value() + DateTime::OneMillisecond); }
+    explicit OneMsLaterClock(const shared::Clock &clock) : m_clock(clock) {}
+    shared::DateTime now() const override { return shared::DateTime(m_clock.now().value() + shared::DateTime::OneMillisecond); }
     qint64 currentMSecsSinceEpoch() const override { return m_clock.currentMSecsSinceEpoch() + 1; }
 
 private:
-    const Clock &m_clock;
+    const shared::Clock &m_clock;
 };
 
-bool isAfterStartOfMinute(DateTime value, DateTime now)
+bool isAfterStartOfMinute(shared::DateTime value, shared::DateTime now)
 {
     const QTime time = now.time();
-    return value > DateTime::fromDateAndTime(now.date(), QTime(time.hour(), time.minute()));
+    return value > shared::DateTime::fromDateAndTime(now.date(), QTime(time.hour(), time.minute()));
 }
 
 } // namespace
 
-TaskExecutor::TaskExecutor(MessageService &messages, TLogger &logger)
+TaskExecutor::TaskExecutor(platform::MessageService &messages, TLogger &logger)
     : m_messages(&messages)
     , m_logger(&logger)
-    , m_errorHandler([](const AppError &error) { WriteDebugLog(llError, error.message()); })
+    , m_errorHandler([](const shared::AppError &error) { shared::WriteDebugLog(shared::llError, error.message()); })
     , m_context(std::make_unique<QObject>())
 {
 }
@@ -65,7 +67,7 @@ void TaskExecutor::SetBringToFront(std::function<void()> bringToFront)
     m_bringToFront = std::move(bringToFront);
 }
 
-void TaskExecutor::SetErrorHandler(std::function<void(const AppError &error)> handler)
+void TaskExecutor::SetErrorHandler(std::function<void(const shared::AppError &error)> handler)
 {
     m_errorHandler = std::move(handler);
 }
@@ -85,15 +87,15 @@ void TaskExecutor::PlanNextExec(TTask &task)
     } catch (...) {
         // A schedule that cannot be computed has no further run; otherwise
         // the past run would fall due again at every minute.
-        task.RestoreNextExec(DateTime());
+        task.RestoreNextExec(shared::DateTime());
         throw;
     }
-    const DateTime next = task.NextExec();
+    const shared::DateTime next = task.NextExec();
     if (next.value() > 0 && !isAfterStartOfMinute(next, task.clock().now())) {
         // Planned exactly for "now" read at hh:mm:00.000: the same minute
         // would find the task due again.
         const OneMsLaterClock later(task.clock());
-        task.RestoreNextExec(NextExecCalculator(task.Recurrence(), later).CalcNextExec(task.NextExec()));
+        task.RestoreNextExec(recurrence::NextExecCalculator(task.Recurrence(), later).CalcNextExec(task.NextExec()));
     }
 }
 
@@ -132,14 +134,14 @@ void TaskExecutor::Execute(TTask &task, Question question)
     }
     if (m_bringToFront)
         m_bringToFront();
-    MessageRequest request;
+    platform::MessageRequest request;
     request.heading = QStringLiteral("Aufgabe ausführen?");
     request.text = ConfirmationText(task);
-    request.kind = MessageKind::Confirmation;
-    request.buttons = MessageButton::Yes | MessageButton::No;
-    request.defaultButton = MessageButton::Yes;
+    request.kind = platform::MessageKind::Confirmation;
+    request.buttons = platform::MessageButton::Yes | platform::MessageButton::No;
+    request.defaultButton = platform::MessageButton::Yes;
     if (question == Question::Waits) {
-        if (askAndWait(request) == MessageButton::Yes) {
+        if (askAndWait(request) == platform::MessageButton::Yes) {
             ExecuteImmediate(task);
             reportLaunchFailure(task);
         }
@@ -147,16 +149,18 @@ void TaskExecutor::Execute(TTask &task, Question question)
     }
     // The question does not wait: the scheduler goes on while it is open, and
     // the answer runs or drops the task.
-    task.SetQuestion(m_messages->ask(request, [this, &task](MessageButton answer) { QuestionAnswered(task, answer); }));
+    task.SetQuestion(m_messages->ask(request, [this, &task](platform::MessageButton answer) {
+        QuestionAnswered(task, answer);
+    }));
     if (task.IsAsking())
         questionsChanged();
 }
 
-MessageButton TaskExecutor::askAndWait(const MessageRequest &request)
+platform::MessageButton TaskExecutor::askAndWait(const platform::MessageRequest &request)
 {
     ++m_waitingQuestions;
     questionsChanged();
-    MessageButton answer = MessageButton::Cancel;
+    platform::MessageButton answer = platform::MessageButton::Cancel;
     try {
         answer = m_messages->show(request);
     } catch (...) {
@@ -180,17 +184,17 @@ void TaskExecutor::questionsChanged() const
         m_questionsChanged();
 }
 
-void TaskExecutor::QuestionAnswered(TTask &task, MessageButton answer)
+void TaskExecutor::QuestionAnswered(TTask &task, platform::MessageButton answer)
 {
     if (std::unique_ptr<QObject> question = task.TakeQuestion())
         question.release()->deleteLater(); // called from the box's own signal
     questionsChanged();
-    if (answer != MessageButton::Yes)
+    if (answer != platform::MessageButton::Yes)
         return;
     try {
         ExecuteImmediate(task);
         reportLaunchFailure(task);
-    } catch (const AppError &error) {
+    } catch (const shared::AppError &error) {
         m_errorHandler(error);
     }
     if (m_answered)
@@ -231,7 +235,8 @@ void TaskExecutor::ExecuteImmediate(TTask &task)
         task.SetLastExecResult(NoAction);
     } else {
         try {
-            const ProcessLauncher::Started started = ShellOpen::openWatchable(task.Cmd(), task.Params(), task.WorkDir());
+            const platform::ProcessLauncher::Started started =
+                platform::ShellOpen::openWatchable(task.Cmd(), task.Params(), task.WorkDir());
             task.SetLastExecResult(started.result.ok() ? Success : started.result.errorText());
             task.SetCountExec(task.CountExec() + 1);
             if (started.pidfd >= 0)
@@ -254,10 +259,10 @@ void TaskExecutor::watchProgram(TTask &task, int pidfd)
 {
     // The watch belongs to the executor, not the task: a program outlives an
     // edited, removed or reloaded task and must still be reaped.
-    auto *watch = new ChildWatch(pidfd, m_context.get());
-    QObject::connect(watch, &ChildWatch::ended, m_context.get(),
+    auto *watch = new platform::ChildWatch(pidfd, m_context.get());
+    QObject::connect(watch, &platform::ChildWatch::ended, m_context.get(),
                      [this, watch, taskPointer = &task, presence = task.Presence(), name = task.Name()](
-                         const ChildExit &exit) {
+                         const platform::ChildExit &exit) {
                          watch->deleteLater();
                          if (!exit.success())
                              programEnded(presence.expired() ? nullptr : taskPointer, name, exit.text());
@@ -299,9 +304,11 @@ void TaskExecutor::DelayTimerTimer(TTask &task)
     // scheduler does next, and the failed task has a new next run as well.
     try {
         Execute(task);
-    } catch (const AppError &error) {
+    } catch (const shared::AppError &error) {
         m_errorHandler(error);
     }
     if (task.AfterDelayedExecute())
         task.AfterDelayedExecute()(task);
 }
+
+} // namespace scheduler::tasks

@@ -8,10 +8,11 @@
 #include <functional>
 #include <memory>
 
-class AppError;
-class MessageService;
-enum class MessageButton;
-struct MessageRequest;
+namespace platform { enum class MessageButton; class MessageService; struct MessageRequest; }
+namespace shared { class AppError; }
+
+namespace scheduler::tasks {
+
 class TLogger;
 
 // One executor serves every task of the scheduler. A pending delayed run is
@@ -21,7 +22,7 @@ class TLogger;
 class TaskExecutor final
 {
 public:
-    TaskExecutor(MessageService &messages, TLogger &logger);
+    TaskExecutor(platform::MessageService &messages, TLogger &logger);
     ~TaskExecutor();
     Q_DISABLE_COPY_MOVE(TaskExecutor)
 
@@ -30,7 +31,7 @@ public:
     // Receives errors of a delayed run, which has no caller to throw to
     // (the program shows them in its "Fehler" box); the after-run handler
     // is called afterwards all the same. By default they go to WriteDebugLog.
-    void SetErrorHandler(std::function<void(const AppError &error)> handler);
+    void SetErrorHandler(std::function<void(const shared::AppError &error)> handler);
     // Told of every scheduled launch (Execute, also delayed) that could not
     // start its program or document; the task's LastExecResult holds the
     // system's reason.
@@ -82,19 +83,19 @@ public:
 
 private:
     void DelayTimerTimer(TTask &task);
-    void QuestionAnswered(TTask &task, MessageButton answer);
+    void QuestionAnswered(TTask &task, platform::MessageButton answer);
     void announcePlan(TTask &task) const;
     void reportLaunchFailure(const TTask &task) const;
     // Learns how the program of `task` ends (pidfd from the launch).
     void watchProgram(TTask &task, int pidfd);
     void programEnded(TTask *task, const QString &taskName, const QString &result);
-    MessageButton askAndWait(const MessageRequest &request);
+    platform::MessageButton askAndWait(const platform::MessageRequest &request);
     void questionsChanged() const;
 
-    MessageService *m_messages;
+    platform::MessageService *m_messages;
     TLogger *m_logger;
     std::function<void()> m_bringToFront;
-    std::function<void(const AppError &error)> m_errorHandler;
+    std::function<void(const shared::AppError &error)> m_errorHandler;
     std::function<void(const TTask &task)> m_launchFailed;
     std::function<void(TTask &task)> m_answered;
     std::function<void(TTask &task)> m_planned;
@@ -104,3 +105,5 @@ private:
     // Context of the timer connections: they end when the executor does.
     std::unique_ptr<QObject> m_context;
 };
+
+} // namespace scheduler::tasks

@@ -6,6 +6,8 @@
 #include "TaskPersistenceError.h"
 #include "TtbxIniFile.h"
 
+namespace scheduler::tasks {
+
 namespace {
 
 const QString QuotationMark = QStringLiteral("[quotation_mark]");
@@ -15,28 +17,28 @@ QString two(int number)
     return QStringLiteral("%1").arg(number, 2, 10, QLatin1Char('0'));
 }
 
-QString formatTime(DateTime value)
+QString formatTime(shared::DateTime value)
 {
     const QTime time = value.time();
-    return two(time.hour()) + LocaleFormat::user().timeSeparator() + two(time.minute());
+    return two(time.hour()) + shared::LocaleFormat::user().timeSeparator() + two(time.minute());
 }
 
-QString formatDate(DateTime value)
+QString formatDate(shared::DateTime value)
 {
     const QDate date = value.date();
     return QStringLiteral("%1").arg(date.year(), 4, 10, QLatin1Char('0')) + QLatin1Char('-') + two(date.month())
            + QLatin1Char('-') + two(date.day());
 }
 
-QString formatDateTime(DateTime value)
+QString formatDateTime(shared::DateTime value)
 {
     return formatDate(value) + QLatin1Char(' ') + formatTime(value);
 }
 
-QChar kindLetter(TExecItv kind)
+QChar kindLetter(recurrence::TExecItv kind)
 {
     static const char letters[] = "IDWMOLF";
-    return QLatin1Char(kind <= eiLogoff ? letters[kind] : 'W');
+    return QLatin1Char(kind <= recurrence::eiLogoff ? letters[kind] : 'W');
 }
 
 // The number in characters [from, from + count) (1-based as the format counts them); 0 when it is none.
@@ -53,29 +55,32 @@ int numberAt(const QString &text, int from, int count)
                                    .arg(name, section, text, what));
 }
 
-DateTime timeOfDay(const QString &section, const QString &name, const QString &text, int hour, int minute)
+shared::DateTime timeOfDay(const QString &section, const QString &name, const QString &text, int hour, int minute)
 {
     if (hour < 0 || hour > 23 || minute < 0 || minute > 59)
         conversionFailed(section, name, text, QStringLiteral("keine gültige Uhrzeit"));
-    return DateTime(hour / 24.0 + minute / 1440.0);
+    return shared::DateTime(hour / 24.0 + minute / 1440.0);
 }
 
-DateTime calendarDate(const QString &section, const QString &name, const QString &text, int year, int month, int day)
+shared::DateTime calendarDate(const QString &section, const QString &name, const QString &text, int year, int month,
+                              int day)
 {
     if (year < 1 || !QDate::isValid(year, month, day))
         conversionFailed(section, name, text, QStringLiteral("kein gültiges Datum"));
-    return DateTime::fromDate(QDate(year, month, day));
+    return shared::DateTime::fromDate(QDate(year, month, day));
 }
 
 // "yyyy-mm-dd hh:mm" by position; empty text is 0.
-DateTime readMoment(const QString &section, const QString &name, const QString &text)
+shared::DateTime readMoment(const QString &section, const QString &name, const QString &text)
 {
     if (text.isEmpty())
-        return DateTime();
-    const DateTime date = calendarDate(section, name, text, numberAt(text, 1, 4), numberAt(text, 6, 2), numberAt(text, 9, 2));
-    const DateTime time = timeOfDay(section, name, text, numberAt(text, 12, 2), numberAt(text, 15, 2));
+        return shared::DateTime();
+    const shared::DateTime date = calendarDate(section, name, text, numberAt(text, 1, 4), numberAt(text, 6, 2),
+                                               numberAt(text, 9, 2));
+    const shared::DateTime time = timeOfDay(section, name, text, numberAt(text, 12, 2), numberAt(text, 15, 2));
     const QTime clock = time.time();
-    return DateTime::encode(date.date().year(), date.date().month(), date.date().day(), clock.hour(), clock.minute());
+    return shared::DateTime::encode(date.date().year(), date.date().month(), date.date().day(), clock.hour(),
+                                    clock.minute());
 }
 
 template <typename Ini>
@@ -84,32 +89,32 @@ void readSchedule(TTask &task, const Ini &ini, const QString &section)
     const QString kind = ini.ReadString(section, QStringLiteral("ExecItv"), QString());
     const auto itvCount = [&](int defaultValue) { return ini.ReadInteger(section, QStringLiteral("ItvCount"), defaultValue); };
     if (kind == QLatin1String("I")) {
-        task.SetExecItv(eiMinutely);
+        task.SetExecItv(recurrence::eiMinutely);
         task.SetItvCount(itvCount(1));
     } else if (kind == QLatin1String("D")) {
-        task.SetExecItv(eiDaily);
+        task.SetExecItv(recurrence::eiDaily);
         task.SetItvCount(itvCount(1));
     } else if (kind == QLatin1String("W")) {
-        task.SetExecItv(eiWeekly);
+        task.SetExecItv(recurrence::eiWeekly);
         task.SetItvCount(itvCount(1));
         task.SetDaysOfWeek(ini.ReadInteger(section, QStringLiteral("DaysOfWeek"), 1));
     } else if (kind == QLatin1String("M")) {
-        task.SetExecItv(eiMonthly);
+        task.SetExecItv(recurrence::eiMonthly);
         task.SetItvCount(itvCount(0));
         if (task.ItvCount() == 0) {
             task.SetWeekCount(ini.ReadInteger(section, QStringLiteral("WeekCount"), 1));
             task.SetDayOfWeek(ini.ReadInteger(section, QStringLiteral("DayOfWeek"), 1));
         }
     } else if (kind == QLatin1String("O")) {
-        task.SetExecItv(eiOnce);
+        task.SetExecItv(recurrence::eiOnce);
         const QString date = ini.ReadString(section, QStringLiteral("StartDate"), QString());
         task.SetStartDate(calendarDate(section, QStringLiteral("StartDate"), date, numberAt(date, 1, 4),
                                        numberAt(date, 6, 2), numberAt(date, 9, 2)));
     } else if (kind == QLatin1String("L")) {
-        task.SetExecItv(eiLogin);
+        task.SetExecItv(recurrence::eiLogin);
         task.SetItvCount(itvCount(0));
     } else if (kind == QLatin1String("F")) {
-        task.SetExecItv(eiLogoff);
+        task.SetExecItv(recurrence::eiLogoff);
     }
 }
 
@@ -136,25 +141,25 @@ void readTask(TTask &task, const Ini &ini, const QString &section)
     task.RestoreNextExec(readMoment(section, QStringLiteral("NextExec"), text("NextExec")));
     task.SetLastExec(readMoment(section, QStringLiteral("LastExec"), text("LastExec")));
     task.SetLastExecResult(text("LastExecResult"));
-    task.SetDatErst(ini.ReadDateTime(section, QStringLiteral("DatErst"), DateTime()));
-    task.SetDatAend(ini.ReadDateTime(section, QStringLiteral("DatAend"), DateTime()));
+    task.SetDatErst(ini.ReadDateTime(section, QStringLiteral("DatErst"), shared::DateTime()));
+    task.SetDatAend(ini.ReadDateTime(section, QStringLiteral("DatAend"), shared::DateTime()));
     task.SetCountExec(ini.ReadInteger(section, QStringLiteral("CountExec"), 0));
 }
 
-void writeSchedule(const TTask &task, RegistryStoreIniFile &ini, const QString &section)
+void writeSchedule(const TTask &task, platform::RegistryStoreIniFile &ini, const QString &section)
 {
     const auto integer = [&](const char *name, int value) { ini.WriteInteger(section, QLatin1String(name), value); };
     switch (task.ExecItv()) {
-    case eiMinutely:
-    case eiDaily:
-    case eiLogin:
+    case recurrence::eiMinutely:
+    case recurrence::eiDaily:
+    case recurrence::eiLogin:
         integer("ItvCount", task.ItvCount());
         break;
-    case eiWeekly:
+    case recurrence::eiWeekly:
         integer("ItvCount", task.ItvCount());
         integer("DaysOfWeek", task.DaysOfWeek());
         break;
-    case eiMonthly:
+    case recurrence::eiMonthly:
         if (task.ItvCount() > 0 || task.ItvCount() == -1) {
             integer("ItvCount", task.ItvCount());
         } else {
@@ -162,17 +167,17 @@ void writeSchedule(const TTask &task, RegistryStoreIniFile &ini, const QString &
             integer("DayOfWeek", task.DayOfWeek());
         }
         break;
-    case eiOnce:
+    case recurrence::eiOnce:
         ini.WriteString(section, QStringLiteral("StartDate"), formatDate(task.StartDate()));
         break;
-    case eiLogoff:
+    case recurrence::eiLogoff:
         break;
     }
 }
 
 } // namespace
 
-void WriteProfile(const TTask &task, RegistryStoreIniFile &ini, const QString &section)
+void WriteProfile(const TTask &task, platform::RegistryStoreIniFile &ini, const QString &section)
 {
     const auto text = [&](const char *name, const QString &value) { ini.WriteString(section, QLatin1String(name), value); };
     const auto flag = [&](const char *name, bool value) { ini.WriteBool(section, QLatin1String(name), value); };
@@ -201,12 +206,14 @@ void WriteProfile(const TTask &task, RegistryStoreIniFile &ini, const QString &s
     ini.endUpdate();
 }
 
-void ReadProfile(TTask &task, const RegistryStoreIniFile &iniFile, const QString &section)
+void ReadProfile(TTask &task, const platform::RegistryStoreIniFile &iniFile, const QString &section)
 {
     readTask(task, iniFile, section);
 }
 
-void ReadProfile(TTask &task, const TtbxIniFile &iniFile, const QString &section)
+void ReadProfile(TTask &task, const shared::TtbxIniFile &iniFile, const QString &section)
 {
     readTask(task, iniFile, section);
 }
+
+} // namespace scheduler::tasks

@@ -3,9 +3,12 @@
 
 #include <QString>
 
-class RegistryStoreIniFile;
+namespace platform { class RegistryStoreIniFile; }
+namespace shared { class TtbxIniFile; }
+
+namespace scheduler::tasks {
+
 class TTask;
-class TtbxIniFile;
 
 // WriteProfile erases the section and writes the task's values in a fixed
 // order: Name, Cmd, ConfirmExecution, ConfirmExecutionText, Params (every "
@@ -15,7 +18,7 @@ class TtbxIniFile;
 // then NextExec and LastExec ("yyyy-mm-dd hh:mm"), LastExecResult, DatErst,
 // DatAend (8-byte doubles) and CountExec. Booleans are "1"/"0", integers
 // 32-bit numbers. Store errors propagate.
-void WriteProfile(const TTask &task, RegistryStoreIniFile &iniFile, const QString &section);
+void WriteProfile(const TTask &task, platform::RegistryStoreIniFile &iniFile, const QString &section);
 
 // ReadProfile fills the task from a section; absent values take their
 // defaults, StartTime and an unknown ExecItv leave the constructed values.
@@ -23,8 +26,10 @@ void WriteProfile(const TTask &task, RegistryStoreIniFile &iniFile, const QStrin
 // date or time that is no valid calendar date or a time of 24:00 or later
 // throws TaskPersistenceError; a DatErst/DatAend store value that is not 8
 // bytes of binary data throws RegistryStoreError. Nothing is caught here.
-void ReadProfile(TTask &task, const RegistryStoreIniFile &iniFile, const QString &section);
+void ReadProfile(TTask &task, const platform::RegistryStoreIniFile &iniFile, const QString &section);
 // The same from the older ini settings file, where every value is text:
 // integers decimal or "0x" hexadecimal, DatErst/DatAend in the user's
 // regional date and time format (unreadable text gives 0).
-void ReadProfile(TTask &task, const TtbxIniFile &iniFile, const QString &section);
+void ReadProfile(TTask &task, const shared::TtbxIniFile &iniFile, const QString &section);
+
+} // namespace scheduler::tasks

@@ -3,8 +3,12 @@
 
 #include "AppError.h"
 
-class TaskPersistenceError final : public AppError
+namespace scheduler::tasks {
+
+class TaskPersistenceError final : public shared::AppError
 {
 public:
-    using AppError::AppError;
+    using shared::AppError::AppError;
 };
+
+} // namespace scheduler::tasks

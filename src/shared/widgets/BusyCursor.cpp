@@ -3,6 +3,8 @@
 #include <QCursor>
 #include <QGuiApplication>
 
+namespace shared::widgets {
+
 // The cursor is a setting, not a stack: busy twice and default once ends busy.
 void SetBusyCursor()
 {
@@ -17,3 +19,5 @@ void SetDefaultCursor()
     while (QGuiApplication::overrideCursor())
         QGuiApplication::restoreOverrideCursor();
 }
+
+} // namespace shared::widgets

@@ -4,6 +4,8 @@
 #include "WindowScreenFit.h"
 #include "tbxGlobals.h"
 
+namespace shared::widgets {
+
 ErrorCatchingApplication::ErrorCatchingApplication(int &argc, char **argv) : QApplication(argc, argv)
 {
     installEventFilter(new WindowScreenFit(this));
@@ -29,3 +31,5 @@ bool ErrorCatchingApplication::notify(QObject *receiver, QEvent *event)
         m_errorHandler(message);
     return false;
 }
+
+} // namespace shared::widgets

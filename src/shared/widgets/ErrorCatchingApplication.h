@@ -6,6 +6,8 @@
 
 #include <functional>
 
+namespace shared::widgets {
+
 class ErrorCatchingApplication final : public QApplication
 {
     Q_OBJECT
@@ -22,3 +24,5 @@ public:
 private:
     ErrorHandler m_errorHandler;
 };
+
+} // namespace shared::widgets

@@ -6,6 +6,8 @@
 #include <QScreen>
 #include <QWidget>
 
+namespace shared::widgets {
+
 namespace {
 
 int windowStateOf(const QWidget *form)
@@ -101,3 +103,5 @@ void SaveFormPlacement(QWidget *form, TtbxIniFile &ini)
 {
     writeFormPlacement(ini, form->objectName(), currentFormPlacement(form));
 }
+
+} // namespace shared::widgets

@@ -4,7 +4,9 @@
 #include "FormPlacement.h"
 
 class QWidget;
-class TtbxIniFile;
+namespace shared { class TtbxIniFile; }
+
+namespace shared::widgets {
 
 // The section is the window's objectName() ("FrmMain", "FrmProgress").
 // Position and size are the frame position and the client size, as Qt sets
@@ -24,3 +26,5 @@ void applyFormPlacement(QWidget *form, const FormPlacement &placement);
 FormPlacement currentFormPlacement(const QWidget *form);
 // Every screen's geometry and available geometry, in the platform's order.
 QList<MonitorArea> currentMonitorAreas();
+
+} // namespace shared::widgets

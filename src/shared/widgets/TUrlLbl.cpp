@@ -2,6 +2,8 @@
 
 #include <QMouseEvent>
 
+namespace shared::widgets {
+
 TUrlLbl::TUrlLbl(QWidget *parent) : QLabel(parent)
 {
     QFont underlined = font();
@@ -80,3 +82,5 @@ void TUrlLbl::mouseReleaseEvent(QMouseEvent *event)
     if (inside && event->button() == Qt::LeftButton)
         emit clicked();
 }
+
+} // namespace shared::widgets

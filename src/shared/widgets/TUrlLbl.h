@@ -4,6 +4,8 @@
 #include <QColor>
 #include <QLabel>
 
+namespace shared::widgets {
+
 // It opens nothing itself; the dialog that owns it reacts to clicked().
 class TUrlLbl final : public QLabel
 {
@@ -40,3 +42,5 @@ private:
     QColor m_colorMouseMove{Qt::red};
     QColor m_oldColor{Qt::blue};
 };
+
+} // namespace shared::widgets

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 
+namespace shared::widgets {
+
 namespace {
 
 bool isFramedWindow(const QWidget *widget)
@@ -57,3 +59,5 @@ bool WindowScreenFit::eventFilter(QObject *watched, QEvent *event)
     }
     return QObject::eventFilter(watched, event);
 }
+
+} // namespace shared::widgets

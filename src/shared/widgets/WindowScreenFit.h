@@ -5,6 +5,8 @@
 
 class QWidget;
 
+namespace shared::widgets {
+
 // Installed on the application: a window about to be shown that is larger
 // than its screen's available area (a small screen, a large scale factor) is
 // made smaller, its minimum size lowered if need be, and one that sticks out
@@ -21,3 +23,5 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 };
+
+} // namespace shared::widgets

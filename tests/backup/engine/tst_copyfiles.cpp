@@ -23,6 +23,9 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+using namespace backup::engine;
+using namespace backup::profile;
+
 namespace {
 
 const char ChildModeVariable[] = "SARVENTO_ENGINE_TEST_CHILD";

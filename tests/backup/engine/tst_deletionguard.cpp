@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QTest>
 
+using namespace backup::engine;
+
 class TestDeletionGuard final : public QObject
 {
     Q_OBJECT

@@ -18,6 +18,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+using namespace backup::engine;
+
 namespace {
 
 constexpr uid_t NobodyId = 65534;

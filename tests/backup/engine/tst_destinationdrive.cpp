@@ -9,6 +9,9 @@
 
 #include <sys/mount.h>
 
+using namespace backup::engine;
+using namespace platform;
+
 namespace {
 
 // A mountinfo line as the kernel writes it, for the mount point `point`

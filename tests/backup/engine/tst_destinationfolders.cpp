@@ -5,6 +5,8 @@
 #include <QFileInfo>
 #include <QTest>
 
+using namespace backup::engine;
+
 class TestDestinationFolders final : public QObject
 {
     Q_OBJECT

@@ -4,6 +4,9 @@
 
 #include <QTest>
 
+using namespace backup::engine;
+using namespace shared;
+
 class TestDestinationPath final : public QObject
 {
     Q_OBJECT

@@ -8,6 +8,8 @@
 
 #include <unistd.h>
 
+using namespace backup::engine;
+
 namespace {
 
 // Folders of the fixture below "dst" and the names that may stand in them.

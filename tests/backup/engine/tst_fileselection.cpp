@@ -15,6 +15,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+using namespace backup::engine;
+using namespace backup::profile;
+using namespace shared;
+
 namespace {
 
 QDateTime local(int y, int mo, int d, int h, int mi, int s, int ms = 0)

@@ -3,6 +3,8 @@
 
 #include <QtTest>
 
+using namespace backup::engine;
+
 namespace {
 
 // Two roots; below the first a chain a/b/c with a side folder x, and a name

@@ -7,6 +7,9 @@
 
 #include <QtTest>
 
+using namespace backup::engine;
+using namespace shared;
+
 class TestMasks final : public QObject
 {
     Q_OBJECT

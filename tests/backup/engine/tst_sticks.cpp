@@ -16,6 +16,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+using namespace backup::engine;
+using namespace backup::profile;
+
 namespace {
 
 const char ChildModeVariable[] = "SARVENTO_STICK_TEST_CHILD";

@@ -6,6 +6,9 @@
 #include <QCoreApplication>
 #include <QTextStream>
 
+using namespace backup::profile;
+using namespace platform;
+
 namespace {
 
 // Prints every message box instead of showing it.

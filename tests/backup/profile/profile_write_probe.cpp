@@ -6,6 +6,9 @@
 #include <QCoreApplication>
 #include <QTextStream>
 
+using namespace backup::profile;
+using namespace shared;
+
 namespace {
 
 void write(const QString &mode, const QString &path)

@@ -10,6 +10,9 @@
 #include <QStandardPaths>
 #include <QTest>
 
+using namespace backup::profile;
+using namespace shared;
+
 namespace {
 
 // The Desktop Entry rules from the reading side, written apart from the

@@ -5,6 +5,8 @@
 
 #include <QTest>
 
+using namespace backup::profile;
+
 Q_DECLARE_METATYPE(BackupEntry)
 
 namespace {

@@ -3,6 +3,8 @@
 
 #include <QTest>
 
+using namespace backup::profile;
+
 Q_DECLARE_METATYPE(BackupEntry)
 
 namespace {

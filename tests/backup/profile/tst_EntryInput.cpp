@@ -5,6 +5,8 @@
 
 #include <QTest>
 
+using namespace backup::profile;
+
 using ExplorerEntry::AddKind;
 
 Q_DECLARE_METATYPE(ExplorerEntry::AddKind)

@@ -3,6 +3,8 @@
 
 #include <QTest>
 
+using namespace backup::profile;
+
 namespace {
 
 BackupEntry entry(const QString &path, const QString &selection = u"*.*"_qs, const QString &remark = {})

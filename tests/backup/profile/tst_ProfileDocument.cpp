@@ -11,6 +11,9 @@
 #include <QDir>
 #include <QTest>
 
+using namespace backup::profile;
+using namespace platform;
+
 namespace {
 
 const QString SaveQuestion = QStringLiteral("Änderungen speichern?");

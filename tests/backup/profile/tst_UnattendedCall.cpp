@@ -5,6 +5,9 @@
 
 #include <QTest>
 
+using namespace backup::profile;
+using namespace platform;
+
 class TestUnattendedCall final : public QObject
 {
     Q_OBJECT

@@ -3,6 +3,8 @@
 
 #include <QTest>
 
+using namespace backup::profile;
+
 class TestBackupProfile final : public QObject
 {
     Q_OBJECT

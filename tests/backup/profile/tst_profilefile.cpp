@@ -17,6 +17,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+using namespace backup::profile;
+using namespace platform;
+using namespace shared;
+
 namespace {
 
 const QDate Today(2024, 5, 17);

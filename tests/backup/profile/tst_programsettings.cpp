@@ -11,6 +11,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+using namespace backup::profile;
+using namespace shared;
+
 namespace {
 
 const DateTime Now = DateTime::encode(2024, 5, 17, 8, 5, 33);

@@ -14,6 +14,11 @@
 #include <cstdio>
 #include <unistd.h>
 
+using namespace backup::profile;
+using namespace backup::run;
+using namespace platform;
+using namespace shared;
+
 namespace {
 
 // Two clearly different contents per kind: "alt" (few lines) and "neu" (many).

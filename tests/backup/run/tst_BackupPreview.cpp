@@ -21,6 +21,10 @@
 
 #include <map>
 
+using namespace backup::engine;
+using namespace backup::profile;
+using namespace backup::run;
+
 namespace {
 
 constexpr qint64 Old = 1700000000;

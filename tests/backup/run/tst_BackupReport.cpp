@@ -14,6 +14,11 @@
 #include <QFile>
 #include <QTest>
 
+using namespace backup::profile;
+using namespace backup::run;
+using namespace platform;
+using namespace shared;
+
 namespace {
 
 BackupReport filledReport()

@@ -22,6 +22,12 @@
 
 #include <thread>
 
+using namespace backup::engine;
+using namespace backup::profile;
+using namespace backup::run;
+using namespace platform;
+using namespace shared;
+
 namespace {
 
 // A profile file as an older version of the program may have left it: an

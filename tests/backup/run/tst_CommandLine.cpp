@@ -5,6 +5,8 @@
 
 #include <QTest>
 
+using namespace backup::run;
+
 class TestCommandLine final : public QObject
 {
     Q_OBJECT

@@ -11,6 +11,8 @@
 #include <cerrno>
 #include <sys/mount.h>
 
+using namespace shared;
+
 namespace {
 
 const QDateTime SourceTime(QDate(2024, 5, 17), QTime(8, 5));

@@ -9,6 +9,11 @@
 #include <atomic>
 #include <thread>
 
+using namespace backup::engine;
+using namespace backup::run;
+using namespace platform;
+using namespace shared;
+
 namespace {
 
 struct Fixture

@@ -6,6 +6,8 @@
 #include <QTest>
 #include <QtEndian>
 
+using namespace platform;
+
 namespace {
 
 // A valid PCM WAV file of `milliseconds` of silence, 8 kHz mono 16 bit.

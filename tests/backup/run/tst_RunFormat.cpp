@@ -3,6 +3,8 @@
 
 #include <QTest>
 
+using namespace backup::run;
+
 class TestRunFormat final : public QObject
 {
     Q_OBJECT

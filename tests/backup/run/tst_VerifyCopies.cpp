@@ -10,6 +10,8 @@
 
 #include <cerrno>
 
+using namespace shared;
+
 namespace {
 
 const QDateTime SourceTime(QDate(2024, 5, 17), QTime(8, 5));

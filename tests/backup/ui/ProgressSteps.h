@@ -13,9 +13,11 @@
 // the thread of `context` (the window's): the window has taken over the
 // update by then, and what the step does (a click on "Abbrechen", a
 // picture) happens at that point of the run, as if the user acted then.
-inline void onEachShownUpdate(BackupRun &run, QObject &context, std::function<void(ProgressModel &)> step)
+inline void onEachShownUpdate(backup::run::BackupRun &run, QObject &context,
+                              std::function<void(backup::run::ProgressModel &)> step)
 {
-    QObject::connect(&run, &BackupRun::progressStarted, &context, [step](ProgressModel *model, bool) {
+    QObject::connect(&run, &backup::run::BackupRun::progressStarted, &context,
+                     [step](backup::run::ProgressModel *model, bool) {
         auto shown = std::make_shared<int>(0);
         model->setUpdateHook([model, step, shown] {
             if (model->displayCount() == *shown)

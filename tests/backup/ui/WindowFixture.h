@@ -26,16 +26,16 @@ struct WindowFixture
     RecordingMessageService messages;
     FakeFileDialogService dialogs;
     FakeClipboard clipboard;
-    QtClipboardService systemClipboard;
+    platform::widgets::QtClipboardService systemClipboard;
     const bool usesSystemClipboard;
     RecordingRunSystem system;
     RecordingSound sound;
-    DestinationDrive drive;
-    BackupRun run{{clock, messages, &dialogs, system, &sound, drive}};
+    backup::engine::DestinationDrive drive;
+    backup::run::BackupRun run{{clock, messages, &dialogs, system, &sound, drive}};
     QStringList opened;
     const QString settingsFile = tree.filePath(QStringLiteral("config/Sarvento.ini"));
-    TFrmMain window{{clock, messages, dialogs,
-                     usesSystemClipboard ? static_cast<ClipboardService &>(systemClipboard) : clipboard, run, &sound,
+    backup::ui::TFrmMain window{{clock, messages, dialogs,
+                     usesSystemClipboard ? static_cast<platform::ClipboardService &>(systemClipboard) : clipboard, run, &sound,
                      settingsFile, tree.path() + QStringLiteral("/"),
                      [this](const QString &target) { opened << target; }}};
 

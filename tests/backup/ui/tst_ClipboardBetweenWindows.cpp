@@ -7,6 +7,9 @@
 #include <QGuiApplication>
 #include <QProcess>
 
+using namespace backup::profile;
+using namespace platform;
+
 class TestClipboardBetweenWindows final : public QObject
 {
     Q_OBJECT

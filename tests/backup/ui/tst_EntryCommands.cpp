@@ -18,6 +18,11 @@
 
 #include <vector>
 
+using namespace backup::profile;
+using namespace backup::ui;
+using namespace platform;
+using namespace shared;
+
 namespace {
 
 QStringList keys(const QList<BackupEntry> &entries)

@@ -20,6 +20,11 @@
 #include <QToolButton>
 #include <QTreeView>
 
+using namespace backup::profile;
+using namespace backup::ui;
+using namespace platform;
+using namespace shared;
+
 namespace {
 
 QStringList paths(const QList<BackupEntry> &entries)

@@ -25,6 +25,10 @@
 #include <utility>
 #include <vector>
 
+using namespace backup::ui;
+using namespace platform;
+using namespace shared;
+
 namespace {
 
 const QString Program = QStringLiteral("Sarvento");

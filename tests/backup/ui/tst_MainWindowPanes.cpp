@@ -11,6 +11,9 @@
 #include <QSplitter>
 #include <QToolButton>
 
+using namespace backup::ui;
+using namespace platform;
+
 class TestMainWindowPanes final : public QObject
 {
     Q_OBJECT

@@ -14,6 +14,9 @@
 #include <QPushButton>
 #include <QTableView>
 
+using namespace backup::run;
+using namespace backup::ui;
+
 namespace {
 
 template<class T>

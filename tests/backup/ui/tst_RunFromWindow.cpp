@@ -16,6 +16,12 @@
 #include <QProgressBar>
 #include <QPushButton>
 
+using namespace backup::profile;
+using namespace backup::run;
+using namespace backup::ui;
+using namespace platform;
+using namespace shared;
+
 namespace {
 
 // A window with entries on real folders; the clock moves one second per displayed file.

@@ -12,6 +12,12 @@
 #include <QPushButton>
 #include <QProcess>
 
+using namespace backup::ui;
+using namespace platform;
+using namespace scheduler::app;
+using namespace scheduler::tasks;
+using namespace shared;
+
 class TestSchedulerHandOff final : public QObject
 {
     Q_OBJECT

@@ -9,6 +9,10 @@
 #include <QCheckBox>
 #include <QSignalSpy>
 
+using namespace backup::run;
+using namespace backup::ui;
+using namespace platform;
+
 namespace {
 
 const QString ManagerService = QStringLiteral("org.gnome.SessionManager");

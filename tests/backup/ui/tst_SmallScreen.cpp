@@ -11,6 +11,8 @@
 #include <QScreen>
 #include <QTimer>
 
+using namespace backup::run;
+
 class TestSmallScreen final : public QObject
 {
     Q_OBJECT

@@ -14,6 +14,12 @@
 #include <QTimer>
 #include <QToolButton>
 
+using namespace backup::profile;
+using namespace backup::ui;
+using namespace platform;
+using namespace shared;
+using namespace shared::widgets;
+
 namespace {
 
 // Opens the dialog through `action`, lets `act` work on it while it is shown, then closes it with OK or cancel.

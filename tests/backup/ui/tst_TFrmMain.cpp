@@ -20,6 +20,11 @@
 
 #include <sys/mount.h>
 
+using namespace backup::profile;
+using namespace backup::ui;
+using namespace platform;
+using namespace shared;
+
 namespace {
 
 BackupProfile loadFile(const QString &path)

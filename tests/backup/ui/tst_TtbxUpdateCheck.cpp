@@ -9,6 +9,10 @@
 #include <QTcpSocket>
 #include <QTest>
 
+using namespace backup::ui;
+using namespace platform;
+using namespace shared;
+
 namespace {
 
 // A tiny HTTP server on 127.0.0.1 that answers every request the same way.

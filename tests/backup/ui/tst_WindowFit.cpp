@@ -22,6 +22,10 @@
 #include <functional>
 #include <memory>
 
+using namespace backup::profile;
+using namespace backup::run;
+using namespace backup::ui;
+
 namespace {
 
 enum class Size { AsOpened, Smallest };

@@ -10,6 +10,9 @@
 
 #include <functional>
 
+using namespace platform;
+using namespace platform::widgets;
+
 namespace {
 
 // Acts on the modal dialog once it is open; the test then waits for the call to return.

@@ -11,6 +11,9 @@
 
 #include <functional>
 
+using namespace platform;
+using namespace platform::widgets;
+
 Q_DECLARE_METATYPE(MessageButtons)
 Q_DECLARE_METATYPE(MessageButton)
 Q_DECLARE_METATYPE(MessageKind)

@@ -6,6 +6,8 @@
 #include <QStandardPaths>
 #include <QTest>
 
+using namespace scheduler::app;
+
 class TestAutostart final : public QObject
 {
     Q_OBJECT

@@ -16,6 +16,12 @@
 
 #include <functional>
 
+using namespace platform;
+using namespace scheduler::app;
+using namespace scheduler::recurrence;
+using namespace scheduler::tasks;
+using namespace shared;
+
 namespace {
 
 const QString Common = QStringLiteral("Common");

@@ -15,6 +15,12 @@
 
 #include <algorithm>
 
+using namespace platform;
+using namespace scheduler::app;
+using namespace scheduler::recurrence;
+using namespace scheduler::tasks;
+using namespace shared;
+
 namespace {
 
 // Name and command of every task, in list order.

@@ -11,6 +11,9 @@
 #include <QRandomGenerator>
 #include <QTest>
 
+using namespace scheduler::app;
+using namespace shared;
+
 namespace {
 
 QByteArray garbage()

@@ -16,6 +16,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+using namespace platform;
+using namespace scheduler::app;
+
 class TestInstance final : public QObject
 {
     Q_OBJECT

@@ -7,6 +7,10 @@
 
 #include <QTest>
 
+using namespace scheduler::app;
+using namespace scheduler::recurrence;
+using namespace scheduler::tasks;
+
 namespace {
 
 // The session side: the block reason held, and the posted work waiting for the event loop.

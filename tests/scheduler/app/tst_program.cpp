@@ -14,6 +14,12 @@
 
 #include <csignal>
 
+using namespace platform;
+using namespace scheduler::app;
+using namespace scheduler::recurrence;
+using namespace scheduler::tasks;
+using namespace shared;
+
 namespace {
 
 const QByteArray TouchScript = "#!/bin/sh\necho \"$1\" >> \"$MARK_FILE\"\n";

@@ -8,6 +8,11 @@
 
 #include <QTest>
 
+using namespace scheduler::app;
+using namespace scheduler::recurrence;
+using namespace scheduler::tasks;
+using namespace shared;
+
 namespace {
 
 DateTime at(int day, int hour, int minute, int second = 0)

@@ -12,6 +12,12 @@
 #include <QFile>
 #include <QTest>
 
+using namespace platform;
+using namespace scheduler::app;
+using namespace scheduler::recurrence;
+using namespace scheduler::tasks;
+using namespace shared;
+
 namespace {
 
 void addTask(SchedulerState &state, const Clock &clock, const QString &name, TExecItv kind, int count)

@@ -10,6 +10,9 @@
 
 #include <ctime>
 
+using namespace scheduler::recurrence;
+using namespace shared;
+
 namespace {
 
 DateTime at(int day, int month, int hour = 0, int minute = 0, int second = 0, int year = 2024)

@@ -13,6 +13,11 @@
 #include <cerrno>
 #include <sys/wait.h>
 
+using namespace platform;
+using namespace scheduler::recurrence;
+using namespace scheduler::tasks;
+using namespace shared;
+
 namespace {
 
 // Writes its working folder and each argument on a line of its own.

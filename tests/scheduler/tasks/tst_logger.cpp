@@ -10,6 +10,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+using namespace scheduler::tasks;
+using namespace shared;
+
 class TestLogger final : public QObject
 {
     Q_OBJECT

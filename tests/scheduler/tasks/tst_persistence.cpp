@@ -10,6 +10,11 @@
 
 #include <QTest>
 
+using namespace platform;
+using namespace scheduler::recurrence;
+using namespace scheduler::tasks;
+using namespace shared;
+
 namespace {
 
 const QString Key = QStringLiteral("Software\\Tembrix\\TembrixScheduler");

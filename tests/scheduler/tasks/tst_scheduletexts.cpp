@@ -5,6 +5,10 @@
 
 #include <QTest>
 
+using namespace scheduler::recurrence;
+using namespace scheduler::tasks;
+using namespace shared;
+
 namespace {
 
 // Bits of DaysOfWeek.

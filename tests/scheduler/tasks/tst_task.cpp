@@ -5,6 +5,10 @@
 #include <QSignalSpy>
 #include <QTest>
 
+using namespace scheduler::recurrence;
+using namespace scheduler::tasks;
+using namespace shared;
+
 namespace {
 
 QString show(DateTime value)

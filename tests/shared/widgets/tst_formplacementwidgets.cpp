@@ -7,6 +7,9 @@
 #include <QtTest>
 #include <QWidget>
 
+using namespace shared;
+using namespace shared::widgets;
+
 class TestFormPlacementWidgets final : public QObject
 {
     Q_OBJECT

@@ -4,6 +4,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+using namespace shared::widgets;
+
 namespace {
 
 const QColor Blue(Qt::blue);

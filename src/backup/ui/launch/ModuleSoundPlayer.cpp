@@ -2,6 +2,8 @@
 
 #include <QTextStream>
 
+namespace backup::ui {
+
 ModuleSoundPlayer::ModuleSoundPlayer() : m_module(ModuleEntries::SoundFile)
 {
 }
@@ -36,3 +38,5 @@ bool ModuleSoundPlayer::load()
     m_player.reset(create());
     return true;
 }
+
+} // namespace backup::ui

@@ -7,7 +7,9 @@
 
 #include <memory>
 
-class ModuleSoundPlayer final : public SoundPlayer
+namespace backup::ui {
+
+class ModuleSoundPlayer final : public platform::SoundPlayer
 {
 public:
     ModuleSoundPlayer();
@@ -25,6 +27,8 @@ private:
 
     ProgramModule m_module;
     bool m_tried = false;
-    std::unique_ptr<SoundPlayer> m_player;
+    std::unique_ptr<platform::SoundPlayer> m_player;
     ModuleEntries::SoundActiveCountFunction m_activeCount = nullptr;
 };
+
+} // namespace backup::ui

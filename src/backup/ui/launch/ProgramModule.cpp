@@ -7,6 +7,8 @@
 
 #include <dlfcn.h>
 
+namespace backup::ui {
+
 namespace {
 
 QString lastLoaderError()
@@ -56,5 +58,7 @@ QString ProgramModule::errorText() const
 
 QString ProgramModule::folder()
 {
-    return QDir::cleanPath(ExecutableFolder() + QLatin1Char('/') + QStringLiteral(SARVENTO_MODULE_FOLDER));
+    return QDir::cleanPath(shared::ExecutableFolder() + QLatin1Char('/') + QStringLiteral(SARVENTO_MODULE_FOLDER));
 }
+
+} // namespace backup::ui

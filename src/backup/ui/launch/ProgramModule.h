@@ -3,6 +3,8 @@
 
 #include <QString>
 
+namespace backup::ui {
+
 // The modules lie in <executable folder>/SARVENTO_MODULE_FOLDER, which is
 // <prefix>/<libdir>/sarvento once installed and the matching folder of the
 // build tree. They take the core symbols from the executable, so they are
@@ -31,3 +33,5 @@ private:
     void *m_handle = nullptr;
     QString m_error;
 };
+
+} // namespace backup::ui

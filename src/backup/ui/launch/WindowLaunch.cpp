@@ -15,6 +15,8 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+namespace backup::ui {
+
 namespace {
 
 QStringList argumentsOf(int argc, char **argv)
@@ -84,7 +86,7 @@ namespace WindowLaunch {
 bool wanted(int argc, char **argv)
 {
     const QStringList arguments = argumentsOf(argc, argv);
-    return hasDisplay() && !UnattendedStart::isUnattended(arguments) && !UnattendedStart::isPreview(arguments);
+    return hasDisplay() && !run::UnattendedStart::isUnattended(arguments) && !run::UnattendedStart::isPreview(arguments);
 }
 
 int exec(int argc, char **argv)
@@ -102,11 +104,11 @@ int exec(int argc, char **argv)
 
 bool runDisplayWanted(int argc, char **argv)
 {
-    const CommandLineOptions options = CommandLine(QString(), QString()).parse(argumentsOf(argc, argv));
+    const run::CommandLineOptions options = run::CommandLine(QString(), QString()).parse(argumentsOf(argc, argv));
     return options.autoStart && options.autoClose && !options.hideProgressDialog && !options.preview && displayAnswers();
 }
 
-std::unique_ptr<RunDisplay> createRunDisplay(int &argc, char **argv)
+std::unique_ptr<run::RunDisplay> createRunDisplay(int &argc, char **argv)
 {
     ProgramModule &module = windowsModule();
     const auto create = reinterpret_cast<ModuleEntries::RunDisplayCreateFunction>(
@@ -116,7 +118,9 @@ std::unique_ptr<RunDisplay> createRunDisplay(int &argc, char **argv)
                             << module.errorText() << Qt::endl;
         return nullptr;
     }
-    return std::unique_ptr<RunDisplay>(create(argc, argv));
+    return std::unique_ptr<run::RunDisplay>(create(argc, argv));
 }
 
 } // namespace WindowLaunch
+
+} // namespace backup::ui

@@ -3,7 +3,9 @@
 
 #include <memory>
 
-class RunDisplay;
+namespace backup::run { class RunDisplay; }
+
+namespace backup::ui {
 
 namespace WindowLaunch {
 
@@ -27,6 +29,8 @@ bool runDisplayWanted(int argc, char **argv);
 
 // The display of such a run from the windows module; null when the module
 // is missing or broken (said on stderr), and the run goes on without it.
-std::unique_ptr<RunDisplay> createRunDisplay(int &argc, char **argv);
+std::unique_ptr<run::RunDisplay> createRunDisplay(int &argc, char **argv);
 
 } // namespace WindowLaunch
+
+} // namespace backup::ui

@@ -1,8 +1,10 @@
 // The entries of the modules the Sarvento executable loads on demand: file names, symbol names, signatures.
 #pragma once
 
-class RunDisplay;
-class SoundPlayer;
+namespace backup::run { class RunDisplay; }
+namespace platform { class SoundPlayer; }
+
+namespace backup::ui {
 
 namespace ModuleEntries {
 
@@ -13,14 +15,16 @@ using WindowsExecFunction = int (*)(int argc, char **argv);
 // The display of an unattended run (owned by the caller, deleted through
 // RunDisplay): creates the application object; `argc` must outlive it.
 inline constexpr char RunDisplayCreate[] = "sarvento_run_display_create";
-using RunDisplayCreateFunction = RunDisplay *(*)(int &argc, char **argv);
+using RunDisplayCreateFunction = run::RunDisplay *(*)(int &argc, char **argv);
 
 // A player of end sounds (owned by the caller, deleted through SoundPlayer)
 // and the number of its sounds still playing.
 inline constexpr char SoundFile[] = "libsarvento-sound.so";
 inline constexpr char SoundCreate[] = "sarvento_sound_create";
 inline constexpr char SoundActiveCount[] = "sarvento_sound_active_count";
-using SoundCreateFunction = SoundPlayer *(*)();
-using SoundActiveCountFunction = int (*)(const SoundPlayer *player);
+using SoundCreateFunction = platform::SoundPlayer *(*)();
+using SoundActiveCountFunction = int (*)(const platform::SoundPlayer *player);
 
 } // namespace ModuleEntries
+
+} // namespace backup::ui

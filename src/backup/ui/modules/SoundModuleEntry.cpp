@@ -4,6 +4,9 @@
 
 #include <type_traits>
 
+using namespace backup::ui;
+using namespace platform;
+
 extern "C" Q_DECL_EXPORT SoundPlayer *sarvento_sound_create()
 {
     return new QtSoundPlayer;

@@ -7,6 +7,9 @@
 
 #include <type_traits>
 
+using namespace backup::run;
+using namespace backup::ui;
+
 extern "C" Q_DECL_EXPORT int sarvento_windows_exec(int argc, char **argv)
 {
     return WindowStart::exec(argc, argv);

@@ -4,9 +4,13 @@
 
 #include <QGuiApplication>
 
+namespace scheduler::app::widgets {
+
 void SetUpSchedulerApplication(const QString &productName)
 {
     QCoreApplication::setApplicationName(productName);
     QGuiApplication::setQuitOnLastWindowClosed(false);
-    QGuiApplication::setWindowIcon(SchedulerIcons::programIcon());
+    QGuiApplication::setWindowIcon(tasks::ui::SchedulerIcons::programIcon());
 }
+
+} // namespace scheduler::app::widgets

@@ -5,12 +5,15 @@
 #include <QFileInfo>
 #include <QUrl>
 
+namespace scheduler::app::widgets {
+
 namespace SchedulerHelp {
 
 QString address(const QString &programPath, int topic)
 {
     const QFileInfo program(programPath);
-    const QString installed = InstalledData::helpPage(QStringLiteral("TbxScheduler"), topic, program.absolutePath());
+    const QString installed = shared::InstalledData::helpPage(QStringLiteral("TbxScheduler"), topic,
+                                                              program.absolutePath());
     if (!installed.isEmpty())
         return QUrl::fromLocalFile(installed).toString();
     const QString page = program.absolutePath() + QStringLiteral("/hilfe/") + program.completeBaseName()
@@ -23,3 +26,5 @@ QString address(const QString &programPath, int topic)
 }
 
 } // namespace SchedulerHelp
+
+} // namespace scheduler::app::widgets

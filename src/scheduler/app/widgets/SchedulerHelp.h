@@ -3,6 +3,8 @@
 
 #include <QString>
 
+namespace scheduler::app::widgets {
+
 namespace SchedulerHelp {
 
 // The address (file URL) of a topic's page for the program at `programPath`:
@@ -11,3 +13,5 @@ namespace SchedulerHelp {
 QString address(const QString &programPath, int topic);
 
 } // namespace SchedulerHelp
+
+} // namespace scheduler::app::widgets

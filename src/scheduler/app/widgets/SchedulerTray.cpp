@@ -7,12 +7,14 @@
 #include <QSystemTrayIcon>
 #include <QUrl>
 
+namespace scheduler::app::widgets {
+
 SchedulerTray::SchedulerTray(const Actions &actions, QWidget *owner)
     : QObject(owner), m_icon(new QSystemTrayIcon(this)), m_menu(new QMenu(owner))
 {
     m_icon->setObjectName(QStringLiteral("TrayIcon"));
     m_icon->setToolTip(QStringLiteral("Tembrix Scheduler"));
-    m_icon->setIcon(SchedulerIcons::programIcon());
+    m_icon->setIcon(tasks::ui::SchedulerIcons::programIcon());
     m_menu->setObjectName(QStringLiteral("MnuTray"));
 
     m_options = m_menu->addAction(QStringLiteral("&Aufgaben..."));
@@ -32,7 +34,7 @@ SchedulerTray::SchedulerTray(const Actions &actions, QWidget *owner)
     m_menu->addAction(actions.info);
     m_menu->addAction(actions.help);
     m_menu->addAction(actions.showPdf);
-    m_homepage = m_menu->addAction(QUrl(SystemHelpers::makerHomepage()).host());
+    m_homepage = m_menu->addAction(QUrl(platform::SystemHelpers::makerHomepage()).host());
     m_homepage->setObjectName(QStringLiteral("MnuTrayHomepage"));
     m_menu->addSeparator();
     m_exit = m_menu->addAction(QStringLiteral("&Beenden"));
@@ -59,8 +61,10 @@ void SchedulerTray::show()
 
 void SchedulerTray::setImageSize(int size)
 {
-    m_options->setIcon(SchedulerIcons::picture(SchedulerIcons::Tasks, size));
-    m_service->setIcon(SchedulerIcons::picture(SchedulerIcons::Tools, size));
-    m_homepage->setIcon(SchedulerIcons::picture(SchedulerIcons::Homepage, size));
-    m_exit->setIcon(SchedulerIcons::picture(SchedulerIcons::Exit, size));
+    m_options->setIcon(tasks::ui::SchedulerIcons::picture(tasks::ui::SchedulerIcons::Tasks, size));
+    m_service->setIcon(tasks::ui::SchedulerIcons::picture(tasks::ui::SchedulerIcons::Tools, size));
+    m_homepage->setIcon(tasks::ui::SchedulerIcons::picture(tasks::ui::SchedulerIcons::Homepage, size));
+    m_exit->setIcon(tasks::ui::SchedulerIcons::picture(tasks::ui::SchedulerIcons::Exit, size));
 }
+
+} // namespace scheduler::app::widgets

@@ -8,6 +8,8 @@ class QMenu;
 class QSystemTrayIcon;
 class QWidget;
 
+namespace scheduler::app::widgets {
+
 // The menu exists whether or not the desktop has a notification area, so
 // that its commands stay testable; the icon is shown only where a tray host runs.
 class SchedulerTray final : public QObject
@@ -48,3 +50,5 @@ private:
     QAction *m_homepage;
     QAction *m_exit;
 };
+
+} // namespace scheduler::app::widgets

@@ -26,6 +26,8 @@
 #include <QUrl>
 #include <QWindow>
 
+namespace scheduler::app::widgets {
+
 namespace {
 
 struct ActionPicture
@@ -35,22 +37,22 @@ struct ActionPicture
 };
 
 constexpr ActionPicture ActionPictures[] = {
-    {&Ui::TFrmTbxSchedulerMain::ActAdd, SchedulerIcons::Add},
-    {&Ui::TFrmTbxSchedulerMain::ActDelete, SchedulerIcons::Delete},
-    {&Ui::TFrmTbxSchedulerMain::ActEdit, SchedulerIcons::Edit},
-    {&Ui::TFrmTbxSchedulerMain::ActDuplicate, SchedulerIcons::Duplicate},
-    {&Ui::TFrmTbxSchedulerMain::ActExecute, SchedulerIcons::Execute},
-    {&Ui::TFrmTbxSchedulerMain::ActHelp, SchedulerIcons::Help},
-    {&Ui::TFrmTbxSchedulerMain::ActInfo, SchedulerIcons::Info},
-    {&Ui::TFrmTbxSchedulerMain::ActExecuteAll, SchedulerIcons::ExecuteAll},
-    {&Ui::TFrmTbxSchedulerMain::ActReload, SchedulerIcons::Reload},
-    {&Ui::TFrmTbxSchedulerMain::ActBackup, SchedulerIcons::Backup},
-    {&Ui::TFrmTbxSchedulerMain::ActRestore, SchedulerIcons::Restore},
-    {&Ui::TFrmTbxSchedulerMain::ActTools, SchedulerIcons::Tools},
-    {&Ui::TFrmTbxSchedulerMain::ActSaveTasks, SchedulerIcons::SaveTasks},
-    {&Ui::TFrmTbxSchedulerMain::ActShowPDF, SchedulerIcons::ShowPDF},
-    {&Ui::TFrmTbxSchedulerMain::ActPause, SchedulerIcons::Pause},
-    {&Ui::TFrmTbxSchedulerMain::ActCancelPause, SchedulerIcons::CancelPause},
+    {&Ui::TFrmTbxSchedulerMain::ActAdd, tasks::ui::SchedulerIcons::Add},
+    {&Ui::TFrmTbxSchedulerMain::ActDelete, tasks::ui::SchedulerIcons::Delete},
+    {&Ui::TFrmTbxSchedulerMain::ActEdit, tasks::ui::SchedulerIcons::Edit},
+    {&Ui::TFrmTbxSchedulerMain::ActDuplicate, tasks::ui::SchedulerIcons::Duplicate},
+    {&Ui::TFrmTbxSchedulerMain::ActExecute, tasks::ui::SchedulerIcons::Execute},
+    {&Ui::TFrmTbxSchedulerMain::ActHelp, tasks::ui::SchedulerIcons::Help},
+    {&Ui::TFrmTbxSchedulerMain::ActInfo, tasks::ui::SchedulerIcons::Info},
+    {&Ui::TFrmTbxSchedulerMain::ActExecuteAll, tasks::ui::SchedulerIcons::ExecuteAll},
+    {&Ui::TFrmTbxSchedulerMain::ActReload, tasks::ui::SchedulerIcons::Reload},
+    {&Ui::TFrmTbxSchedulerMain::ActBackup, tasks::ui::SchedulerIcons::Backup},
+    {&Ui::TFrmTbxSchedulerMain::ActRestore, tasks::ui::SchedulerIcons::Restore},
+    {&Ui::TFrmTbxSchedulerMain::ActTools, tasks::ui::SchedulerIcons::Tools},
+    {&Ui::TFrmTbxSchedulerMain::ActSaveTasks, tasks::ui::SchedulerIcons::SaveTasks},
+    {&Ui::TFrmTbxSchedulerMain::ActShowPDF, tasks::ui::SchedulerIcons::ShowPDF},
+    {&Ui::TFrmTbxSchedulerMain::ActPause, tasks::ui::SchedulerIcons::Pause},
+    {&Ui::TFrmTbxSchedulerMain::ActCancelPause, tasks::ui::SchedulerIcons::CancelPause},
 };
 
 } // namespace
@@ -61,28 +63,28 @@ TFrmTbxSchedulerMain::TFrmTbxSchedulerMain(const Services &services, QWidget *pa
     ui->setupUi(this);
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                    | Qt::WindowCloseButtonHint);
-    setWindowIcon(SchedulerIcons::programIcon());
+    setWindowIcon(tasks::ui::SchedulerIcons::programIcon());
     m_list = new TaskListView(ui->LvTasks, m_services.app.state().tasks, this);
     resize(qRound(786 * m_list->fontScale()), qRound(379 * m_list->fontScale()));
-    ui->ImgPaused->setPixmap(SchedulerIcons::picture(SchedulerIcons::Pause, 16).pixmap(16, 16));
+    ui->ImgPaused->setPixmap(tasks::ui::SchedulerIcons::picture(tasks::ui::SchedulerIcons::Pause, 16).pixmap(16, 16));
     ui->ImgPaused->installEventFilter(this);
     ui->LblPaused->installEventFilter(this);
     ui->LblPaused->setCursor(Qt::PointingHandCursor);
     ui->ImgPaused->setCursor(Qt::PointingHandCursor);
 
-    TFrmInfo::Services infoServices{m_services.messages, m_services.dialogs, m_services.openExternal, {},
+    tasks::ui::TFrmInfo::Services infoServices{m_services.messages, m_services.dialogs, m_services.openExternal, {},
                                     QFileInfo(m_services.programPath).absolutePath()};
-    TDlgTask::Services editorServices{m_services.clock, m_services.dialogs, {}};
+    tasks::ui::TDlgTask::Services editorServices{m_services.clock, m_services.dialogs, {}};
     // F1 opens the page of the window or dialog in use; the tool bar's Hilfe its own topic.
-    HelpContext::set(this, HelpContextMain);
+    platform::widgets::HelpContext::set(this, HelpContextMain);
     if (!helpAddress(HelpContextMain).isEmpty()) {
         infoServices.showHelp = [this](int topic) { showHelp(topic); };
         editorServices.showHelp = infoServices.showHelp;
-        HelpContext::bindKey(this, infoServices.showHelp);
+        platform::widgets::HelpContext::bindKey(this, infoServices.showHelp);
     }
-    m_info = new TFrmInfo(infoServices, this);
-    m_services.app.setTaskEditor([this, editorServices](TTask &task) {
-        TDlgTask editor(editorServices, this);
+    m_info = new tasks::ui::TFrmInfo(infoServices, this);
+    m_services.app.setTaskEditor([this, editorServices](tasks::TTask &task) {
+        tasks::ui::TDlgTask editor(editorServices, this);
         editor.SetTask(&task);
         const bool accepted = editor.exec() == QDialog::Accepted;
         return TaskCommands::EditOutcome{accepted, editor.Modified()};
@@ -142,7 +144,7 @@ void TFrmTbxSchedulerMain::setupActions()
     connect(m_list, &TaskListView::editRequested, this, [this] { EditSelectedTask(); });
     connect(m_list, &TaskListView::LvTasksColumnClick, this, &TFrmTbxSchedulerMain::LvTasksColumnClick);
     connect(m_list, &TaskListView::LvTasksEdited, this,
-            [&app](TTask *task, const QString &name) { app.commands().RenameTask(*task, name); });
+            [&app](tasks::TTask *task, const QString &name) { app.commands().RenameTask(*task, name); });
 }
 
 void TFrmTbxSchedulerMain::setupToolBar()
@@ -196,7 +198,7 @@ void TFrmTbxSchedulerMain::setupTray()
     connect(m_tray, &SchedulerTray::MnuTrayOptionsClick, this, &TFrmTbxSchedulerMain::MnuTrayOptionsClick);
     connect(m_tray, &SchedulerTray::MnuTrayExitClick, &m_services.app, &SchedulerApp::quitRequested);
     connect(m_tray, &SchedulerTray::MnuTrayHomepageClick, this,
-            [this] { m_services.openExternal(SystemHelpers::makerHomepage()); });
+            [this] { m_services.openExternal(platform::SystemHelpers::makerHomepage()); });
 }
 
 void TFrmTbxSchedulerMain::connectApp()
@@ -209,7 +211,7 @@ void TFrmTbxSchedulerMain::connectApp()
     connect(&app, &SchedulerApp::stateLoaded, this, &TFrmTbxSchedulerMain::applyLayout);
     connect(&app, &SchedulerApp::aboutToSave, this, &TFrmTbxSchedulerMain::collectLayout, Qt::DirectConnection);
     connect(&app, &SchedulerApp::layoutWanted, this, &TFrmTbxSchedulerMain::collectLayout, Qt::DirectConnection);
-    connect(&app, &SchedulerApp::taskAdded, this, [this](TTask *task) { m_list->selectTask(task, true); });
+    connect(&app, &SchedulerApp::taskAdded, this, [this](tasks::TTask *task) { m_list->selectTask(task, true); });
     // A deleted task takes its open question with it: the list tells that.
     connect(&app, &SchedulerApp::questionsChanged, this, &TFrmTbxSchedulerMain::UpdateStoreCommands);
     connect(&app, &SchedulerApp::listChanged, this, &TFrmTbxSchedulerMain::UpdateStoreCommands);
@@ -233,22 +235,22 @@ void TFrmTbxSchedulerMain::refreshList()
 
 void TFrmTbxSchedulerMain::AddTask(const QString &text)
 {
-    if (TTask *added = m_services.app.commands().AddTask(text))
+    if (tasks::TTask *added = m_services.app.commands().AddTask(text))
         m_list->selectTask(added, true);
 }
 
 bool TFrmTbxSchedulerMain::EditSelectedTask()
 {
-    TTask *task = m_list->selectedTask();
+    tasks::TTask *task = m_list->selectedTask();
     return task != nullptr && m_services.app.commands().EditTask(*task);
 }
 
 void TFrmTbxSchedulerMain::ActDuplicateExecute()
 {
-    const TTask *source = m_list->selectedTask();
+    const tasks::TTask *source = m_list->selectedTask();
     if (source == nullptr)
         return;
-    if (TTask *copy = m_services.app.commands().DuplicateTask(*source))
+    if (tasks::TTask *copy = m_services.app.commands().DuplicateTask(*source))
         m_list->selectTask(copy, false);
 }
 
@@ -257,7 +259,7 @@ void TFrmTbxSchedulerMain::ActDeleteExecute(bool fromButton)
     // Ctrl+Del while a caption is edited in place belongs to the edit field.
     if (!fromButton && m_list->isEditing())
         return;
-    TTask *task = m_list->selectedTask();
+    tasks::TTask *task = m_list->selectedTask();
     if (task == nullptr)
         return;
     int row = m_list->selectedRow();
@@ -271,7 +273,7 @@ void TFrmTbxSchedulerMain::ActDeleteExecute(bool fromButton)
 
 void TFrmTbxSchedulerMain::ActExecuteExecute()
 {
-    if (TTask *task = m_list->selectedTask())
+    if (tasks::TTask *task = m_list->selectedTask())
         m_services.app.commands().ExecuteTask(*task);
 }
 
@@ -337,7 +339,7 @@ void TFrmTbxSchedulerMain::ActInfoExecute()
         return;
     }
     SchedulerApp &app = m_services.app;
-    const SchedulerSettings shown = app.state().settings;
+    const tasks::SchedulerSettings shown = app.state().settings;
     m_info->setSettings(shown);
     m_info->exec();
     app.SettingsConfirmed(shown, m_info->settings());
@@ -359,7 +361,7 @@ void TFrmTbxSchedulerMain::ActToolsExecute()
 QString TFrmTbxSchedulerMain::pdfPath() const
 {
     const QFileInfo program(m_services.programPath);
-    return InstalledData::manualFile(program.completeBaseName(), program.absolutePath());
+    return shared::InstalledData::manualFile(program.completeBaseName(), program.absolutePath());
 }
 
 void TFrmTbxSchedulerMain::ActShowPDFExecute()
@@ -394,9 +396,9 @@ int TFrmTbxSchedulerMain::currentDpi() const
 
 void TFrmTbxSchedulerMain::SetActionImages(int ADpi)
 {
-    m_imageSize = SchedulerIcons::imageSizeForDpi(ADpi);
+    m_imageSize = tasks::ui::SchedulerIcons::imageSizeForDpi(ADpi);
     for (const ActionPicture &entry : ActionPictures)
-        (ui.get()->*entry.action)->setIcon(SchedulerIcons::picture(entry.picture, m_imageSize));
+        (ui.get()->*entry.action)->setIcon(tasks::ui::SchedulerIcons::picture(entry.picture, m_imageSize));
     m_tray->setImageSize(m_imageSize);
 }
 
@@ -453,8 +455,8 @@ void TFrmTbxSchedulerMain::closeEvent(QCloseEvent *event)
 void TFrmTbxSchedulerMain::applyLayout()
 {
     const WindowLayout &layout = m_services.app.state().layout;
-    const FormPlacement current = currentFormPlacement(this);
-    FormPlacement stored = current;
+    const shared::FormPlacement current = shared::widgets::currentFormPlacement(this);
+    shared::FormPlacement stored = current;
     if (layout.Left != -1)
         stored.left = layout.Left;
     if (layout.Top != -1)
@@ -463,7 +465,9 @@ void TFrmTbxSchedulerMain::applyLayout()
         stored.width = layout.Width;
     if (layout.Height != -1)
         stored.height = layout.Height;
-    applyFormPlacement(this, clampFormPlacement(current, stored, true, currentMonitorAreas()));
+    shared::widgets::applyFormPlacement(this,
+                                        shared::clampFormPlacement(current, stored, true,
+                                                                   shared::widgets::currentMonitorAreas()));
     m_list->applyColumnWidths(layout.ColWidths);
     ApplyTouchMode(m_services.app.state().settings.RadTouchMode);
 }
@@ -475,9 +479,11 @@ void TFrmTbxSchedulerMain::collectLayout()
     // A window never shown (started with "/a") has no placement of its own yet.
     if (!m_everShown)
         return;
-    const FormPlacement placement = currentFormPlacement(this);
+    const shared::FormPlacement placement = shared::widgets::currentFormPlacement(this);
     layout.Left = placement.left;
     layout.Top = placement.top;
     layout.Width = placement.width;
     layout.Height = placement.height;
 }
+
+} // namespace scheduler::app::widgets

@@ -7,16 +7,17 @@
 #include <functional>
 #include <memory>
 
-class Clock;
-class FileDialogService;
-class MessageService;
 class QScreen;
 class QToolButton;
-class SchedulerApp;
+namespace platform { class FileDialogService; class MessageService; }
+namespace scheduler::app { class SchedulerApp; class StoreCommands; }
+namespace scheduler::tasks { class TTask; }
+namespace scheduler::tasks::ui { class TFrmInfo; }
+namespace shared { class Clock; }
+
+namespace scheduler::app::widgets {
+
 class SchedulerTray;
-class StoreCommands;
-class TFrmInfo;
-class TTask;
 class TaskListView;
 
 namespace Ui {
@@ -33,9 +34,9 @@ public:
     struct Services
     {
         SchedulerApp &app;
-        MessageService &messages;
-        FileDialogService &dialogs;
-        const Clock &clock;
+        platform::MessageService &messages;
+        platform::FileDialogService &dialogs;
+        const shared::Clock &clock;
         // Opens a file, folder or address with the desktop; returns an error text, empty on success.
         std::function<QString(const QString &target)> openExternal;
         QString programPath; // the executable: autostart entry, manual, help, program folder
@@ -49,7 +50,7 @@ public:
 
     TaskListView &list() const { return *m_list; }
     SchedulerTray &tray() const { return *m_tray; }
-    TFrmInfo &settingsDialog() const { return *m_info; }
+    tasks::ui::TFrmInfo &settingsDialog() const { return *m_info; }
 
     // Task commands of the list.
     void AddTask(const QString &text);
@@ -105,7 +106,7 @@ private:
     QToolButton *m_btnTools = nullptr;
     QMenu *m_mnuTools = nullptr;
     SchedulerTray *m_tray = nullptr;
-    TFrmInfo *m_info = nullptr;
+    tasks::ui::TFrmInfo *m_info = nullptr;
     std::unique_ptr<StoreCommands> m_storeCommands;
     bool m_start = false;
     bool m_deleteFromButton = false;
@@ -114,3 +115,5 @@ private:
     bool m_screenWatched = false;
     std::array<QMetaObject::Connection, 2> m_screenConnections;
 };
+
+} // namespace scheduler::app::widgets

@@ -10,14 +10,16 @@
 #include <QSignalBlocker>
 #include <QTreeWidget>
 
+namespace scheduler::app::widgets {
+
 namespace {
 
-QIcon rowPicture(const TTask &task)
+QIcon rowPicture(const tasks::TTask &task)
 {
     if (!task.Active())
-        return SchedulerIcons::statePicture(SchedulerIcons::TaskInactive);
+        return tasks::ui::SchedulerIcons::statePicture(tasks::ui::SchedulerIcons::TaskInactive);
     if (!task.LastExecResult().isEmpty() && task.LastExecResult() != QLatin1String("OK"))
-        return SchedulerIcons::statePicture(SchedulerIcons::LastRunFailed);
+        return tasks::ui::SchedulerIcons::statePicture(tasks::ui::SchedulerIcons::LastRunFailed);
     return QIcon();
 }
 
@@ -45,14 +47,14 @@ TaskListView::TaskListView(QTreeWidget *tree, const TaskList &tasks, QObject *pa
     connect(m_tree, &QTreeWidget::itemChanged, this, &TaskListView::itemChanged);
 }
 
-TTask *TaskListView::taskOf(const QTreeWidgetItem *item)
+tasks::TTask *TaskListView::taskOf(const QTreeWidgetItem *item)
 {
-    return item ? static_cast<TTask *>(item->data(0, Qt::UserRole).value<void *>()) : nullptr;
+    return item ? static_cast<tasks::TTask *>(item->data(0, Qt::UserRole).value<void *>()) : nullptr;
 }
 
 void TaskListView::fill()
 {
-    const TTask *selected = selectedTask();
+    const tasks::TTask *selected = selectedTask();
     const bool hadFocus = m_tree->hasFocus();
     m_filling = true;
     {
@@ -74,7 +76,7 @@ void TaskListView::fill()
     emit LvTasksSelectItem(selectedTask() != nullptr);
 }
 
-void TaskListView::fillItem(QTreeWidgetItem *item, const TTask &task) const
+void TaskListView::fillItem(QTreeWidgetItem *item, const tasks::TTask &task) const
 {
     // Texts cut off by a narrow column can be read in full as the hint.
     for (int column = 0; column < ColumnCount; ++column) {
@@ -85,7 +87,7 @@ void TaskListView::fillItem(QTreeWidgetItem *item, const TTask &task) const
     item->setIcon(0, rowPicture(task));
 }
 
-void TaskListView::UpdateTaskItem(const TTask *task)
+void TaskListView::UpdateTaskItem(const tasks::TTask *task)
 {
     for (int row = 0; row < m_tree->topLevelItemCount(); ++row) {
         QTreeWidgetItem *item = m_tree->topLevelItem(row);
@@ -98,7 +100,7 @@ void TaskListView::UpdateTaskItem(const TTask *task)
     }
 }
 
-TTask *TaskListView::selectedTask() const
+tasks::TTask *TaskListView::selectedTask() const
 {
     const QList<QTreeWidgetItem *> selected = m_tree->selectedItems();
     return selected.isEmpty() ? nullptr : taskOf(selected.constFirst());
@@ -127,7 +129,7 @@ void TaskListView::selectRow(int row, bool focus)
     m_tree->scrollToItem(item);
 }
 
-void TaskListView::selectTask(const TTask *task, bool focus)
+void TaskListView::selectTask(const tasks::TTask *task, bool focus)
 {
     for (int row = 0; row < m_tree->topLevelItemCount(); ++row) {
         if (taskOf(m_tree->topLevelItem(row)) == task) {
@@ -176,7 +178,7 @@ void TaskListView::applyColumnWidths(const std::array<int, ColumnCount> &widths)
 
 void TaskListView::itemChanged(QTreeWidgetItem *item, int column)
 {
-    TTask *task = taskOf(item);
+    tasks::TTask *task = taskOf(item);
     if (m_filling || column != 0 || task == nullptr || item->text(0) == task->Name())
         return;
     emit LvTasksEdited(task, item->text(0));
@@ -198,3 +200,5 @@ bool TaskListView::eventFilter(QObject *watched, QEvent *event)
     }
     return QObject::eventFilter(watched, event);
 }
+
+} // namespace scheduler::app::widgets

@@ -9,8 +9,10 @@
 
 class QTreeWidget;
 class QTreeWidgetItem;
-class TaskList;
-class TTask;
+namespace scheduler::app { class TaskList; }
+namespace scheduler::tasks { class TTask; }
+
+namespace scheduler::app::widgets {
 
 // The rows mirror the task list; sorting reorders the list, and the view
 // is then filled anew. Each row carries its task as data.
@@ -28,13 +30,13 @@ public:
     void fill();
     // The five texts after the name and the row picture; the caption too,
     // since only the editor and renaming change it.
-    void UpdateTaskItem(const TTask *task);
+    void UpdateTaskItem(const tasks::TTask *task);
 
-    TTask *selectedTask() const;
+    tasks::TTask *selectedTask() const;
     int selectedRow() const;
     // Selects a row (-1: none); with `focus` also makes it the current row and focuses the list.
     void selectRow(int row, bool focus);
-    void selectTask(const TTask *task, bool focus);
+    void selectTask(const tasks::TTask *task, bool focus);
 
     // The header shows the sort picture of `direction` on `column` only.
     void SetSortIndicator(int column, TSortDirection direction);
@@ -55,19 +57,21 @@ signals:
     void LvTasksSelectItem(bool selected);
     // Enter or a double click on a row.
     void editRequested();
-    void LvTasksEdited(TTask *task, const QString &name);
+    void LvTasksEdited(tasks::TTask *task, const QString &name);
     void LvTasksColumnClick(int column);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void fillItem(QTreeWidgetItem *item, const TTask &task) const;
+    void fillItem(QTreeWidgetItem *item, const tasks::TTask &task) const;
     void itemChanged(QTreeWidgetItem *item, int column);
-    static TTask *taskOf(const QTreeWidgetItem *item);
+    static tasks::TTask *taskOf(const QTreeWidgetItem *item);
 
     QTreeWidget *m_tree;
     const TaskList &m_tasks;
     bool m_filling = false;
     double m_fontScale = 1.0;
 };
+
+} // namespace scheduler::app::widgets

@@ -28,6 +28,14 @@
 #include <csignal>
 #include <cstdio>
 
+using namespace platform;
+using namespace platform::widgets;
+using namespace scheduler::app;
+using namespace scheduler::app::widgets;
+using namespace scheduler::tasks;
+using namespace shared;
+using namespace shared::widgets;
+
 namespace {
 
 void printError(const QString &text)

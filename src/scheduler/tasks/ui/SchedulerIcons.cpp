@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QStyle>
 
+namespace scheduler::tasks::ui {
+
 namespace {
 
 struct Entry
@@ -93,3 +95,5 @@ int imageSizeForDpi(int dpi)
 }
 
 } // namespace SchedulerIcons
+
+} // namespace scheduler::tasks::ui

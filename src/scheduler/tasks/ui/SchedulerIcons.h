@@ -5,6 +5,8 @@
 
 class QStyle;
 
+namespace scheduler::tasks::ui {
+
 // Pictures come from the bundled resources; a picture that cannot be loaded
 // falls back to a standard picture of the widget style, so that no button
 // is ever left blank.
@@ -49,3 +51,5 @@ QIcon programIcon();
 int imageSizeForDpi(int dpi);
 
 } // namespace SchedulerIcons
+
+} // namespace scheduler::tasks::ui

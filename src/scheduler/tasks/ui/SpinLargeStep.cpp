@@ -3,6 +3,8 @@
 #include <QKeyEvent>
 #include <QSpinBox>
 
+namespace scheduler::tasks::ui {
+
 void SpinLargeStep::install(QSpinBox *spin, int largeStep)
 {
     spin->installEventFilter(new SpinLargeStep(spin, largeStep));
@@ -22,3 +24,5 @@ bool SpinLargeStep::eventFilter(QObject *watched, QEvent *event)
     m_spin->selectAll();
     return true;
 }
+
+} // namespace scheduler::tasks::ui

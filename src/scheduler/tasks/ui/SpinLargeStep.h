@@ -5,6 +5,8 @@
 
 class QSpinBox;
 
+namespace scheduler::tasks::ui {
+
 // Lives as a child of the spin box and filters its key presses. Mouse
 // wheel and arrow keys keep the single step.
 class SpinLargeStep final : public QObject
@@ -23,3 +25,5 @@ private:
     QSpinBox *m_spin;
     int m_largeStep;
 };
+
+} // namespace scheduler::tasks::ui

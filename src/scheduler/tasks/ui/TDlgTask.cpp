@@ -12,6 +12,8 @@
 #include <QFileInfo>
 #include <QScopeGuard>
 
+namespace scheduler::tasks::ui {
+
 namespace {
 
 // Linux programs carry no extension, so every file is offered first.
@@ -26,11 +28,11 @@ int spinNumber(const QSpinBox *spin, int fallback)
 }
 
 // Short date and long time of the locale, the time left out at midnight; "unbekannt" for 0.
-QString statisticsMoment(DateTime moment)
+QString statisticsMoment(shared::DateTime moment)
 {
     if (moment.isNull())
         return QStringLiteral("unbekannt");
-    const LocaleFormat &format = LocaleFormat::user();
+    const shared::LocaleFormat &format = shared::LocaleFormat::user();
     const QTime time = moment.time();
     if (time == QTime(0, 0))
         return format.formatShortDate(moment.date());
@@ -47,10 +49,10 @@ TDlgTask::TDlgTask(const Services &services, QWidget *parent)
     ui->BtnCmd->setIcon(SchedulerIcons::picture(SchedulerIcons::Browse, 16));
     ui->BtnHelp->setIcon(SchedulerIcons::picture(SchedulerIcons::Help, 16));
     ui->BtnHelp->setEnabled(bool(m_services.showHelp));
-    HelpContext::set(this, DialogHelpContext);
+    platform::widgets::HelpContext::set(this, DialogHelpContext);
     if (m_services.showHelp)
-        HelpContext::bindKey(this, m_services.showHelp);
-    ui->EdtStartTime->setDisplayFormat(QStringLiteral("HH") + LocaleFormat::user().timeSeparator()
+        platform::widgets::HelpContext::bindKey(this, m_services.showHelp);
+    ui->EdtStartTime->setDisplayFormat(QStringLiteral("HH") + shared::LocaleFormat::user().timeSeparator()
                                        + QStringLiteral("mm"));
     // The groups share one spot: room for the tallest keeps the page still when the kind changes.
     int tallest = 0;
@@ -68,7 +70,7 @@ TDlgTask::TDlgTask(const Services &services, QWidget *parent)
     ui->MemoRemark->clear();
     ui->EdtConfirmExecution->clear();
     ui->ChkActive->setChecked(true);
-    ui->CbxExec->setCurrentIndex(eiWeekly);
+    ui->CbxExec->setCurrentIndex(recurrence::eiWeekly);
     ShowWeeklyPanel();
     ui->EdtStartTime->setTime(m_services.clock.now().time());
     ui->ChkConfirmExecution->setChecked(false);
@@ -145,17 +147,17 @@ void TDlgTask::LoadFromTask()
 
     showKindPanel(task.ExecItv());
     switch (task.ExecItv()) {
-    case eiMinutely: ui->EdtMinutely->setValue(task.ItvCount()); break;
-    case eiDaily: ui->EdtDaily->setValue(task.ItvCount()); break;
-    case eiLogin: ui->EdtLoginDelay->setValue(task.ItvCount()); break;
-    case eiWeekly: {
+    case recurrence::eiMinutely: ui->EdtMinutely->setValue(task.ItvCount()); break;
+    case recurrence::eiDaily: ui->EdtDaily->setValue(task.ItvCount()); break;
+    case recurrence::eiLogin: ui->EdtLoginDelay->setValue(task.ItvCount()); break;
+    case recurrence::eiWeekly: {
         ui->EdtWeekly->setValue(task.ItvCount());
         const auto days = weekdayBoxes();
         for (int bit = 0; bit < 7; ++bit)
             days[size_t(bit)]->setChecked((task.DaysOfWeek() & (1 << bit)) != 0);
         break;
     }
-    case eiMonthly:
+    case recurrence::eiMonthly:
         if (task.ItvCount() == -1) {
             ui->RadMonthly3->setChecked(true);
             SelectMonthlyLastDay();
@@ -170,8 +172,8 @@ void TDlgTask::LoadFromTask()
             ui->EdtMonthly->setValue(task.ItvCount());
         }
         break;
-    case eiOnce: ui->EdtOnce->setDate(task.StartDate().date()); break;
-    case eiLogoff: break;
+    case recurrence::eiOnce: ui->EdtOnce->setDate(task.StartDate().date()); break;
+    case recurrence::eiLogoff: break;
     }
 
     ui->LblDatErst->setText(statisticsMoment(task.DatErst()));
@@ -195,9 +197,9 @@ void TDlgTask::SaveToTask()
     task.SetWorkDir(ui->EdtWorkDir->text());
     task.SetRemark(ui->MemoRemark->toPlainText());
     task.SetActive(ui->ChkActive->isChecked());
-    const auto kind = static_cast<TExecItv>(qMax(0, ui->CbxExec->currentIndex()));
+    const auto kind = static_cast<recurrence::TExecItv>(qMax(0, ui->CbxExec->currentIndex()));
     task.SetExecItv(kind);
-    task.SetStartTime(DateTime::fromDateAndTime(task.StartDate().date(), ui->EdtStartTime->time()));
+    task.SetStartTime(shared::DateTime::fromDateAndTime(task.StartDate().date(), ui->EdtStartTime->time()));
     task.SetExecDelayed(ui->ChkDelayed->isChecked());
     task.SetItvCount(0);
     task.SetWeekCount(0);
@@ -205,9 +207,9 @@ void TDlgTask::SaveToTask()
     task.SetDaysOfWeek(0);
 
     switch (kind) {
-    case eiMinutely: task.SetItvCount(spinNumber(ui->EdtMinutely, 60)); break;
-    case eiDaily: task.SetItvCount(spinNumber(ui->EdtDaily, 1)); break;
-    case eiWeekly: {
+    case recurrence::eiMinutely: task.SetItvCount(spinNumber(ui->EdtMinutely, 60)); break;
+    case recurrence::eiDaily: task.SetItvCount(spinNumber(ui->EdtDaily, 1)); break;
+    case recurrence::eiWeekly: {
         task.SetItvCount(spinNumber(ui->EdtWeekly, 1));
         const auto days = weekdayBoxes();
         int mask = 0;
@@ -216,7 +218,7 @@ void TDlgTask::SaveToTask()
         task.SetDaysOfWeek(mask);
         break;
     }
-    case eiMonthly:
+    case recurrence::eiMonthly:
         if (ui->RadMonthly1->isChecked()) {
             task.SetItvCount(spinNumber(ui->EdtMonthly, 1));
         } else if (ui->RadMonthly2->isChecked()) {
@@ -227,9 +229,9 @@ void TDlgTask::SaveToTask()
             task.SetItvCount(-1);
         }
         break;
-    case eiOnce: task.SetStartDate(DateTime::fromDate(ui->EdtOnce->date())); break;
-    case eiLogin: task.SetItvCount(spinNumber(ui->EdtLoginDelay, 0)); break;
-    case eiLogoff: break;
+    case recurrence::eiOnce: task.SetStartDate(shared::DateTime::fromDate(ui->EdtOnce->date())); break;
+    case recurrence::eiLogin: task.SetItvCount(spinNumber(ui->EdtLoginDelay, 0)); break;
+    case recurrence::eiLogoff: break;
     }
     task.Reset();
 }
@@ -261,12 +263,12 @@ void TDlgTask::CbxExecChange(int index)
 void TDlgTask::showKindPanel(int kind)
 {
     switch (kind) {
-    case eiMinutely: ShowMinutelyPanel(); break;
-    case eiDaily: ShowDailyPanel(); break;
-    case eiWeekly: ShowWeeklyPanel(); break;
-    case eiMonthly: ShowMonthlyPanel(); break;
-    case eiOnce: ShowOncePanel(); break;
-    case eiLogin: ShowLoginPanel(); break;
+    case recurrence::eiMinutely: ShowMinutelyPanel(); break;
+    case recurrence::eiDaily: ShowDailyPanel(); break;
+    case recurrence::eiWeekly: ShowWeeklyPanel(); break;
+    case recurrence::eiMonthly: ShowMonthlyPanel(); break;
+    case recurrence::eiOnce: ShowOncePanel(); break;
+    case recurrence::eiLogin: ShowLoginPanel(); break;
     default: ShowLogoffPanel(); break;
     }
 }
@@ -378,3 +380,5 @@ void TDlgTask::SelectMonthlyLastDay()
     ui->CbxMonthly1->setCurrentIndex(-1);
     ui->CbxMonthly2->setCurrentIndex(-1);
 }
+
+} // namespace scheduler::tasks::ui

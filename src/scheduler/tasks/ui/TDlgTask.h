@@ -7,10 +7,12 @@
 #include <functional>
 #include <memory>
 
-class Clock;
 class QCheckBox;
-class FileDialogService;
-class TTask;
+namespace platform { class FileDialogService; }
+namespace scheduler::tasks { class TTask; }
+namespace shared { class Clock; }
+
+namespace scheduler::tasks::ui {
 
 namespace Ui {
 class TDlgTask;
@@ -24,8 +26,8 @@ class TDlgTask final : public QDialog
 public:
     struct Services
     {
-        const Clock &clock;
-        FileDialogService &dialogs;
+        const shared::Clock &clock;
+        platform::FileDialogService &dialogs;
         std::function<void(int helpContext)> showHelp; // unset: the help button is disabled
     };
 
@@ -75,3 +77,5 @@ private:
     bool m_taskSetting = false;
     bool m_modified = false;
 };
+
+} // namespace scheduler::tasks::ui

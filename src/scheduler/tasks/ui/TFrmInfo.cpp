@@ -11,6 +11,8 @@
 #include <QFileInfo>
 #include <QFontMetrics>
 
+namespace scheduler::tasks::ui {
+
 const QString TFrmInfo::MakerEMail = QStringLiteral("info@tembrix.de");
 
 namespace {
@@ -29,10 +31,10 @@ TFrmInfo::TFrmInfo(const Services &services, QWidget *parent)
     big.setPointSizeF(big.pointSizeF() * 2.0);
     big.setBold(true);
     ui->LblProductName->setFont(big);
-    ui->LblVersion->setText(QStringLiteral("Version %1").arg(GetVersionInfoValue(QStringLiteral("ProductVersion"))));
-    ui->LblHomepage->setText(SystemHelpers::makerHomepage());
+    ui->LblVersion->setText(QStringLiteral("Version %1").arg(shared::GetVersionInfoValue(QStringLiteral("ProductVersion"))));
+    ui->LblHomepage->setText(platform::SystemHelpers::makerHomepage());
     ui->LblEMail->setText(MakerEMail);
-    const QString folder = withTrailingSlash(m_services.programFolder);
+    const QString folder = shared::withTrailingSlash(m_services.programFolder);
     ui->LblPathInst->setToolTip(folder);
     ui->LblPathInst->setText(QFontMetrics(ui->LblPathInst->font()).elidedText(folder, Qt::ElideMiddle, PathLinkWidth));
     ui->LblTechnicalVersions->setText(QStringLiteral(SCHEDULER_COMPILER_TEXT) + QStringLiteral(", Qt ")
@@ -43,9 +45,9 @@ TFrmInfo::TFrmInfo(const Services &services, QWidget *parent)
     ui->BtnShowLogfile->setDefaultAction(ui->ActShowLogfile);
     ui->BtnHelp->setIcon(SchedulerIcons::picture(SchedulerIcons::Help, 16));
     ui->BtnHelp->setEnabled(bool(m_services.showHelp));
-    HelpContext::set(this, DialogHelpContext);
+    platform::widgets::HelpContext::set(this, DialogHelpContext);
     if (m_services.showHelp)
-        HelpContext::bindKey(this, m_services.showHelp);
+        platform::widgets::HelpContext::bindKey(this, m_services.showHelp);
     // Enter in the path field chooses a file, as the field's default button does.
     connect(ui->EdtLogfilePath, &QLineEdit::returnPressed, ui->ActSelectLogfile, &QAction::trigger);
 
@@ -53,9 +55,10 @@ TFrmInfo::TFrmInfo(const Services &services, QWidget *parent)
     connect(ui->BtnHelp, &QPushButton::clicked, this, [this] { m_services.showHelp(DialogHelpContext); });
     connect(ui->ActSelectLogfile, &QAction::triggered, this, &TFrmInfo::ActSelectLogfileExecute);
     connect(ui->ActShowLogfile, &QAction::triggered, this, &TFrmInfo::ActShowLogfileExecute);
-    connect(ui->LblHomepage, &TUrlLbl::clicked, this, [this] { open(SystemHelpers::makerHomepage()); });
-    connect(ui->LblEMail, &TUrlLbl::clicked, this, [this] { open(mailAddress()); });
-    connect(ui->LblPathInst, &TUrlLbl::clicked, this, [this] { open(ui->LblPathInst->toolTip()); });
+    connect(ui->LblHomepage, &shared::widgets::TUrlLbl::clicked, this,
+            [this] { open(platform::SystemHelpers::makerHomepage()); });
+    connect(ui->LblEMail, &shared::widgets::TUrlLbl::clicked, this, [this] { open(mailAddress()); });
+    connect(ui->LblPathInst, &shared::widgets::TUrlLbl::clicked, this, [this] { open(ui->LblPathInst->toolTip()); });
 }
 
 TFrmInfo::~TFrmInfo() = default;
@@ -84,7 +87,7 @@ QString TFrmInfo::mailAddress() const
 {
     QString address = QStringLiteral("mailto:%1?subject=%2 %3")
                           .arg(ui->LblEMail->text(), ui->LblProductName->text(),
-                               GetVersionInfoValue(QStringLiteral("ProductVersion")));
+                               shared::GetVersionInfoValue(QStringLiteral("ProductVersion")));
     return address.replace(QLatin1Char(' '), QStringLiteral("%20"));
 }
 
@@ -93,7 +96,7 @@ void TFrmInfo::ActSelectLogfileExecute()
     const QString path = m_services.dialogs.getSaveFileName(
         QStringLiteral("Logdatei"), ui->EdtLogfilePath->text(),
         QStringLiteral("Logdatei (*.csv);;Alle Dateien (*)"), QStringLiteral("csv"),
-        FileDialogService::Overwrite::DoNotAsk); // the log is appended to, never replaced
+        platform::FileDialogService::Overwrite::DoNotAsk); // the log is appended to, never replaced
     if (!path.isEmpty())
         ui->EdtLogfilePath->setText(path);
 }
@@ -122,10 +125,12 @@ void TFrmInfo::open(const QString &target)
 
 void TFrmInfo::showError(const QString &heading, const QString &text)
 {
-    MessageRequest request;
+    platform::MessageRequest request;
     request.heading = heading;
     request.text = text;
-    request.kind = MessageKind::Error;
-    request.buttons = MessageButton::Ok;
+    request.kind = platform::MessageKind::Error;
+    request.buttons = platform::MessageButton::Ok;
     m_services.messages.show(request);
 }
+
+} // namespace scheduler::tasks::ui

@@ -8,8 +8,9 @@
 #include <functional>
 #include <memory>
 
-class FileDialogService;
-class MessageService;
+namespace platform { class FileDialogService; class MessageService; }
+
+namespace scheduler::tasks::ui {
 
 namespace Ui {
 class TFrmInfo;
@@ -24,8 +25,8 @@ class TFrmInfo final : public QDialog
 public:
     struct Services
     {
-        MessageService &messages;
-        FileDialogService &dialogs;
+        platform::MessageService &messages;
+        platform::FileDialogService &dialogs;
         // Opens a file, folder or address with the desktop; returns an error text, empty on success.
         std::function<QString(const QString &target)> openExternal;
         std::function<void(int helpContext)> showHelp; // unset: the help button is disabled
@@ -54,3 +55,5 @@ private:
     Services m_services;
     std::unique_ptr<Ui::TFrmInfo> ui;
 };
+
+} // namespace scheduler::tasks::ui

@@ -15,6 +15,9 @@
 
 #include <unistd.h>
 
+using namespace backup::profile;
+using namespace platform;
+
 namespace {
 
 void say(const QByteArray &text)

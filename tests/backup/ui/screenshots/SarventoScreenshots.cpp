@@ -32,6 +32,13 @@
 #include <functional>
 #include <memory>
 
+using namespace backup::profile;
+using namespace backup::run;
+using namespace backup::ui;
+using namespace platform;
+using namespace shared;
+using namespace shared::widgets;
+
 namespace {
 
 // The size asked for, but never more than the screen offers (a small screen, a large scale).

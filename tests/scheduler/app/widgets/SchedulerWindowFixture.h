@@ -49,14 +49,14 @@ private:
 
 public:
     TempTree tree;
-    FakeClock clock{DateTime::encode(2024, 5, 17, 8, 5, 33)};
+    FakeClock clock{shared::DateTime::encode(2024, 5, 17, 8, 5, 33)};
     RecordingMessageService messages;
     FakeFileDialogService dialogs;
     QStringList opened;
     const QString storeFile = tree.filePath(QStringLiteral("config/Tembrix/registry.json"));
-    SchedulerApp app{{messages, clock, storeFile, tree.filePath(QStringLiteral("config/Tembrix/Scheduler/TbxScheduler.ini")),
+    scheduler::app::SchedulerApp app{{messages, clock, storeFile, tree.filePath(QStringLiteral("config/Tembrix/Scheduler/TbxScheduler.ini")),
                       {}, {}}};
-    TFrmTbxSchedulerMain window{{app, messages, dialogs, clock,
+    scheduler::app::widgets::TFrmTbxSchedulerMain window{{app, messages, dialogs, clock,
                                  [this](const QString &target) {
                                      opened << target;
                                      return QString();
@@ -78,22 +78,23 @@ public:
     // Start-up as the program does it, then the window shown.
     void start()
     {
-        app.StartUp(CommandLine{});
+        app.StartUp(scheduler::app::CommandLine{});
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
     }
 
     // A task put straight into the list (not through the editor), planned from "now".
-    TTask &addTask(const QString &name, TExecItv kind, int count = 1, const QString &cmd = QString())
+    scheduler::tasks::TTask &addTask(const QString &name, scheduler::recurrence::TExecItv kind, int count = 1,
+                                     const QString &cmd = QString())
     {
-        auto task = std::make_unique<TTask>(clock);
+        auto task = std::make_unique<scheduler::tasks::TTask>(clock);
         task->SetName(name);
         task->SetCmd(cmd);
         task->SetExecItv(kind);
         task->SetItvCount(count);
-        task->SetStartTime(DateTime::encode(2024, 5, 17, 20, 0));
+        task->SetStartTime(shared::DateTime::encode(2024, 5, 17, 20, 0));
         task->Reset();
-        TTask &added = app.state().tasks.append(std::move(task));
+        scheduler::tasks::TTask &added = app.state().tasks.append(std::move(task));
         return added;
     }
     // Shows the tasks added with addTask, sorted as the store's loading would.

@@ -26,6 +26,15 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+using namespace platform;
+using namespace platform::widgets;
+using namespace scheduler::app;
+using namespace scheduler::app::widgets;
+using namespace scheduler::recurrence;
+using namespace scheduler::tasks;
+using namespace scheduler::tasks::ui;
+using namespace shared;
+
 namespace {
 
 DateTime at(int hour, int minute, int second = 0)

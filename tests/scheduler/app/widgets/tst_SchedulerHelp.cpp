@@ -13,6 +13,11 @@
 #include <QTreeWidget>
 #include <QUrl>
 
+using namespace platform;
+using namespace scheduler::app;
+using namespace scheduler::app::widgets;
+using namespace scheduler::tasks::ui;
+
 namespace {
 
 const QString Program = QStringLiteral("TbxScheduler");

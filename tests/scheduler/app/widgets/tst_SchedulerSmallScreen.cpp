@@ -6,6 +6,8 @@
 
 #include <QScreen>
 
+using namespace scheduler::app;
+
 class TestSchedulerSmallScreen final : public QObject
 {
     Q_OBJECT

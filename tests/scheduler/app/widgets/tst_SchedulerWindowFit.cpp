@@ -10,6 +10,10 @@
 
 #include <QTabWidget>
 
+using namespace scheduler::recurrence;
+using namespace scheduler::tasks;
+using namespace scheduler::tasks::ui;
+
 namespace {
 
 enum class Size { AsOpened, Smallest };

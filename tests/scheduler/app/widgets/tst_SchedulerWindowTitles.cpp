@@ -13,6 +13,13 @@
 
 #include <qpa/qplatformwindow.h>
 
+using namespace platform;
+using namespace platform::widgets;
+using namespace scheduler::app::widgets;
+using namespace scheduler::tasks;
+using namespace scheduler::tasks::ui;
+using namespace shared;
+
 namespace {
 
 // The title a platform window puts into its frame on the desktop (xcb and

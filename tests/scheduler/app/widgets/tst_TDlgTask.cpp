@@ -16,6 +16,11 @@
 #include <QSpinBox>
 #include <QTest>
 
+using namespace scheduler::recurrence;
+using namespace scheduler::tasks;
+using namespace scheduler::tasks::ui;
+using namespace shared;
+
 namespace {
 
 struct EditorFixture

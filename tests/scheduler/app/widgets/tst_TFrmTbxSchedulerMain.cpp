@@ -31,6 +31,14 @@
 #include <QWindow>
 #include <qpa/qwindowsysteminterface.h>
 
+using namespace platform;
+using namespace scheduler::app;
+using namespace scheduler::app::widgets;
+using namespace scheduler::recurrence;
+using namespace scheduler::tasks;
+using namespace scheduler::tasks::ui;
+using namespace shared;
+
 namespace {
 
 template <class T>

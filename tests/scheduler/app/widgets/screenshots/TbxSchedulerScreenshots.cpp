@@ -17,6 +17,13 @@
 
 #include <algorithm>
 
+using namespace platform;
+using namespace scheduler::recurrence;
+using namespace scheduler::tasks;
+using namespace scheduler::tasks::ui;
+using namespace shared;
+using namespace shared::widgets;
+
 namespace {
 
 bool save(QWidget &widget, const QString &folder, const QString &name)
