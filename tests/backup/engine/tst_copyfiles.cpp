@@ -47,7 +47,9 @@ RunResult runEngine(const BackupProfile &profile, const QString &destination, Co
     FakeClock clock;
     BackupEngine engine(profile, clock, progress);
     RunResult result;
-    engine.RunEntries(QString(), result.errors, result.copied, destination);
+    CopiedFileList copied;
+    engine.RunEntries(QString(), result.errors, copied, destination);
+    result.copied = copied.takeAll();
     engine.SyncDestination();
     result.counters = engine.counters();
     return result;
@@ -511,7 +513,7 @@ void TestCopyFiles::failuresBecomeErrorLines()
     const BackupProfile profile = profileFor(src);
     BackupEngine engine(profile, clock, progress);
     QStringList errors{"alter Fehler"};
-    QStringList copied;
+    CopiedFileList copied;
     if (blocker == "vanish") {
         // Select first, then remove the file before the copy reaches it.
         FileSelector selector(profile, clock, progress);
@@ -529,7 +531,7 @@ void TestCopyFiles::failuresBecomeErrorLines()
     const QString failed = blocker == "file" ? tree.path() + "/dst/a/eins.txt" : src + "/a/eins.txt";
     QCOMPARE(errors, QStringList{failed + " - " + message});
     QCOMPARE(tree.readFile("dst/zwei.txt"), QByteArray("2")); // the run went on
-    QCOMPARE(copied, QStringList{src + "/zwei.txt"});
+    QCOMPARE(copied.takeAll(), QStringList{src + "/zwei.txt"});
 }
 
 void TestCopyFiles::sourceChangedAfterListing_data()
@@ -562,7 +564,7 @@ void TestCopyFiles::sourceChangedAfterListing()
     CopyCounters counters;
     CopyEngine copy(profile, progress, counters);
     QStringList errors;
-    QStringList copied;
+    CopiedFileList copied;
     copy.CopyFiles(selector.selected(), errors, copied, &selector.listedTimes());
     QCOMPARE(errors, QStringList());
     QCOMPARE(counters.FFileCountUpdated, updated);
@@ -1245,7 +1247,7 @@ void TestCopyFiles::sourceFolderSwappedForALink()
     CopyCounters counters;
     CopyEngine copy(profile, progress, counters);
     QStringList errors;
-    QStringList copied;
+    CopiedFileList copied;
     copy.CopyFiles(selector.selected(), errors, copied, &selector.listedTimes());
     QVERIFY(!QFileInfo::exists(tree.path() + "/dst/sub/a.txt"));
     QCOMPARE(errors, QStringList{src + QString::fromUtf8("/sub/a.txt - Ist kein Verzeichnis")});
@@ -1322,7 +1324,7 @@ void TestCopyFiles::vanishedSourceOfAnOldCopyIsAnError()
     CopyCounters counters;
     CopyEngine copy(profile, progress, counters);
     QStringList errors;
-    QStringList copied;
+    CopiedFileList copied;
     copy.CopyFiles(selector.selected(), errors, copied);
     QCOMPARE(errors, QStringList{src + QString::fromUtf8("/a.txt - Datei oder Verzeichnis nicht gefunden")});
     QCOMPARE(tree.readFile("dst/a.txt"), QByteArray("alt"));
