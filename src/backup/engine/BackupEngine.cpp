@@ -21,7 +21,7 @@ BackupEngine::BackupEngine(const BackupProfile &profile, const Clock &clock, Cop
     RunRecords::beginRun();
 }
 
-void BackupEngine::RunEntries(const QString &globalExclusion, QStringList &errorList, CopiedFileList &copiedList,
+void BackupEngine::RunEntries(const QString &globalExclusion, QStringList &errorList, QStringList &copiedList,
                               const QString &destination)
 {
     // The copies are listed in a second thread while the sources are walked.

@@ -22,7 +22,7 @@ class BackupEngine final
 public:
     BackupEngine(const BackupProfile &profile, const Clock &clock, CopyProgress &progress);
 
-    void RunEntries(const QString &globalExclusion, QStringList &errorList, CopiedFileList &copiedList,
+    void RunEntries(const QString &globalExclusion, QStringList &errorList, QStringList &copiedList,
                     const QString &destination);
 
     bool SyncDestination(int *errorNumber = nullptr) { return m_copy.SyncDestination(errorNumber); }

@@ -166,7 +166,7 @@ void CopyEngine::enterFoldersOf(const SelectedFiles &selection, const CopyCandid
 // copy that got its name is counted and listed as copied; one that did not
 // is an error line. Archive bits are cleared only now, once the copies are there.
 FileCopier::NamedCopy CopyEngine::namedCopyHandler(const SelectedFiles &selection, QStringList &errorList,
-                                                   CopiedFileList &copiedList)
+                                                   QStringList &copiedList)
 {
     return [this, &selection, &errorList, &copiedList](int error, int sourceFolderFd) {
         const WaitingCopy copy = std::move(m_waiting.front());
@@ -278,7 +278,7 @@ void CopyEngine::copyAlone(const SelectedFiles &selection, size_t index, QString
     m_copier.nameWaitingCopies(named);
 }
 
-void CopyEngine::CopyFiles(const SelectedFiles &selection, QStringList &errorList, CopiedFileList &copiedList,
+void CopyEngine::CopyFiles(const SelectedFiles &selection, QStringList &errorList, QStringList &copiedList,
                            const ListedTimes *listedTimes)
 {
     const FileList &files = selection.files;

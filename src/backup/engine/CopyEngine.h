@@ -1,7 +1,6 @@
 // Copies the selected files that are missing or older at the destination, counts them and records failures.
 #pragma once
 
-#include "CopiedFileList.h"
 #include "CopyCounters.h"
 #include "DestinationSnapshot.h"
 #include "FileCopier.h"
@@ -54,7 +53,7 @@ public:
     // is current by that time is passed over without looking at the source
     // again; otherwise the source's time is read now. A listed time with
     // tv_nsec -1 (a link) says nothing: the source is looked at again.
-    void CopyFiles(const SelectedFiles &selection, QStringList &errorList, CopiedFileList &copiedList,
+    void CopyFiles(const SelectedFiles &selection, QStringList &errorList, QStringList &copiedList,
                    const ListedTimes *listedTimes = nullptr);
 
     // A listing of the destination taken earlier in the run (nullptr: none).
@@ -112,7 +111,7 @@ private:
     void useSelection(const SelectedFiles &selection);
     QString sourceText(const CopyCandidate &file) const;
     FileCopier::NamedCopy namedCopyHandler(const SelectedFiles &selection, QStringList &errorList,
-                                           CopiedFileList &copiedList);
+                                           QStringList &copiedList);
     void countCopied(const CopyCandidate &file, bool existed);
     int resetArchiveBit(int sourceFolderFd, const WaitingCopy &copy);
     void reportError(const QString &source, int errorNumber, QStringList &errorList);

@@ -175,7 +175,7 @@ void BackupRun::runBackup(BackupProfile &profile, const QString &profName)
     m_reportFileName.clear();
     m_statisticsError.clear();
     QStringList errorList;
-    CopiedFileList copiedList;
+    QStringList copiedList;
     qint64 durationMs = 0;
     bool cancelled = false;
     try {
@@ -198,7 +198,7 @@ void BackupRun::runBackup(BackupProfile &profile, const QString &profName)
             if (!cancelled)
                 writeStatistics(profile, profName);
         }
-        fillReport(profile, profName, errorList, copiedList, durationMs);
+        fillReport(profile, profName, errorList, std::move(copiedList), durationMs);
         writeReportFile(profile);
     } catch (...) {
         // A run that ended through an error must not read as a success.
@@ -254,7 +254,7 @@ void BackupRun::showError(const QString &heading, const QString &text)
 }
 
 void BackupRun::copyPhase(BackupProfile &profile, const QString &profName, DestinationFolderLock &folderLock,
-                          ProgressModel &progress, QStringList &errorList, CopiedFileList &copiedList,
+                          ProgressModel &progress, QStringList &errorList, QStringList &copiedList,
                           qint64 &durationMs)
 {
     progress.setProfileName(profName);
@@ -286,7 +286,7 @@ void BackupRun::copyPhase(BackupProfile &profile, const QString &profName, Desti
 // takes what it reports to the window's thread. A cancel while the
 // destination is deleted ends the run there.
 void BackupRun::copyOnRunThread(const BackupProfile &profile, DestinationFolderLock &folderLock,
-                                ProgressModel &progress, QStringList &errorList, CopiedFileList &copiedList,
+                                ProgressModel &progress, QStringList &errorList, QStringList &copiedList,
                                 CopyCounters &counters)
 {
     const QString globalExclusion = FileSelector::GlobalExclusionText(profile.ignoredFileMasks);
@@ -352,16 +352,9 @@ void BackupRun::writeStatistics(BackupProfile &profile, const QString &profName)
 }
 
 void BackupRun::fillReport(const BackupProfile &profile, const QString &profName, QStringList errorList,
-                           CopiedFileList &copiedList, qint64 durationMs)
+                           QStringList copiedList, qint64 durationMs)
 {
     const qint64 failures = errorList.size();
-    // Read back now that the selection's memory is free again.
-    QStringList copied = copiedList.takeAll();
-    if (!copiedList.errorText().isEmpty()) {
-        if (!errorList.isEmpty())
-            errorList.append(QString());
-        errorList.append(copiedList.errorText());
-    }
     const QString invalidSources = ListInvalidSources(profile);
     if (!invalidSources.isEmpty()) {
         if (!errorList.isEmpty())
@@ -389,7 +382,7 @@ void BackupRun::fillReport(const BackupProfile &profile, const QString &profName
                                    + QStringLiteral(" KB/s")
                              : QStringLiteral("0 KB/s");
 
-    r.EdtFilesOK = profile.reportCopiedFiles ? oneLineEach(std::move(copied)) : QStringList{CopiedFilesNotLogged};
+    r.EdtFilesOK = profile.reportCopiedFiles ? oneLineEach(std::move(copiedList)) : QStringList{CopiedFilesNotLogged};
     // One box line per text line: the invalid-source item spreads over several.
     r.EdtFilesError.clear();
     for (const QString &item : std::as_const(errorList))

@@ -11,7 +11,6 @@
 
 struct BackupProfile;
 class Clock;
-class CopiedFileList;
 class DestinationDrive;
 class DestinationFolderLock;
 class FileDialogService;
@@ -111,15 +110,15 @@ private:
     void shutDown();
     void showError(const QString &heading, const QString &text);
     void copyPhase(BackupProfile &profile, const QString &profName, DestinationFolderLock &folderLock,
-                   ProgressModel &progress, QStringList &errorList, CopiedFileList &copiedList, qint64 &durationMs);
+                   ProgressModel &progress, QStringList &errorList, QStringList &copiedList, qint64 &durationMs);
     void copyOnRunThread(const BackupProfile &profile, DestinationFolderLock &folderLock, ProgressModel &progress,
-                         QStringList &errorList, CopiedFileList &copiedList, CopyCounters &counters);
+                         QStringList &errorList, QStringList &copiedList, CopyCounters &counters);
     static void logError(ProgressModel &progress, const QString &line, QStringList &errorList);
     void deleteDestination(ProgressModel &progress, QStringList &errorList);
     bool makeDestinationFolder(ProgressModel &progress, QStringList &errorList);
     void writeStatistics(BackupProfile &profile, const QString &profName);
     void fillReport(const BackupProfile &profile, const QString &profName, QStringList errorList,
-                    CopiedFileList &copiedList, qint64 durationMs);
+                    QStringList copiedList, qint64 durationMs);
     void writeReportFile(const BackupProfile &profile);
     void playEndSound();
 

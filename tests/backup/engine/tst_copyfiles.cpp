@@ -47,9 +47,7 @@ RunResult runEngine(const BackupProfile &profile, const QString &destination, Co
     FakeClock clock;
     BackupEngine engine(profile, clock, progress);
     RunResult result;
-    CopiedFileList copied;
-    engine.RunEntries(QString(), result.errors, copied, destination);
-    result.copied = copied.takeAll();
+    engine.RunEntries(QString(), result.errors, result.copied, destination);
     engine.SyncDestination();
     result.counters = engine.counters();
     return result;
@@ -513,7 +511,7 @@ void TestCopyFiles::failuresBecomeErrorLines()
     const BackupProfile profile = profileFor(src);
     BackupEngine engine(profile, clock, progress);
     QStringList errors{"alter Fehler"};
-    CopiedFileList copied;
+    QStringList copied;
     if (blocker == "vanish") {
         // Select first, then remove the file before the copy reaches it.
         FileSelector selector(profile, clock, progress);
@@ -531,7 +529,7 @@ void TestCopyFiles::failuresBecomeErrorLines()
     const QString failed = blocker == "file" ? tree.path() + "/dst/a/eins.txt" : src + "/a/eins.txt";
     QCOMPARE(errors, QStringList{failed + " - " + message});
     QCOMPARE(tree.readFile("dst/zwei.txt"), QByteArray("2")); // the run went on
-    QCOMPARE(copied.takeAll(), QStringList{src + "/zwei.txt"});
+    QCOMPARE(copied, QStringList{src + "/zwei.txt"});
 }
 
 void TestCopyFiles::sourceChangedAfterListing_data()
@@ -564,7 +562,7 @@ void TestCopyFiles::sourceChangedAfterListing()
     CopyCounters counters;
     CopyEngine copy(profile, progress, counters);
     QStringList errors;
-    CopiedFileList copied;
+    QStringList copied;
     copy.CopyFiles(selector.selected(), errors, copied, &selector.listedTimes());
     QCOMPARE(errors, QStringList());
     QCOMPARE(counters.FFileCountUpdated, updated);
@@ -1247,7 +1245,7 @@ void TestCopyFiles::sourceFolderSwappedForALink()
     CopyCounters counters;
     CopyEngine copy(profile, progress, counters);
     QStringList errors;
-    CopiedFileList copied;
+    QStringList copied;
     copy.CopyFiles(selector.selected(), errors, copied, &selector.listedTimes());
     QVERIFY(!QFileInfo::exists(tree.path() + "/dst/sub/a.txt"));
     QCOMPARE(errors, QStringList{src + QString::fromUtf8("/sub/a.txt - Ist kein Verzeichnis")});
@@ -1324,7 +1322,7 @@ void TestCopyFiles::vanishedSourceOfAnOldCopyIsAnError()
     CopyCounters counters;
     CopyEngine copy(profile, progress, counters);
     QStringList errors;
-    CopiedFileList copied;
+    QStringList copied;
     copy.CopyFiles(selector.selected(), errors, copied);
     QCOMPARE(errors, QStringList{src + QString::fromUtf8("/a.txt - Datei oder Verzeichnis nicht gefunden")});
     QCOMPARE(tree.readFile("dst/a.txt"), QByteArray("alt"));

@@ -42,7 +42,7 @@ RunResult runEngine(const QString &source, const QString &destination)
     const BackupProfile profile = profileFor(source);
     BackupEngine engine(profile, clock, progress);
     RunResult result;
-    CopiedFileList copied;
+    QStringList copied;
     engine.RunEntries(QString(), result.errors, copied, destination);
     engine.SyncDestination();
     result.counters = engine.counters();

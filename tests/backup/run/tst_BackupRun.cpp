@@ -47,29 +47,6 @@ void setModified(const QString &path, const QDateTime &time)
     QVERIFY(file.setFileTime(time, QFileDevice::FileModificationTime));
 }
 
-// An environment variable set for as long as the object lives.
-class EnvironmentValue final
-{
-public:
-    EnvironmentValue(const char *name, const QString &value)
-        : m_name(name), m_had(qEnvironmentVariableIsSet(name)), m_old(qgetenv(name))
-    {
-        qputenv(name, value.toLocal8Bit());
-    }
-    ~EnvironmentValue()
-    {
-        if (m_had)
-            qputenv(m_name, m_old);
-        else
-            qunsetenv(m_name);
-    }
-
-private:
-    const char *m_name;
-    bool m_had;
-    QByteArray m_old;
-};
-
 struct Fixture
 {
     TempTree tree;
@@ -579,53 +556,6 @@ private slots:
             QCOMPARE(file.readAll(), ReportFile::encode(f.run.report().BuildReportText()));
             QCOMPARE(f.run.report().EdtFilesOK, QStringList{BackupRun::CopiedFilesNotLogged});
         }
-    }
-
-    // The list of copied files outgrows the memory it is gathered in many
-    // times over; the report still names every file once, in copy order.
-    // Without a usable temporary folder for the list it stays complete, and
-    // the run reports why (return code 4).
-    void everyCopiedFileListed_data()
-    {
-        QTest::addColumn<bool>("temporaryFolderUsable");
-        QTest::newRow("temporary folder usable") << true;
-        QTest::newRow("temporary folder missing") << false;
-    }
-    void everyCopiedFileListed()
-    {
-        QFETCH(bool, temporaryFolderUsable);
-        Fixture f;
-        const QString source = f.addEntry(u"quelle"_qs);
-        QStringList expected;
-        for (int i = 0; i < 1500; ++i) {
-            const QString name = u"%1 %2 ✓.txt"_qs.arg(i, 4, 10, QLatin1Char('0')).arg(QString(120, u'n'));
-            f.tree.writeFile(u"quelle/"_qs + name, "x");
-            expected.append(source + name);
-        }
-        f.profile.saveReport = ReportChoice::Always;
-        const QString temporaryFolder =
-            temporaryFolderUsable ? f.tree.makeFolder(u"tmp"_qs) : f.tree.filePath(u"fehlt"_qs);
-        {
-            const EnvironmentValue tmpdir("TMPDIR", temporaryFolder);
-            f.run.runBackup(f.profile, f.profName);
-        }
-
-        const BackupReport &r = f.run.report();
-        QCOMPARE(r.EdtFilesOK, expected);
-        QFile reportFile(f.run.reportFileName());
-        QVERIFY(reportFile.open(QIODevice::ReadOnly));
-        QCOMPARE(reportFile.readAll(), ReportFile::encode(r.BuildReportText()));
-        if (temporaryFolderUsable) {
-            QCOMPARE(r.EdtFilesError, QStringList());
-            QCOMPARE(f.run.returnCode(), int(RunReturnCode::Ok));
-            // The list leaves no file behind (the run's lock lives in a folder of its own there).
-            QCOMPARE(QDir(temporaryFolder).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList());
-        } else {
-            QCOMPARE(r.EdtFilesError.size(), 1);
-            QVERIFY2(r.EdtFilesError.at(0).contains(temporaryFolder), qPrintable(r.EdtFilesError.at(0)));
-            QCOMPARE(f.run.returnCode(), int(RunReturnCode::Errors));
-        }
-        QCOMPARE(r.LblFileFail, u"0"_qs); // no file failed
     }
 
     void endSoundAndShutdown_data()
