@@ -39,7 +39,7 @@ int main(int argc, char *argv[])
     timer.start();
     BackupEngine engine(profile, SystemClock::instance(), progress);
     QStringList errors;
-    QStringList copied;
+    shared::SpooledLines copied;
     engine.RunEntries(QString(), errors, copied, QString::fromLocal8Bit(destination));
     const double seconds = double(timer.nsecsElapsed()) / 1e9;
     timer.restart();

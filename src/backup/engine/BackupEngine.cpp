@@ -23,7 +23,7 @@ BackupEngine::BackupEngine(const profile::BackupProfile &profile, const shared::
     RunRecords::beginRun();
 }
 
-void BackupEngine::RunEntries(const QString &globalExclusion, QStringList &errorList, QStringList &copiedList,
+void BackupEngine::RunEntries(const QString &globalExclusion, QStringList &errorList, shared::SpooledLines &copiedList,
                               const QString &destination)
 {
     // The copies are listed in a second thread while the sources are walked.

@@ -25,7 +25,7 @@ class BackupEngine final
 public:
     BackupEngine(const profile::BackupProfile &profile, const shared::Clock &clock, CopyProgress &progress);
 
-    void RunEntries(const QString &globalExclusion, QStringList &errorList, QStringList &copiedList,
+    void RunEntries(const QString &globalExclusion, QStringList &errorList, shared::SpooledLines &copiedList,
                     const QString &destination);
 
     bool SyncDestination(int *errorNumber = nullptr) { return m_copy.SyncDestination(errorNumber); }

@@ -168,7 +168,7 @@ void CopyEngine::enterFoldersOf(const SelectedFiles &selection, const CopyCandid
 // copy that got its name is counted and listed as copied; one that did not
 // is an error line. Archive bits are cleared only now, once the copies are there.
 FileCopier::NamedCopy CopyEngine::namedCopyHandler(const SelectedFiles &selection, QStringList &errorList,
-                                                   QStringList &copiedList)
+                                                   shared::SpooledLines &copiedList)
 {
     return [this, &selection, &errorList, &copiedList](int error, int sourceFolderFd) {
         const WaitingCopy copy = std::move(m_waiting.front());
@@ -280,7 +280,7 @@ void CopyEngine::copyAlone(const SelectedFiles &selection, size_t index, QString
     m_copier.nameWaitingCopies(named);
 }
 
-void CopyEngine::CopyFiles(const SelectedFiles &selection, QStringList &errorList, QStringList &copiedList,
+void CopyEngine::CopyFiles(const SelectedFiles &selection, QStringList &errorList, shared::SpooledLines &copiedList,
                            const ListedTimes *listedTimes)
 {
     const FileList &files = selection.files;

@@ -7,6 +7,7 @@
 #include "SelectedFiles.h"
 
 #include "BackupProfile.h"
+#include "SpooledLines.h"
 
 #include <QHash>
 #include <QSet>
@@ -55,7 +56,7 @@ public:
     // is current by that time is passed over without looking at the source
     // again; otherwise the source's time is read now. A listed time with
     // tv_nsec -1 (a link) says nothing: the source is looked at again.
-    void CopyFiles(const SelectedFiles &selection, QStringList &errorList, QStringList &copiedList,
+    void CopyFiles(const SelectedFiles &selection, QStringList &errorList, shared::SpooledLines &copiedList,
                    const ListedTimes *listedTimes = nullptr);
 
     // A listing of the destination taken earlier in the run (nullptr: none).
@@ -113,7 +114,7 @@ private:
     void useSelection(const SelectedFiles &selection);
     QString sourceText(const CopyCandidate &file) const;
     FileCopier::NamedCopy namedCopyHandler(const SelectedFiles &selection, QStringList &errorList,
-                                           QStringList &copiedList);
+                                           shared::SpooledLines &copiedList);
     void countCopied(const CopyCandidate &file, bool existed);
     int resetArchiveBit(int sourceFolderFd, const WaitingCopy &copy);
     void reportError(const QString &source, int errorNumber, QStringList &errorList);

@@ -18,6 +18,15 @@ void appendLines(QString &text, const QStringList &lines)
         text += line + CrLf;
 }
 
+void appendLines(QString &text, const shared::SpooledLines &lines)
+{
+    if (lines.isEmpty()) {
+        text += QStringLiteral("Keine") + CrLf;
+        return;
+    }
+    lines.forEach([&text](const QString &line) { text += line + CrLf; });
+}
+
 QString captionValue(const QString &caption, const QString &value)
 {
     return QStringLiteral("%1 %2").arg(caption, value);

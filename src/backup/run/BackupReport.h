@@ -2,6 +2,7 @@
 #pragma once
 
 #include "DateTime.h"
+#include "SpooledLines.h"
 
 #include <QString>
 #include <QStringList>
@@ -39,9 +40,10 @@ public:
     QString LblDauer;
     QString LblSpeed;
 
-    // The two boxes, one text line per element.
+    // The two boxes, one text line per element. The copied files can be
+    // many: their lines wait in a temporary file.
     QStringList EdtFilesError;
-    QStringList EdtFilesOK;
+    shared::SpooledLines EdtFilesOK;
 
     bool hasErrors() const { return !EdtFilesError.isEmpty(); }
 

@@ -178,7 +178,7 @@ void BackupRun::runBackup(profile::BackupProfile &profile, const QString &profNa
     m_reportFileName.clear();
     m_statisticsError.clear();
     QStringList errorList;
-    QStringList copiedList;
+    shared::SpooledLines copiedList;
     qint64 durationMs = 0;
     bool cancelled = false;
     try {
@@ -257,7 +257,7 @@ void BackupRun::showError(const QString &heading, const QString &text)
 }
 
 void BackupRun::copyPhase(profile::BackupProfile &profile, const QString &profName, DestinationFolderLock &folderLock,
-                          ProgressModel &progress, QStringList &errorList, QStringList &copiedList,
+                          ProgressModel &progress, QStringList &errorList, shared::SpooledLines &copiedList,
                           qint64 &durationMs)
 {
     progress.setProfileName(profName);
@@ -289,7 +289,7 @@ void BackupRun::copyPhase(profile::BackupProfile &profile, const QString &profNa
 // takes what it reports to the window's thread. A cancel while the
 // destination is deleted ends the run there.
 void BackupRun::copyOnRunThread(const profile::BackupProfile &profile, DestinationFolderLock &folderLock,
-                                ProgressModel &progress, QStringList &errorList, QStringList &copiedList,
+                                ProgressModel &progress, QStringList &errorList, shared::SpooledLines &copiedList,
                                 engine::CopyCounters &counters)
 {
     const QString globalExclusion = engine::FileSelector::GlobalExclusionText(profile.ignoredFileMasks);
@@ -355,7 +355,7 @@ void BackupRun::writeStatistics(profile::BackupProfile &profile, const QString &
 }
 
 void BackupRun::fillReport(const profile::BackupProfile &profile, const QString &profName, QStringList errorList,
-                           QStringList copiedList, qint64 durationMs)
+                           shared::SpooledLines copiedList, qint64 durationMs)
 {
     const qint64 failures = errorList.size();
     const QString invalidSources = ListInvalidSources(profile);
@@ -385,7 +385,8 @@ void BackupRun::fillReport(const profile::BackupProfile &profile, const QString 
                                    + QStringLiteral(" KB/s")
                              : QStringLiteral("0 KB/s");
 
-    r.EdtFilesOK = profile.reportCopiedFiles ? oneLineEach(std::move(copiedList)) : QStringList{CopiedFilesNotLogged};
+    // The copy engine gave every copied file's path as it is shown already.
+    r.EdtFilesOK = profile.reportCopiedFiles ? std::move(copiedList) : shared::SpooledLines{CopiedFilesNotLogged};
     // One box line per text line: the invalid-source item spreads over several.
     r.EdtFilesError.clear();
     for (const QString &item : std::as_const(errorList))

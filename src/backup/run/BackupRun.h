@@ -112,16 +112,16 @@ private:
     void shutDown();
     void showError(const QString &heading, const QString &text);
     void copyPhase(profile::BackupProfile &profile, const QString &profName, DestinationFolderLock &folderLock,
-                   ProgressModel &progress, QStringList &errorList, QStringList &copiedList, qint64 &durationMs);
+                   ProgressModel &progress, QStringList &errorList, shared::SpooledLines &copiedList, qint64 &durationMs);
     void copyOnRunThread(const profile::BackupProfile &profile, DestinationFolderLock &folderLock,
                          ProgressModel &progress,
-                         QStringList &errorList, QStringList &copiedList, engine::CopyCounters &counters);
+                         QStringList &errorList, shared::SpooledLines &copiedList, engine::CopyCounters &counters);
     static void logError(ProgressModel &progress, const QString &line, QStringList &errorList);
     void deleteDestination(ProgressModel &progress, QStringList &errorList);
     bool makeDestinationFolder(ProgressModel &progress, QStringList &errorList);
     void writeStatistics(profile::BackupProfile &profile, const QString &profName);
     void fillReport(const profile::BackupProfile &profile, const QString &profName, QStringList errorList,
-                    QStringList copiedList, qint64 durationMs);
+                    shared::SpooledLines copiedList, qint64 durationMs);
     void writeReportFile(const profile::BackupProfile &profile);
     void playEndSound();
 

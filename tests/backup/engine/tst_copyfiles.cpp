@@ -25,6 +25,7 @@
 
 using namespace backup::engine;
 using namespace backup::profile;
+using shared::SpooledLines;
 
 namespace {
 
@@ -50,7 +51,9 @@ RunResult runEngine(const BackupProfile &profile, const QString &destination, Co
     FakeClock clock;
     BackupEngine engine(profile, clock, progress);
     RunResult result;
-    engine.RunEntries(QString(), result.errors, result.copied, destination);
+    SpooledLines copied;
+    engine.RunEntries(QString(), result.errors, copied, destination);
+    result.copied = copied.toList();
     engine.SyncDestination();
     result.counters = engine.counters();
     return result;
@@ -514,7 +517,7 @@ void TestCopyFiles::failuresBecomeErrorLines()
     const BackupProfile profile = profileFor(src);
     BackupEngine engine(profile, clock, progress);
     QStringList errors{"alter Fehler"};
-    QStringList copied;
+    SpooledLines copied;
     if (blocker == "vanish") {
         // Select first, then remove the file before the copy reaches it.
         FileSelector selector(profile, clock, progress);
@@ -532,7 +535,7 @@ void TestCopyFiles::failuresBecomeErrorLines()
     const QString failed = blocker == "file" ? tree.path() + "/dst/a/eins.txt" : src + "/a/eins.txt";
     QCOMPARE(errors, QStringList{failed + " - " + message});
     QCOMPARE(tree.readFile("dst/zwei.txt"), QByteArray("2")); // the run went on
-    QCOMPARE(copied, QStringList{src + "/zwei.txt"});
+    QCOMPARE(copied.toList(), QStringList{src + "/zwei.txt"});
 }
 
 void TestCopyFiles::sourceChangedAfterListing_data()
@@ -565,7 +568,7 @@ void TestCopyFiles::sourceChangedAfterListing()
     CopyCounters counters;
     CopyEngine copy(profile, progress, counters);
     QStringList errors;
-    QStringList copied;
+    SpooledLines copied;
     copy.CopyFiles(selector.selected(), errors, copied, &selector.listedTimes());
     QCOMPARE(errors, QStringList());
     QCOMPARE(counters.FFileCountUpdated, updated);
@@ -1248,7 +1251,7 @@ void TestCopyFiles::sourceFolderSwappedForALink()
     CopyCounters counters;
     CopyEngine copy(profile, progress, counters);
     QStringList errors;
-    QStringList copied;
+    SpooledLines copied;
     copy.CopyFiles(selector.selected(), errors, copied, &selector.listedTimes());
     QVERIFY(!QFileInfo::exists(tree.path() + "/dst/sub/a.txt"));
     QCOMPARE(errors, QStringList{src + QString::fromUtf8("/sub/a.txt - Ist kein Verzeichnis")});
@@ -1325,7 +1328,7 @@ void TestCopyFiles::vanishedSourceOfAnOldCopyIsAnError()
     CopyCounters counters;
     CopyEngine copy(profile, progress, counters);
     QStringList errors;
-    QStringList copied;
+    SpooledLines copied;
     copy.CopyFiles(selector.selected(), errors, copied);
     QCOMPARE(errors, QStringList{src + QString::fromUtf8("/a.txt - Datei oder Verzeichnis nicht gefunden")});
     QCOMPARE(tree.readFile("dst/a.txt"), QByteArray("alt"));

@@ -45,7 +45,7 @@ RunResult runEngine(const QString &source, const QString &destination)
     const BackupProfile profile = profileFor(source);
     BackupEngine engine(profile, clock, progress);
     RunResult result;
-    QStringList copied;
+    shared::SpooledLines copied;
     engine.RunEntries(QString(), result.errors, copied, destination);
     engine.SyncDestination();
     result.counters = engine.counters();

@@ -140,7 +140,7 @@ private slots:
         QStringList previewed;
         for (const PreviewFile &file : preview.files)
             previewed.append(file.path);
-        QStringList copied = run.report().EdtFilesOK;
+        QStringList copied = run.report().EdtFilesOK.toList();
         previewed.sort();
         copied.sort();
         QCOMPARE(copied, previewed);

@@ -560,7 +560,7 @@ private slots:
             QFile file(expectedName);
             QVERIFY(file.open(QIODevice::ReadOnly));
             QCOMPARE(file.readAll(), ReportFile::encode(f.run.report().BuildReportText()));
-            QCOMPARE(f.run.report().EdtFilesOK, QStringList{BackupRun::CopiedFilesNotLogged});
+            QCOMPARE(f.run.report().EdtFilesOK.toList(), QStringList{BackupRun::CopiedFilesNotLogged});
         }
     }
 
