@@ -3,6 +3,10 @@
 # against cp -a, rsync -a and a single-threaded walk of both trees, on one generated
 # tree of SMALL_FILES small files and 5 x 50 MiB, warm cache. Every command is timed
 # together with the sync that follows it, so the program's own syncfs is no penalty.
+# The trees a command reads are read once more right before it (untimed): the machine
+# may drop pages nobody touched for a minute (memory reclaim of the virtual machine),
+# and the command that comes first after a long step would pay for reading them
+# from the disk, while the next one finds them in the cache.
 # Cases: first copy (vs cp -a), unchanged re-run (vs the walk), 1 % changed (vs rsync -a),
 # and the peak memory per selected file of a first copy and of an unchanged re-run.
 # Each time is the best of ROUNDS runs; SMALL_FILES and ROUNDS as in sarvento_bench_setup.sh.
@@ -11,7 +15,8 @@ set -euo pipefail
 
 BENCH_NAME=program-bench
 . "$(dirname "$0")/sarvento_bench_setup.sh"
-find "$SRC" -type f -print0 | xargs -0 cat > /dev/null   # warm cache for everybody
+# Data and metadata of the given trees into the cache.
+warm() { find "$@" -type f -print0 | xargs -0 cat > /dev/null; }
 
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "-" }'; }
 # Seconds of a command and the sync after it; a failing command fails the benchmark.
@@ -29,15 +34,20 @@ walk() { find "$SRC" "$1" -printf '%T@ %s\n'; }
 P1= C1= P2= W2= R2= P3= R3=
 for round in $(seq "$ROUNDS"); do
     rm -rf "$WORK/p" "$WORK/c"; sync
+    warm "$SRC"
     P1=$(best "$P1" "$(timed program "$(profile "$WORK/p" first)")")
+    warm "$SRC"
     C1=$(best "$C1" "$(timed cp -a "$SRC" "$WORK/c")")
 done
 rm -rf "$WORK/c"
 rsync -a "$SRC/" "$WORK/r/"; sync
 
 for round in $(seq "$ROUNDS"); do
+    warm "$SRC" "$WORK/p"
     P2=$(best "$P2" "$(timed program "$WORK/first.kvx")")
+    warm "$SRC" "$WORK/p"
     W2=$(best "$W2" "$(timed walk "$WORK/p")")
+    warm "$SRC" "$WORK/r"
     R2=$(best "$R2" "$(timed rsync -a "$SRC/" "$WORK/r/")")
 done
 
@@ -45,7 +55,9 @@ done
 for round in $(seq "$ROUNDS"); do
     find "$SRC" -name 'f*.dat' | awk 'NR % 100 == 0' | while read -r f; do printf x >> "$f"; done
     sync
+    warm "$SRC" "$WORK/p"
     P3=$(best "$P3" "$(timed program "$WORK/first.kvx")")
+    warm "$SRC" "$WORK/r"
     R3=$(best "$R3" "$(timed rsync -a "$SRC/" "$WORK/r/")")
 done
 
