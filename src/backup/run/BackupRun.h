@@ -112,7 +112,8 @@ private:
     void shutDown();
     void showError(const QString &heading, const QString &text);
     void copyPhase(profile::BackupProfile &profile, const QString &profName, DestinationFolderLock &folderLock,
-                   ProgressModel &progress, QStringList &errorList, shared::SpooledLines &copiedList, qint64 &durationMs);
+                   ProgressModel &progress, QStringList &errorList, shared::SpooledLines &copiedList,
+                   qint64 &durationMs);
     void copyOnRunThread(const profile::BackupProfile &profile, DestinationFolderLock &folderLock,
                          ProgressModel &progress,
                          QStringList &errorList, shared::SpooledLines &copiedList, engine::CopyCounters &counters);
